@@ -1,0 +1,51 @@
+# One helper per kind of target, so every folder declares its classes and
+# dependencies in one place.
+
+set(QUADREL_WARNINGS -Wall -Wextra -Wshadow)
+if(QUADREL_WERROR)
+  list(APPEND QUADREL_WARNINGS -Werror)
+endif()
+
+# quadrel_add_module(<target> KIND STATIC|OBJECT CLASSES A B ... [SOURCES f.cpp ...]
+#                    [DEPENDS t ...] [SYSTEM_LIBS l ...])
+# A class name X stands for X.h and X.cpp in the calling folder.
+function(quadrel_add_module target)
+  cmake_parse_arguments(ARG "" "KIND" "CLASSES;SOURCES;DEPENDS;SYSTEM_LIBS" ${ARGN})
+  set(sources ${ARG_SOURCES})
+  foreach(class IN LISTS ARG_CLASSES)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/${class}.cpp)
+  endforeach()
+  if(NOT ARG_KIND)
+    set(ARG_KIND STATIC)
+  endif()
+  add_library(${target} ${ARG_KIND} ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_compile_options(${target} PRIVATE ${QUADREL_WARNINGS})
+  if(ARG_DEPENDS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  endif()
+  if(ARG_SYSTEM_LIBS)
+    target_link_libraries(${target} PUBLIC ${ARG_SYSTEM_LIBS})
+  endif()
+endfunction()
+
+# quadrel_add_test(<name> SOURCES a.cpp ... [LIBS t ...] [LABELS l ...])
+# A GoogleTest binary whose cases CTest discovers one by one.
+function(quadrel_add_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUADREL_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# quadrel_add_benchmark(<name> SOURCES a.cpp ... [LIBS t ...])
+function(quadrel_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${QUADREL_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY QUADREL_BENCHMARKS ${name})
+endfunction()

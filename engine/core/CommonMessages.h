@@ -1,0 +1,26 @@
+#pragma once
+// Handlers shared by many catalogue rows: the no-operation, the answer of a
+// message whose object the engine cannot make yet, the render pass and the
+// scene holder's destruction.
+
+#include <cstdint>
+
+#include "quadrel/msg3d.h"
+
+namespace quadrel {
+
+// ECM_NO_OPERATION: nothing, ERR_OK.
+[[nodiscard]] uint32_t NoOperationMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// A message whose operation needs an object nothing can create yet (the
+// renderer, view geometry, orientation renderer, GL scene, cut mask, scene
+// holder, or the file code): ERR_NULL_OBJECT, nothing changed.
+[[nodiscard]] uint32_t MissingObjectMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_EXECUTE: ECC_EXECUTE_VIEW with a second engine and
+// ECC_EXECUTE_SECOND_VIEW without one render nothing and answer ERR_OK; every
+// other sub-code needs the renderer, the GL scene, the scene holder or the
+// cut mask.
+[[nodiscard]] uint32_t ExecuteMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_SCENE_DESTROY: ends the scene holder if there is one; ERR_OK.
+[[nodiscard]] uint32_t SceneDestroyMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
+}  // namespace quadrel

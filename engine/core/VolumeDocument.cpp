@@ -1,0 +1,596 @@
+#include "engine/core/VolumeDocument.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <optional>
+#include <utility>
+
+#include "engine/core/CheckedConversion.h"
+
+namespace quadrel {
+
+namespace {
+
+constexpr int32_t CartesianGrid = 0;
+constexpr int32_t AcquisitionGrid = 1;
+
+// Value window taken for a loaded file whose user block holds no usable one.
+constexpr int32_t LoadedWindowLow = 25;
+constexpr int32_t LoadedWindowHigh = 255;
+constexpr int32_t ValueMax = 255;
+
+constexpr double FactorMin = 0.2;
+constexpr double FactorMax = 2.5;
+
+// Picture size the engine records its 3D images at.
+constexpr double PictureSide = 200.0;
+
+constexpr double DegreesPerRadian = 57.29577951308232;
+
+// Offsets of the three user-block values cleared for a volume that did not
+// come from a file.
+constexpr std::array<size_t, 3> UserClearedOffsets = {0, 8, 16};
+
+// The grid flag, truncated: 0 Cartesian, 1 acquisition grid; anything else
+// (also NaN, infinities and values beyond int32) is no known grid.
+std::optional<int32_t> GridFlag(const ScanInfoBlock& header)
+{
+    const std::optional<int32_t> flag = TruncToInt32(header.ReadDouble(INFO_GRID_FLAG));
+    if (!flag || (*flag != CartesianGrid && *flag != AcquisitionGrid)) {
+        return std::nullopt;
+    }
+    return flag;
+}
+
+// A derived count: a value that no int32 holds leaves the count 0.
+int32_t TruncOrZero(double value)
+{
+    return TruncToInt32(value).value_or(0);
+}
+
+// An extent whose last index (extent - 1) is an int32 as well.
+std::optional<int32_t> Extent(double value)
+{
+    const std::optional<int32_t> extent = TruncToInt32(value);
+    if (!extent || *extent == std::numeric_limits<int32_t>::min()) {
+        return std::nullopt;
+    }
+    return extent;
+}
+
+}  // namespace
+
+VolumeDocument::VolumeDocument() = default;
+
+VolumeDocument::~VolumeDocument() = default;
+
+uint32_t VolumeDocument::SetInfoBlock(const uint8_t* block)
+{
+    if (block == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    scanInfo_.CopyFrom(block);
+    const std::optional<int32_t> gridFlag = GridFlag(scanInfo_);
+    if (!gridFlag) {
+        return ERR_BAD_GEOMETRY_KIND;
+    }
+    DeriveSizesFromHeader(*gridFlag);
+    return ERR_OK;
+}
+
+void VolumeDocument::DeriveSizesFromHeader(int32_t gridFlag)
+{
+    if (gridFlag == CartesianGrid) {
+        const double nx = scanInfo_.ReadDouble(INFO_EXTENT_X);
+        const double ny = scanInfo_.ReadDouble(INFO_EXTENT_Y);
+        const double nz = scanInfo_.ReadDouble(INFO_EXTENT_Z);
+        voxelCount_ = TruncOrZero(nz * nx * ny);
+        sliceSize_ = TruncOrZero(nx * ny);
+        return;
+    }
+    const double samples = scanInfo_.ReadDouble(INFO_SAMPLES_PER_LINE);
+    const double lines = scanInfo_.ReadDouble(INFO_LINE_COUNT);
+    const double frames = scanInfo_.ReadDouble(INFO_FRAME_COUNT);
+    voxelCount_ = TruncOrZero(samples * lines * frames);
+    sliceSize_ = TruncOrZero(samples * lines);
+    sliceCount_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_COUNT));
+    if (sliceCount_ != 0) {
+        sliceValue_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_VALUE));
+        sliceRows_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_ROWS));
+        sliceRowBytes_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_ROW_BYTES));
+    }
+}
+
+uint32_t VolumeDocument::GetInfoBlock(uint8_t* out) const
+{
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    scanInfo_.CopyTo(out);
+    return ERR_OK;
+}
+
+const uint8_t* VolumeDocument::InfoBlock() const
+{
+    return scanInfo_.Bytes();
+}
+
+double VolumeDocument::InfoDouble(size_t offset) const
+{
+    return scanInfo_.ReadDouble(offset);
+}
+
+uint32_t VolumeDocument::SetUserInfo(const uint8_t* block)
+{
+    if (block == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    userInfo_.CopyFrom(block);
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::SetUser2Info(const uint8_t* block)
+{
+    if (block == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    user2Info_.CopyFrom(block);
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetUserInfo(uint8_t* out) const
+{
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    userInfo_.CopyTo(out);
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetUser2Info(uint8_t* out) const
+{
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    user2Info_.CopyTo(out);
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::SetVoxelBuffer(size_t slot, uint8_t* data)
+{
+    if (data == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    // Storage the slot owned stays until the slot adopts new storage or the
+    // document goes, so a caller may hand back a buffer it got from here.
+    voxelBuffers_[slot] = data;
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::SetVoxelBuffer1(uint8_t* data)
+{
+    return SetVoxelBuffer(0, data);
+}
+
+uint32_t VolumeDocument::SetVoxelBuffer2(uint8_t* data)
+{
+    return SetVoxelBuffer(1, data);
+}
+
+uint32_t VolumeDocument::SetVoxelBuffer3(uint8_t* data)
+{
+    return SetVoxelBuffer(2, data);
+}
+
+uint8_t* VolumeDocument::GetVoxelBuffer1() const
+{
+    return voxelBuffers_[0];
+}
+
+uint8_t* VolumeDocument::GetVoxelBuffer2() const
+{
+    return voxelBuffers_[1];
+}
+
+uint8_t* VolumeDocument::GetVoxelBuffer3() const
+{
+    return voxelBuffers_[2];
+}
+
+uint32_t VolumeDocument::AdoptVoxelBuffer(int32_t number, std::vector<uint8_t> voxels)
+{
+    if (voxels.empty()) {
+        return ERR_NULL_OBJECT;
+    }
+    if (number < 1 || number > static_cast<int32_t>(voxelBuffers_.size())) {
+        return ERR_BAD_INDEX;
+    }
+    const auto slot = static_cast<size_t>(number - 1);
+    ownedVoxels_[slot] = std::move(voxels);
+    voxelBuffers_[slot] = ownedVoxels_[slot].data();
+    return ERR_OK;
+}
+
+std::vector<double>& VolumeDocument::AngleTable(int32_t index)
+{
+    return index == 0 ? lineAngles_ : frameAngles_;
+}
+
+const std::vector<double>& VolumeDocument::AngleTable(int32_t index) const
+{
+    return index == 0 ? lineAngles_ : frameAngles_;
+}
+
+const double* VolumeDocument::GetAngleTable(int32_t index) const
+{
+    const std::vector<double>& table = AngleTable(index);
+    return table.empty() ? nullptr : table.data();
+}
+
+size_t VolumeDocument::GetAngleTableSize(int32_t index) const
+{
+    return AngleTable(index).size();
+}
+
+uint32_t VolumeDocument::SetAngleTable(int32_t index, int32_t n, const double* values)
+{
+    if (values == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    if (n < 1) {
+        return ERR_BAD_PARAMETER;
+    }
+    if (index != 0 && index != 1) {
+        return ERR_OK;
+    }
+    try {
+        std::vector<double> copy(values, values + n);
+        AngleTable(index).swap(copy);
+    } catch (const std::bad_alloc&) {
+        return ERR_NULL_OBJECT;
+    }
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetSliceTableRecord(PackedBlock** out)
+{
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    *out = slices_.Entries();
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::SetSliceTable(const PackedBlock* entries)
+{
+    if (entries == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    const std::optional<int32_t> count = TruncToInt32(scanInfo_.ReadDouble(INFO_SLICE_COUNT));
+    if (!count) {
+        return ERR_BAD_COUNT;
+    }
+    if (*count == 0) {
+        return ERR_NULL_OBJECT;
+    }
+    if (*count < 0 || *count > static_cast<int32_t>(SliceTable::Size)) {
+        return ERR_BAD_COUNT;
+    }
+    const uint32_t result = slices_.BorrowEntries(entries, static_cast<size_t>(*count));
+    if (result != ERR_OK) {
+        return result;
+    }
+    sliceImagesBorrowed_ = true;
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetSliceHeader(int32_t out[5]) const
+{
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    out[0] = saveMode_;
+    out[1] = sliceCount_;
+    out[2] = sliceValue_;
+    out[3] = sliceRows_;
+    out[4] = sliceRowBytes_;
+    return ERR_OK;
+}
+
+SliceTable& VolumeDocument::Slices()
+{
+    return slices_;
+}
+
+bool VolumeDocument::SliceImagesBorrowed() const
+{
+    return sliceImagesBorrowed_;
+}
+
+void VolumeDocument::SetPictureTableCounts(int32_t count, int32_t kind)
+{
+    pictureCount_ = count;
+    pictureSetKind_ = kind;
+    scanInfo_.WriteDouble(INFO_PICTURE_COUNT, static_cast<double>(count));
+    scanInfo_.WriteDouble(INFO_PICTURE_SET_KIND, static_cast<double>(kind));
+    scanInfo_.WriteDouble(INFO_PICTURE_WIDTH, PictureSide);
+    scanInfo_.WriteDouble(INFO_PICTURE_HEIGHT, PictureSide);
+}
+
+int32_t VolumeDocument::PictureCount() const
+{
+    return pictureCount_;
+}
+
+int32_t VolumeDocument::PictureSetKind() const
+{
+    return pictureSetKind_;
+}
+
+void VolumeDocument::GetPictureTableA(PackedBlock** out)
+{
+    if (out != nullptr) {
+        *out = pictures_[0].Entries();
+    }
+}
+
+void VolumeDocument::GetPictureTableB(PackedBlock** out)
+{
+    if (out != nullptr) {
+        *out = pictures_[1].Entries();
+    }
+}
+
+void VolumeDocument::GetPictureTableC(PackedBlock** out)
+{
+    if (out != nullptr) {
+        *out = pictures_[2].Entries();
+    }
+}
+
+void VolumeDocument::GetPictureTableD(PackedBlock** out)
+{
+    if (out != nullptr) {
+        *out = pictures_[3].Entries();
+    }
+}
+
+std::array<PictureTable, 4>& VolumeDocument::Pictures()
+{
+    return pictures_;
+}
+
+uint32_t VolumeDocument::SetAxis(Triple& corner, int16_t axis, int32_t value)
+{
+    switch (axis) {
+    case 0:
+        corner.X = value;
+        return ERR_OK;
+    case 1:
+        corner.Y = value;
+        return ERR_OK;
+    case 2:
+        corner.Z = value;
+        return ERR_OK;
+    default:
+        return ERR_BAD_INDEX;
+    }
+}
+
+void VolumeDocument::GetTriple(const Triple& triple, int32_t* x, int32_t* y, int32_t* z)
+{
+    if (x != nullptr) {
+        *x = triple.X;
+    }
+    if (y != nullptr) {
+        *y = triple.Y;
+    }
+    if (z != nullptr) {
+        *z = triple.Z;
+    }
+}
+
+uint32_t VolumeDocument::SetBoxMin(int16_t axis, int32_t value)
+{
+    return SetAxis(boxMin_, axis, value);
+}
+
+uint32_t VolumeDocument::SetBoxMax(int16_t axis, int32_t value)
+{
+    return SetAxis(boxMax_, axis, value);
+}
+
+void VolumeDocument::GetBoxMin(int32_t* x, int32_t* y, int32_t* z) const
+{
+    GetTriple(boxMin_, x, y, z);
+}
+
+void VolumeDocument::GetBoxMax(int32_t* x, int32_t* y, int32_t* z) const
+{
+    GetTriple(boxMax_, x, y, z);
+}
+
+void VolumeDocument::GetDimensions(int32_t* x, int32_t* y, int32_t* z) const
+{
+    GetTriple(extent_, x, y, z);
+}
+
+uint32_t VolumeDocument::SetValueRange(int32_t low, int32_t high)
+{
+    valueLow_ = low;
+    valueHigh_ = high;
+    if (low < 0 || high < 0 || high <= low) {
+        return ERR_OUT_OF_RANGE;
+    }
+    userInfo_.WriteDouble(USER_VALUE_LOW, static_cast<double>(low));
+    userInfo_.WriteDouble(USER_VALUE_HIGH, static_cast<double>(high));
+    return ERR_OK;
+}
+
+void VolumeDocument::GetValueRange(int32_t* low, int32_t* high) const
+{
+    if (low != nullptr) {
+        *low = valueLow_;
+    }
+    if (high != nullptr) {
+        *high = valueHigh_;
+    }
+}
+
+uint32_t VolumeDocument::SetFactor(double factor)
+{
+    factor_ = factor;
+    // Written as a range test that NaN fails.
+    if (!(factor >= FactorMin && factor <= FactorMax)) {
+        return ERR_OUT_OF_RANGE;
+    }
+    return ERR_OK;
+}
+
+double VolumeDocument::GetFactor() const
+{
+    return factor_;
+}
+
+uint32_t VolumeDocument::SetRecords(int32_t n, const uint8_t* records)
+{
+    if (n < 1 || records == nullptr) {
+        return ERR_BAD_COUNT;
+    }
+    try {
+        std::vector<uint8_t> copy(records,
+                                  records + static_cast<size_t>(n) * CONTOUR_RECORD_BYTES);
+        records_.swap(copy);
+    } catch (const std::bad_alloc&) {
+        return ERR_NULL_OBJECT;
+    }
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetRecords(uint8_t* out) const
+{
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    if (!records_.empty()) {
+        std::memcpy(out, records_.data(), records_.size());
+    }
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetRecordCount(int32_t* out) const
+{
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    // At most an int32 count of records was ever copied in.
+    *out = static_cast<int32_t>(records_.size() / CONTOUR_RECORD_BYTES);
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetCentreAngleDegrees(double* out) const
+{
+    if (out == nullptr || lineAngles_.empty()) {
+        return ERR_NULL_OBJECT;
+    }
+    const std::optional<int32_t> lines = TruncToInt32(scanInfo_.ReadDouble(INFO_LINE_COUNT));
+    if (!lines || *lines < 1 || static_cast<size_t>(*lines) > lineAngles_.size()) {
+        return ERR_BAD_COUNT;
+    }
+    // The middle line: one entry for an odd count, the mean of the two
+    // middle entries for an even one; angles in radians.
+    const auto half = static_cast<size_t>(*lines / 2);
+    const double middle = *lines % 2 == 0 ? (lineAngles_[half - 1] + lineAngles_[half]) / 2.0
+                                          : lineAngles_[half];
+    *out = (std::numbers::pi / 2.0 - middle) * DegreesPerRadian;
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::ResetExtents()
+{
+    const std::optional<int32_t> gridFlag = GridFlag(scanInfo_);
+    if (!gridFlag) {
+        return ERR_BAD_GEOMETRY_KIND;
+    }
+    if (*gridFlag == CartesianGrid) {
+        // A Cartesian volume also answers in the acquisition slots, in
+        // reverse axis order: frames = nz, lines = ny, samples = nx.
+        scanInfo_.WriteDouble(INFO_FRAME_COUNT, scanInfo_.ReadDouble(INFO_EXTENT_Z));
+        scanInfo_.WriteDouble(INFO_LINE_COUNT, scanInfo_.ReadDouble(INFO_EXTENT_Y));
+        scanInfo_.WriteDouble(INFO_SAMPLES_PER_LINE, scanInfo_.ReadDouble(INFO_EXTENT_X));
+    }
+    const std::optional<int32_t> nx = Extent(scanInfo_.ReadDouble(INFO_EXTENT_X));
+    const std::optional<int32_t> ny = Extent(scanInfo_.ReadDouble(INFO_EXTENT_Y));
+    const std::optional<int32_t> nz = Extent(scanInfo_.ReadDouble(INFO_EXTENT_Z));
+    if (!nx || !ny || !nz) {
+        return ERR_BAD_SIZE;
+    }
+    extent_ = {*nx, *ny, *nz};
+    // One positive extent is enough to go on.
+    if (*nx < 1 && *ny < 1 && *nz < 1) {
+        return ERR_BAD_SIZE;
+    }
+    boxMin_ = {};
+    boxMax_ = {*nx - 1, *ny - 1, *nz - 1};
+    if (loadedFromFile_) {
+        TakeValueWindowFromUserBlock();
+    } else {
+        for (const size_t offset : UserClearedOffsets) {
+            userInfo_.WriteDouble(offset, 0.0);
+        }
+    }
+    return ERR_OK;
+}
+
+void VolumeDocument::TakeValueWindowFromUserBlock()
+{
+    const std::optional<int32_t> low = TruncToInt32(userInfo_.ReadDouble(USER_VALUE_LOW));
+    const std::optional<int32_t> high = TruncToInt32(userInfo_.ReadDouble(USER_VALUE_HIGH));
+    if (low && high && *low >= 0 && *low < *high && *high <= ValueMax) {
+        valueLow_ = *low;
+        valueHigh_ = *high;
+        return;
+    }
+    valueLow_ = LoadedWindowLow;
+    valueHigh_ = LoadedWindowHigh;
+}
+
+int32_t VolumeDocument::VoxelCount() const
+{
+    return voxelCount_;
+}
+
+int32_t VolumeDocument::SliceSize() const
+{
+    return sliceSize_;
+}
+
+void VolumeDocument::MarkLoadedFromFile(bool scannerFile)
+{
+    loadedFromFile_ = true;
+    scannerFile_ = scannerFile;
+}
+
+bool VolumeDocument::IsLoadedFromFile() const
+{
+    return loadedFromFile_;
+}
+
+bool VolumeDocument::IsScannerFile() const
+{
+    return scannerFile_;
+}
+
+void VolumeDocument::SetScannerValue(uint16_t value)
+{
+    scannerValue_ = value;
+}
+
+uint16_t VolumeDocument::ScannerValue() const
+{
+    return scannerValue_;
+}
+
+}  // namespace quadrel

@@ -1,0 +1,397 @@
+#include "engine/core/VolumeEngine.h"
+
+#include <algorithm>
+
+#include "engine/core/CheckedConversion.h"
+#include "engine/core/GrayMap.h"
+#include "engine/core/VolumeDocument.h"
+#include "engine/glview/GlSceneBase.h"
+#include "engine/glview/OrientationRenderer.h"
+#include "engine/glview/ViewGeometry.h"
+#include "engine/measure/VolumeFilter.h"
+#include "engine/render/VolumeRendererBase.h"
+
+namespace quadrel {
+
+namespace {
+
+// Header offset of the entry count of each angle table.
+size_t AngleCountOffset(AngleTableKind kind)
+{
+    return kind == AngleTableKind::Line ? INFO_LINE_COUNT : INFO_FRAME_COUNT;
+}
+
+// The document's angle-table index of each kind: 0 line angles, 1 frame angles.
+int32_t AngleTableIndex(AngleTableKind kind)
+{
+    return kind == AngleTableKind::Line ? 0 : 1;
+}
+
+}  // namespace
+
+VolumeEngine::VolumeEngine() = default;
+
+VolumeEngine::~VolumeEngine() = default;
+
+// The view geometry builds the plane matrices; it is made by the renderer
+// preparation, so for now they answer the missing object.
+uint32_t VolumeEngine::BuildPlaneMatrixA(bool)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::BuildPlaneMatrixB(bool)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::BuildPlaneMatrixC(bool)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::Init()
+{
+    CreateWorkingObjects(false);
+    return ERR_OK;
+}
+
+uint32_t VolumeEngine::Exit()
+{
+    ReleaseVolumeObjects();
+    workBuffer1_ = std::vector<uint8_t>();
+    workBuffer2_ = std::vector<uint8_t>();
+    workBuffer3_ = std::vector<uint8_t>();
+    glScene_.reset();
+    orientationRenderer_.reset();
+    return ERR_OK;
+}
+
+// Reloading and preparing the volume build the renderer through the renderer
+// factory, which the engine does not have yet.
+uint32_t VolumeEngine::ReloadVolume(uint32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::PrepareRenderer(uint32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+// Rotation, zoom and translation act on the view geometry (missing for now).
+uint32_t VolumeEngine::RotateView(int32_t, double)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::SetZoomPercent(int32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::TranslateView(int32_t, int32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+// The 3D render needs the renderer (missing for now).
+uint32_t VolumeEngine::RenderVolume(uint32_t, int16_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::SetScanInfo(const uint8_t* block)
+{
+    EnsureDocument();
+    return document_->SetInfoBlock(block);
+}
+
+uint32_t VolumeEngine::GetScanInfo(uint8_t* destination) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetInfoBlock(destination);
+}
+
+uint32_t VolumeEngine::SetVolumeData(uint8_t* voxels)
+{
+    EnsureDocument();
+    return document_->SetVoxelBuffer1(voxels);
+}
+
+uint32_t VolumeEngine::SetVolumeData2(uint8_t* voxels)
+{
+    EnsureDocument();
+    return document_->SetVoxelBuffer2(voxels);
+}
+
+uint32_t VolumeEngine::SetVolumeSlices(uint8_t* voxels)
+{
+    EnsureDocument();
+    return document_->SetVoxelBuffer3(voxels);
+}
+
+uint32_t VolumeEngine::GetVolumePointer(int32_t dataCode, void** destination) const
+{
+    if (!document_ || destination == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    uint8_t* voxels = document_->GetVoxelBuffer1();
+    if (dataCode == DATA_CODE_GREY_COLOR) {
+        voxels = document_->GetVoxelBuffer2();
+    } else if (dataCode == DATA_CODE_GREY_SIGNED) {
+        voxels = document_->GetVoxelBuffer3();
+    }
+    if (voxels == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    *destination = voxels;
+    return ERR_OK;
+}
+
+uint32_t VolumeEngine::GetSliceTableRecord(PackedBlock** destination) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetSliceTableRecord(destination);
+}
+
+uint32_t VolumeEngine::GetAngleTableCopy(AngleTableKind kind, double* destination) const
+{
+    if (destination == nullptr || !document_) {
+        return ERR_NULL_OBJECT;
+    }
+    const int32_t index = AngleTableIndex(kind);
+    const double* table = document_->GetAngleTable(index);
+    if (table == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    // The header's count is a whole number held as a double; a count the
+    // table cannot supply would read past its entries.
+    const std::optional<int32_t> count =
+        TruncToInt32(document_->InfoDouble(AngleCountOffset(kind)));
+    if (!count || *count < 1 ||
+        static_cast<size_t>(*count) > document_->GetAngleTableSize(index)) {
+        return ERR_BAD_COUNT;
+    }
+    std::copy_n(table, *count, destination);
+    return ERR_OK;
+}
+
+uint32_t VolumeEngine::SetAngleTable(int32_t index, int32_t count, const double* values)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->SetAngleTable(index, count, values);
+}
+
+uint32_t VolumeEngine::SetUserInfo(const uint8_t* block)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->SetUserInfo(block);
+}
+
+uint32_t VolumeEngine::SetUser2Info(const uint8_t* block)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->SetUser2Info(block);
+}
+
+uint32_t VolumeEngine::GetUserInfo(uint8_t* destination) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetUserInfo(destination);
+}
+
+uint32_t VolumeEngine::GetUser2Info(uint8_t* destination) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetUser2Info(destination);
+}
+
+uint32_t VolumeEngine::SetSliceTable(const PackedBlock* entries)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->SetSliceTable(entries);
+}
+
+uint32_t VolumeEngine::ReservedFileOperation() const
+{
+    return document_ ? ERR_OK : ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::ClearDocument()
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    document_ = std::make_unique<VolumeDocument>();
+    return ERR_OK;
+}
+
+uint32_t VolumeEngine::SetContourPoints(int32_t count, const uint8_t* records)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->SetRecords(count, records);
+}
+
+uint32_t VolumeEngine::GetContourPointCount(int32_t* count) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetRecordCount(count);
+}
+
+uint32_t VolumeEngine::GetContourPoints(uint8_t* destination) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetRecords(destination);
+}
+
+uint32_t VolumeEngine::SetGrayWindow(int32_t low, int32_t high)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (low < 0 || high > 255) {
+        return ERR_OUT_OF_RANGE;
+    }
+    grayLow_ = low;
+    grayHigh_ = high;
+    return document_->SetValueRange(low, high);
+}
+
+// Gamma, gray tables, render mode, image mix, thresholds and view sizes all
+// reach the renderer (missing for now); the renderer check comes before any
+// argument check or store.
+uint32_t VolumeEngine::SetGamma(double)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::RebuildGrayTables()
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::SetRenderMode(uint16_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::SetImageMix(int32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::SetThresholds(int32_t, int32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::SetViewSize(int32_t, int32_t, int32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+// The mapped rotation and the camera state need the view geometry, the
+// snapshot mode and the box volumes the renderer (all missing for now).
+uint32_t VolumeEngine::RotateViewMapped(bool, int32_t, double)
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::SetViewSnapshotMode(uint16_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+void VolumeEngine::LeaveSecondEngineViewMode()
+{
+    viewSnapshotMode_ = SNAPSHOT_MODE_ALONE;
+}
+
+uint32_t VolumeEngine::ReleaseBoxVolumes()
+{
+    return ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::CameraState(uint32_t)
+{
+    return ERR_NULL_OBJECT;
+}
+
+VolumeDocument* VolumeEngine::Document() const
+{
+    return document_.get();
+}
+
+bool VolumeEngine::HasGrayMap() const
+{
+    return grayMap_ != nullptr;
+}
+
+bool VolumeEngine::HasVolumeFilter() const
+{
+    return volumeFilter_ != nullptr;
+}
+
+int16_t VolumeEngine::VctMode() const
+{
+    return vctMode_;
+}
+
+uint16_t VolumeEngine::ViewSnapshotMode() const
+{
+    return viewSnapshotMode_;
+}
+
+void VolumeEngine::CreateWorkingObjects(bool replaceExisting)
+{
+    if (replaceExisting || !document_) {
+        document_ = std::make_unique<VolumeDocument>();
+    }
+    if (replaceExisting || !grayMap_) {
+        grayMap_ = std::make_unique<GrayMap>();
+    }
+    if (replaceExisting || !volumeFilter_) {
+        volumeFilter_ = std::make_unique<VolumeFilter>();
+    }
+}
+
+void VolumeEngine::EnsureDocument()
+{
+    if (!document_) {
+        document_ = std::make_unique<VolumeDocument>();
+    }
+}
+
+void VolumeEngine::ReleaseVolumeObjects()
+{
+    document_.reset();
+    viewGeometry_.reset();
+    grayMap_.reset();
+    volumeFilter_.reset();
+    renderer_.reset();
+}
+
+}  // namespace quadrel

@@ -1,0 +1,255 @@
+#pragma once
+// The engine object every engine message acts on. It owns the volume
+// document, the view geometry, the gray map, the volume filter, the renderer,
+// the GL scene and the orientation renderer; keeps a copy of the volume
+// header, the voxel buffers in use, the user's view and render settings and
+// three snapshots of the whole view.
+//
+// Operations return result codes (ERR_ names of quadrel/msg3d.h). An
+// operation that needs a member object answers ERR_NULL_OBJECT while it is
+// missing, then checks its arguments. The view geometry, the renderer, the GL
+// scene and the orientation renderer are made by the renderer preparation,
+// which is not part of the engine yet: every operation on them answers
+// ERR_NULL_OBJECT for now. An allocation failure leaves an operation as
+// std::bad_alloc; the message entry turns it into ERR_NULL_OBJECT.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Transform3D.h"
+#include "quadrel/msg3d.h"
+
+namespace quadrel {
+
+class GlSceneBase;
+class GrayMap;
+class OrientationRenderer;
+class ViewGeometry;
+class VolumeDocument;
+class VolumeFilter;
+class VolumeRendererBase;
+
+// The two angle tables of an acquisition-grid volume, by the kind codes the
+// engine's angle-table query uses.
+enum class AngleTableKind : int32_t {
+    Line = 80,   // line-angle table, header count at INFO_LINE_COUNT
+    Frame = 96,  // frame-angle table, header count at INFO_FRAME_COUNT
+};
+
+class VolumeEngine {
+public:
+    VolumeEngine();
+    virtual ~VolumeEngine();
+    VolumeEngine(const VolumeEngine&) = delete;
+    VolumeEngine& operator=(const VolumeEngine&) = delete;
+
+    // ---- The virtual operations (with the destructor, twelve slots) ----
+    // The view geometry builds plane 70's, 71's or 72's view matrix.
+    [[nodiscard]] virtual uint32_t BuildPlaneMatrixA(bool build);
+    [[nodiscard]] virtual uint32_t BuildPlaneMatrixB(bool build);
+    [[nodiscard]] virtual uint32_t BuildPlaneMatrixC(bool build);
+    // Creates the document, the gray map and the volume filter, each only
+    // when missing; ERR_OK.
+    [[nodiscard]] virtual uint32_t Init();
+    // Deletes every owned object and frees the work buffers; ERR_OK, also
+    // when there is nothing left to delete.
+    [[nodiscard]] virtual uint32_t Exit();
+    [[nodiscard]] virtual uint32_t ReloadVolume(uint32_t flags);
+    [[nodiscard]] virtual uint32_t PrepareRenderer(uint32_t unused);
+    // Rotates the section planes and the 3D view about axis 0, 1 or 2.
+    [[nodiscard]] virtual uint32_t RotateView(int32_t axis, double degrees);
+    // View zoom of percent x 0.01; 25 to 400 percent.
+    [[nodiscard]] virtual uint32_t SetZoomPercent(int32_t percent);
+    [[nodiscard]] virtual uint32_t TranslateView(int32_t axis, int32_t pixels);
+    [[nodiscard]] virtual uint32_t RenderVolume(uint32_t flags, int16_t selector);
+
+    // ---- Document, file and set-up operations ----
+    // Copies a 16,384-byte ScanInfoBlock into the document (made when missing).
+    [[nodiscard]] uint32_t SetScanInfo(const uint8_t* block);
+    [[nodiscard]] uint32_t GetScanInfo(uint8_t* destination) const;
+    // Hand the document its voxel buffers 1, 2 and 3 (made when missing);
+    // the caller keeps them.
+    [[nodiscard]] uint32_t SetVolumeData(uint8_t* voxels);
+    [[nodiscard]] uint32_t SetVolumeData2(uint8_t* voxels);
+    [[nodiscard]] uint32_t SetVolumeSlices(uint8_t* voxels);
+    // The voxel buffer of a data code: 2 for DATA_CODE_GREY_COLOR, 3 for
+    // DATA_CODE_GREY_SIGNED, 1 for any other code. ERR_NULL_OBJECT when it
+    // is unset; the destination is then left alone.
+    [[nodiscard]] uint32_t GetVolumePointer(int32_t dataCode, void** destination) const;
+    // The address of the document's slice table (256 entries).
+    [[nodiscard]] uint32_t GetSliceTableRecord(PackedBlock** destination) const;
+    // Copies one angle table of the document into the caller's doubles, as
+    // many as the document's header counts for it. ERR_NULL_OBJECT for a null
+    // destination or a missing table; ERR_BAD_COUNT, nothing copied, for a
+    // count below 1, not a number, or beyond the table's entries.
+    [[nodiscard]] uint32_t GetAngleTableCopy(AngleTableKind kind, double* destination) const;
+    // Index 0 replaces the line-angle table, 1 the frame-angle table.
+    [[nodiscard]] uint32_t SetAngleTable(int32_t index, int32_t count, const double* values);
+    [[nodiscard]] uint32_t SetUserInfo(const uint8_t* block);
+    [[nodiscard]] uint32_t SetUser2Info(const uint8_t* block);
+    [[nodiscard]] uint32_t GetUserInfo(uint8_t* destination) const;
+    [[nodiscard]] uint32_t GetUser2Info(uint8_t* destination) const;
+    [[nodiscard]] uint32_t SetSliceTable(const PackedBlock* entries);
+    // The document's reserved file operation: ERR_OK with a document.
+    [[nodiscard]] uint32_t ReservedFileOperation() const;
+    // Replaces the document by an empty one.
+    [[nodiscard]] uint32_t ClearDocument();
+    // Contour records of CONTOUR_RECORD_BYTES bytes. A refused count answers
+    // ERR_BAD_COUNT and keeps the stored records.
+    [[nodiscard]] uint32_t SetContourPoints(int32_t count, const uint8_t* records);
+    [[nodiscard]] uint32_t GetContourPointCount(int32_t* count) const;
+    [[nodiscard]] uint32_t GetContourPoints(uint8_t* destination) const;
+
+    // ---- Grey and render settings ----
+    // Needs the document. ERR_OUT_OF_RANGE for low below 0 or high above 255;
+    // otherwise stores both and answers the document's value-range status.
+    [[nodiscard]] uint32_t SetGrayWindow(int32_t low, int32_t high);
+    [[nodiscard]] uint32_t SetGamma(double gamma);
+    [[nodiscard]] uint32_t RebuildGrayTables();
+    [[nodiscard]] uint32_t SetRenderMode(uint16_t mode);
+    [[nodiscard]] uint32_t SetImageMix(int32_t percent);
+    [[nodiscard]] uint32_t SetThresholds(int32_t sampleThreshold, int32_t upperValue);
+    // View size of plane 70 to 73 in pixels.
+    [[nodiscard]] uint32_t SetViewSize(int32_t plane, int32_t width, int32_t height);
+
+    // ---- View geometry, snapshots and camera ----
+    // Rotation routed from a second engine's view: with the mapped flag the
+    // angle and axis follow the source volume's grid and slice extraction.
+    [[nodiscard]] uint32_t RotateViewMapped(bool mapped, int32_t axis, double degrees);
+    // SNAPSHOT_MODE_SECOND saves the view into snapshot slot 2 for the time
+    // of the second engine; SNAPSHOT_MODE_ALONE restores it.
+    [[nodiscard]] uint32_t SetViewSnapshotMode(uint16_t mode);
+    // Back to SNAPSHOT_MODE_ALONE without restoring slot 2: the second
+    // engine ended with the camera read-out.
+    void LeaveSecondEngineViewMode();
+    // The renderer frees the box volumes it handed to the second engine.
+    [[nodiscard]] uint32_t ReleaseBoxVolumes();
+    // ECC_CAMERA_GET or ECC_CAMERA_CAPTURE.
+    [[nodiscard]] uint32_t CameraState(uint32_t subCode);
+
+    // ---- Observers ----
+    [[nodiscard]] VolumeDocument* Document() const;
+    [[nodiscard]] bool HasGrayMap() const;
+    [[nodiscard]] bool HasVolumeFilter() const;
+    [[nodiscard]] int16_t VctMode() const;
+    [[nodiscard]] uint16_t ViewSnapshotMode() const;
+
+protected:
+    // Document, gray map and volume filter: fresh ones when replaceExisting,
+    // else only the missing ones.
+    void CreateWorkingObjects(bool replaceExisting);
+    // Deletes the document, view geometry, gray map, volume filter and
+    // renderer, in that order.
+    void ReleaseVolumeObjects();
+
+private:
+    void EnsureDocument();
+
+    // One saved view: the view geometry's transform pairs of planes A, B, C
+    // and the 3D view, its 56-byte state record and the orientation
+    // renderer's three frame vectors with vectors A and B.
+    struct ViewSnapshot {
+        std::array<Transform3D, 4> Transforms;
+        std::array<Transform3D, 4> Companions;
+        std::array<uint8_t, 56> ViewState{};
+        std::array<std::array<double, 3>, 3> Frames{};
+        std::array<double, 3> VectorA{};
+        std::array<double, 3> VectorB{};
+    };
+
+    // The GL camera handed back and forth with the 3D mode.
+    struct Camera {
+        std::array<std::array<double, 3>, 3> Vectors{{{1.0, 0.0, 0.0},
+                                                      {0.0, -1.0, 0.0},
+                                                      {0.0, 0.0, -1.0}}};
+        double Zoom = 1.0;
+        // Unit quaternion w, x, y, z.
+        std::array<double, 4> Rotation{1.0, 0.0, 0.0, 0.0};
+        // Centre move x 100.
+        std::array<int32_t, 2> Offsets{};
+        int32_t ZoomPercent = 100;
+        // The first four hold the camera's plane transforms.
+        std::array<Transform3D, 7> Transforms;
+    };
+
+    // The last masked slice extraction.
+    struct SliceStack {
+        int16_t FirstSlice = 0;
+        int32_t Count = 0;
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+
+    std::unique_ptr<VolumeDocument> document_;
+    std::unique_ptr<ViewGeometry> viewGeometry_;
+    std::unique_ptr<GrayMap> grayMap_;
+    std::unique_ptr<VolumeFilter> volumeFilter_;
+    std::unique_ptr<VolumeRendererBase> renderer_;
+    std::unique_ptr<GlSceneBase> glScene_;
+    std::unique_ptr<OrientationRenderer> orientationRenderer_;
+
+    // Copy of the document's ScanInfoBlock, refreshed by the renderer
+    // preparation.
+    std::array<uint8_t, SCAN_INFO_BLOCK_BYTES> header_{};
+    // The document's two angle tables (borrowed), fetched for acquisition-grid
+    // volumes.
+    const double* angleTable0_ = nullptr;
+    const double* angleTable1_ = nullptr;
+    // Grey voxels for 3D rendering: the document's buffer 1, or work buffer 2
+    // when smoothing ran. Borrowed like buffers 2 and 3 and the unsmoothed
+    // buffer 1 that the section planes use.
+    uint8_t* activeBuffer1_ = nullptr;
+    uint8_t* buffer2_ = nullptr;
+    uint8_t* buffer3_ = nullptr;
+    uint8_t* unsmoothedBuffer1_ = nullptr;
+    // Smoothing outputs, each of the volume byte size; 3 only for data codes
+    // 51 and 52.
+    std::vector<uint8_t> workBuffer1_;
+    std::vector<uint8_t> workBuffer2_;
+    std::vector<uint8_t> workBuffer3_;
+
+    // Crop box corners and extent, in voxels.
+    std::array<int32_t, 3> cropStart_{};
+    std::array<int32_t, 3> cropEnd_{};
+    std::array<int32_t, 3> dimensions_{};
+    int32_t volumeByteSize_ = 0;
+
+    int32_t grayLow_ = 0;
+    int32_t grayHigh_ = 255;
+    double gamma_ = 1.0;
+    // Percent x 0.01.
+    double zoom_ = 1.0;
+    uint16_t renderMode_ = 0;
+    // Percent x 0.01.
+    double imageMix_ = 0.0;
+    int32_t dataCode_ = 0;
+    int32_t geometryCode_ = 0;
+    int16_t vctMode_ = VCT_MODE_CROSS;
+    bool slabFlag_ = false;
+
+    // Slots 0 and 1 for the caller, slot 2 around the second engine and the
+    // file save.
+    std::array<ViewSnapshot, 3> snapshots_;
+    Camera camera_;
+    int32_t mode3d_ = VIEW3D_MODE_NORMAL;
+    // Unit quaternion w, x, y, z; the parameter block messages copy it as
+    // eight 32-bit words.
+    std::array<double, 4> engineRotation_{1.0, 0.0, 0.0, 0.0};
+
+    bool snapshotInUse_ = false;
+    uint16_t lastSavedSlot_ = 0;
+    uint16_t activeRestoreSlot_ = 0;
+    bool firstPrepare_ = true;
+    bool fileLoaded_ = false;
+    uint16_t samplingWord_ = 0;
+    SliceStack sliceStack_;
+    bool slicesExtracted_ = false;
+    bool viewChanged_ = true;
+    uint16_t presetIndex_ = 2;
+    bool smoothing_ = true;
+    uint16_t viewSnapshotMode_ = SNAPSHOT_MODE_ALONE;
+};
+
+}  // namespace quadrel

@@ -1,0 +1,7 @@
+#include "engine/glview/GlSceneBase.h"
+
+namespace quadrel {
+
+GlSceneBase::~GlSceneBase() = default;
+
+}  // namespace quadrel

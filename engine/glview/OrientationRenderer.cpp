@@ -1,0 +1,7 @@
+#include "engine/glview/OrientationRenderer.h"
+
+namespace quadrel {
+
+OrientationRenderer::~OrientationRenderer() = default;
+
+}  // namespace quadrel

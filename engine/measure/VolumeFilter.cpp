@@ -1,0 +1,7 @@
+#include "engine/measure/VolumeFilter.h"
+
+namespace quadrel {
+
+VolumeFilter::~VolumeFilter() = default;
+
+}  // namespace quadrel

@@ -1,0 +1,1 @@
+quadrel_add_module(quadrel_exceptions KIND STATIC CLASSES qexException)

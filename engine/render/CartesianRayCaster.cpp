@@ -1,0 +1,569 @@
+#include "engine/render/CartesianRayCaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/CheckedConversion.h"
+#include "engine/render/GammaLut.h"
+#include "engine/render/LookupTables.h"
+#include "engine/render/NumericsToolkit.h"
+#include "engine/render/ray_accumulators.h"
+
+namespace quadrel {
+
+namespace {
+
+using Curve = std::array<uint8_t, 256>;
+
+int64_t FloorDiv(int64_t a, int64_t b)
+{
+    int64_t quotient = a / b;
+    if (a % b != 0 && ((a < 0) != (b < 0))) {
+        --quotient;
+    }
+    return quotient;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b)
+{
+    return -FloorDiv(-a, b);
+}
+
+// The steps j (k = z0 + j) of one ray that lie inside the volume. A linear
+// position start + delta x j is inside on one contiguous run of steps, so the
+// ray is clipped once instead of testing every step; the run is exactly the set
+// of steps whose inside test holds.
+struct StepRange {
+    int64_t first;
+    int64_t last;
+
+    [[nodiscard]] bool Empty() const { return first > last; }
+
+    // Keeps the steps with 0 <= (start + delta j) >> 10 < size - 1.
+    void Clip(int64_t start, int64_t delta, int64_t size)
+    {
+        const int64_t limit = (size - 1) * 1024;
+        if (limit <= 0) {
+            first = 1;
+            last = 0;
+            return;
+        }
+        const int64_t top = limit - 1;
+        if (delta == 0) {
+            if (start < 0 || start > top) {
+                first = 1;
+                last = 0;
+            }
+            return;
+        }
+        if (delta > 0) {
+            first = std::max(first, CeilDiv(-start, delta));
+            last = std::min(last, FloorDiv(top - start, delta));
+        } else {
+            first = std::max(first, CeilDiv(top - start, delta));
+            last = std::min(last, FloorDiv(-start, delta));
+        }
+    }
+};
+
+// Values fixed for the whole pass.
+struct PassContext {
+    const CartesianRayCastInputs* inputs = nullptr;
+    int32_t pixelStride = 1;
+    // Steps of the box, z1 - z0 + 1, or 0 for an inverted step range.
+    int64_t steps = 0;
+    Curve maximumCurve{};
+    Curve minimumCurve{};
+    Curve sumCurve{};
+    Curve attenuationCurve{};
+    // Ray sums by pixel (line x width + column), modes with a normalised sum.
+    int32_t* work = nullptr;
+    // Depth attenuation ramp and the entry each ray starts at.
+    const int32_t* attenuation = nullptr;
+    int32_t attenuationCount = 0;
+    int32_t attenuationStart = 0;
+
+    [[nodiscard]] const uint8_t* CurveOf(ImageCurve curve) const
+    {
+        switch (curve) {
+        case ImageCurve::FirstByte:
+            return inputs->firstByteCurve;
+        case ImageCurve::SecondByte:
+            return inputs->secondByteCurve;
+        case ImageCurve::Maximum:
+            return maximumCurve.data();
+        case ImageCurve::Minimum:
+            return minimumCurve.data();
+        case ImageCurve::Sum:
+            return sumCurve.data();
+        case ImageCurve::Attenuation:
+            return attenuationCurve.data();
+        }
+        return sumCurve.data();
+    }
+};
+
+// What one ray hands to its pixel.
+struct RayResult {
+    int32_t greyComposite = 0;
+    int32_t extraComposite = 0;
+    int32_t maximum = 0;
+    int32_t minimum = 0;
+    int32_t raySum = 0;
+    int32_t attenuated = 0;
+};
+
+// The position of one step, x1024, and the voxel it samples.
+struct StepPosition {
+    int32_t x;
+    int32_t y;
+    int32_t z;
+
+    [[nodiscard]] ptrdiff_t Base(const CartesianRayCastInputs& in) const
+    {
+        return static_cast<ptrdiff_t>(x >> 10) +
+               static_cast<ptrdiff_t>(y >> 10) * static_cast<ptrdiff_t>(in.nx) +
+               static_cast<ptrdiff_t>(z >> 10) * static_cast<ptrdiff_t>(in.sliceSize);
+    }
+
+    [[nodiscard]] int32_t Sample(const uint8_t* volume, ptrdiff_t base,
+                                 const CartesianRayCastInputs& in) const
+    {
+        return TrilinearFetch4(volume + base, in.nx, 1, in.sliceSize, (y >> 6) & 15,
+                               (x >> 6) & 15, (z >> 6) & 15);
+    }
+
+    void Advance(const std::array<int32_t, 12>& m, int32_t steps)
+    {
+        x += m[2] * steps;
+        y += m[6] * steps;
+        z += m[10] * steps;
+    }
+};
+
+// The ray of pixel (c, r) at step j of the box.
+struct RayLine {
+    int64_t x;
+    int64_t y;
+    int64_t z;
+
+    RayLine(const CartesianRayCastInputs& in, int32_t c, int32_t r)
+    {
+        const auto& m = in.m;
+        const int64_t k = in.box.z0;
+        x = int64_t{m[0]} * c + int64_t{m[1]} * r + int64_t{m[2]} * k + m[3];
+        y = int64_t{m[4]} * c + int64_t{m[5]} * r + int64_t{m[6]} * k + m[7];
+        z = int64_t{m[8]} * c + int64_t{m[9]} * r + int64_t{m[10]} * k + m[11];
+    }
+
+    [[nodiscard]] StepPosition At(const std::array<int32_t, 12>& m, int64_t j) const
+    {
+        return {static_cast<int32_t>(x + m[2] * j), static_cast<int32_t>(y + m[6] * j),
+                static_cast<int32_t>(z + m[10] * j)};
+    }
+};
+
+// Mode 0: transmittance compositing of both volumes, coarse steps of four until a
+// non-empty sample, then back to the step after the previous coarse sample and on
+// in single steps until both transmittances are spent.
+RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRange& range)
+{
+    const CartesianRayCastInputs& in = *ctx.inputs;
+    const int32_t* opacity = in.opacity;
+    TransmittanceCompositor grey;
+    TransmittanceCompositor extra;
+    grey.Start(in.cap);
+    extra.Start(in.cap);
+    const ptrdiff_t twoRows = 2 * static_cast<ptrdiff_t>(in.nx);
+    // Preview only: a step whose extra voxel and the one two rows on are transparent
+    // is skipped without sampling.
+    const auto skipped = [&](ptrdiff_t base) {
+        return in.preview && base + twoRows < in.voxelCount &&
+               ((opacity[in.extra[base]] + opacity[in.extra[base + twoRows]]) >> 1) == 0;
+    };
+    RayResult result;
+    if (range.Empty()) {
+        return result;
+    }
+    int64_t j = CeilDiv(range.first, 4) * 4;
+    bool found = false;
+    for (; j <= range.last; j += 4) {
+        const StepPosition p = ray.At(in.m, j);
+        const ptrdiff_t base = p.Base(in);
+        if (skipped(base)) {
+            continue;
+        }
+        if (opacity[p.Sample(in.grey, base, in)] != 0 ||
+            opacity[p.Sample(in.extra, base, in)] != 0) {
+            found = true;
+            break;
+        }
+    }
+    if (found) {
+        const int64_t fineStart = std::max(j > 0 ? j - 3 : j, range.first);
+        StepPosition p = ray.At(in.m, fineStart);
+        for (int64_t k = fineStart; k <= range.last; ++k) {
+            const ptrdiff_t base = p.Base(in);
+            if (!skipped(base)) {
+                const int32_t g = p.Sample(in.grey, base, in);
+                const int32_t e = p.Sample(in.extra, base, in);
+                grey.Add(opacity[g], g);
+                extra.Add(opacity[e], e);
+            }
+            if (grey.transmittance <= in.previewCode && extra.transmittance <= in.previewCode) {
+                break;
+            }
+            p.Advance(in.m, 1);
+        }
+    }
+    result.greyComposite = grey.CurveIndex();
+    result.extraComposite = extra.CurveIndex();
+    return result;
+}
+
+// Modes 1-17: every inside step samples the grey volume and feeds the row's
+// statistics and compositors.
+template <size_t Row>
+RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& range)
+{
+    constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
+    const CartesianRayCastInputs& in = *ctx.inputs;
+    const int32_t* opacity = in.opacity;
+    OpacityCompositor grey;
+    OpacityCompositor extra;
+    MaximumTracker maximum;
+    MinimumPositiveTracker minimum;
+    RaySum sum;
+    DepthAttenuation attenuation;
+    grey.Start();
+    extra.Start();
+    maximum.Start();
+    minimum.Start();
+    sum.Start();
+    if constexpr (kTraits.attenuated) {
+        attenuation.Start(ctx.attenuation, ctx.attenuationCount, ctx.attenuationStart);
+    }
+    if (!range.Empty()) {
+        StepPosition p = ray.At(in.m, range.first);
+        for (int64_t j = range.first; j <= range.last; ++j) {
+            const ptrdiff_t base = p.Base(in);
+            if constexpr (kTraits.extraCompositor == Compositor::Opacity) {
+                if (!extra.done) {
+                    const int32_t e = p.Sample(in.extra, base, in);
+                    extra.Add(opacity[e], e, in.threshold, in.cap);
+                }
+            }
+            const int32_t g = p.Sample(in.grey, base, in);
+            if constexpr (kTraits.maximum) {
+                maximum.Add(g);
+            }
+            if constexpr (kTraits.minimum) {
+                minimum.Add(g);
+            }
+            if constexpr (kTraits.raySum) {
+                sum.Add(g);
+            }
+            if constexpr (kTraits.greyCompositor == Compositor::Opacity) {
+                const int32_t contribution = grey.Add(opacity[g], g, in.threshold, in.cap);
+                if constexpr (kTraits.attenuated) {
+                    attenuation.Step(contribution);
+                }
+            }
+            if constexpr (kTraits.rayEnd == RayEnd::GreyDone) {
+                if (grey.done) {
+                    break;
+                }
+            } else if constexpr (kTraits.rayEnd == RayEnd::BothDone) {
+                if (grey.done && extra.done) {
+                    break;
+                }
+            }
+            p.Advance(in.m, 1);
+        }
+    }
+    RayResult result;
+    result.greyComposite = grey.CurveIndex();
+    result.extraComposite = extra.CurveIndex();
+    result.maximum = maximum.CurveIndex();
+    result.minimum = minimum.CurveIndex();
+    result.raySum = sum.sum;
+    result.attenuated = attenuation.CurveIndex();
+    return result;
+}
+
+constexpr int32_t ValueOf(RayValue value, const RayResult& ray)
+{
+    switch (value) {
+    case RayValue::GreyComposite:
+        return ray.greyComposite;
+    case RayValue::ExtraComposite:
+        return ray.extraComposite;
+    case RayValue::Maximum:
+        return ray.maximum;
+    case RayValue::Minimum:
+        return ray.minimum;
+    case RayValue::NormalisedSum:
+        return ray.raySum;
+    case RayValue::Attenuated:
+        return ray.attenuated;
+    }
+    return 0;
+}
+
+// One image's pixel of a ray: its curve byte, or the ray sum into the work buffer.
+template <RayValue kValue, ImageCurve kCurve>
+void WritePixel(const PassContext& ctx, const RayResult& ray, uint8_t* pixel, int32_t* work)
+{
+    if constexpr (kValue == RayValue::NormalisedSum) {
+        *work = ray.raySum;
+    } else {
+        *pixel = ctx.CurveOf(kCurve)[ValueOf(kValue, ray)];
+    }
+}
+
+// A pixel outside the box: 0, or a ray sum of 0.
+template <RayValue kValue>
+void ClearPixel(uint8_t* pixel, int32_t* work)
+{
+    if constexpr (kValue == RayValue::NormalisedSum) {
+        *work = 0;
+    } else {
+        *pixel = 0;
+    }
+}
+
+// View row r at the pass's stride; returns the row's largest ray sum.
+template <size_t Row>
+int32_t RenderRow(const PassContext& ctx, int32_t r)
+{
+    constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
+    constexpr bool kPrimarySum = kTraits.primary.value == RayValue::NormalisedSum;
+    constexpr bool kCompanionSum = kTraits.companion.value == RayValue::NormalisedSum;
+    const CartesianRayCastInputs& in = *ctx.inputs;
+    const size_t width = static_cast<size_t>(in.width);
+    const size_t line = static_cast<size_t>(in.height - 1 - r);
+    uint8_t* primary = in.primary + line * width;
+    uint8_t* companion = in.companion + line * width;
+    int32_t* work = ctx.work != nullptr ? ctx.work + line * width : nullptr;
+    const int32_t s = ctx.pixelStride;
+
+    if (r < in.box.y0 || r > in.box.y1) {
+        if constexpr (!kPrimarySum) {
+            std::memset(primary, 0, width);
+        }
+        if constexpr (!kCompanionSum) {
+            std::memset(companion, 0, width);
+        }
+        if constexpr (kPrimarySum || kCompanionSum) {
+            for (int32_t c = 0; c < in.width; c += s) {
+                work[c] = 0;
+            }
+        }
+        return 0;
+    }
+    int32_t rowMaximum = 0;
+    for (int32_t c = 0; c < in.width; c += s) {
+        int32_t* workPixel = work != nullptr ? work + c : nullptr;
+        if (c < in.box.x0 || c > in.box.x1) {
+            ClearPixel<kTraits.primary.value>(primary + c, workPixel);
+            ClearPixel<kTraits.companion.value>(companion + c, workPixel);
+            continue;
+        }
+        const RayLine ray(in, c, r);
+        StepRange range{0, ctx.steps - 1};
+        range.Clip(ray.x, in.m[2], in.nx);
+        range.Clip(ray.y, in.m[6], in.ny);
+        range.Clip(ray.z, in.m[10], in.nz);
+        RayResult result;
+        if constexpr (kTraits.greyCompositor == Compositor::Transmittance) {
+            result = CompositeRay(ctx, ray, range);
+        } else {
+            result = MarchRay<Row>(ctx, ray, range);
+        }
+        WritePixel<kTraits.primary.value, kTraits.primary.curve>(ctx, result, primary + c,
+                                                                 workPixel);
+        WritePixel<kTraits.companion.value, kTraits.companion.curve>(ctx, result, companion + c,
+                                                                     workPixel);
+        if constexpr (kPrimarySum || kCompanionSum) {
+            rowMaximum = std::max(rowMaximum, result.raySum);
+        }
+    }
+    return rowMaximum;
+}
+
+// Renders view rows first, first + s, ... below end; returns their largest ray sum.
+template <size_t Row>
+int32_t RenderRows(const PassContext& ctx, int32_t first, int32_t end)
+{
+    int32_t maximum = 0;
+    for (int32_t r = first; r < end; r += ctx.pixelStride) {
+        maximum = std::max(maximum, RenderRow<Row>(ctx, r));
+    }
+    return maximum;
+}
+
+// Shares the rows out in contiguous blocks, one per thread; a thread that cannot
+// be started leaves its block to the calling thread.
+template <size_t Row>
+int32_t RenderAllRows(const PassContext& ctx, int32_t threadCount)
+{
+    const int32_t height = ctx.inputs->height;
+    const int32_t s = ctx.pixelStride;
+    const int32_t rowCount = (height + s - 1) / s;
+    const int32_t blocks = std::clamp(threadCount, 1, std::max(rowCount, 1));
+    if (blocks == 1) {
+        return RenderRows<Row>(ctx, 0, height);
+    }
+    std::vector<int32_t> maxima(static_cast<size_t>(blocks), 0);
+    std::vector<std::thread> threads;
+    std::vector<int32_t> leftOver;
+    const auto blockStart = [&](int32_t block) {
+        return static_cast<int32_t>(static_cast<int64_t>(rowCount) * block / blocks) * s;
+    };
+    for (int32_t block = 1; block < blocks; ++block) {
+        const int32_t first = blockStart(block);
+        const int32_t end = std::min(blockStart(block + 1), height);
+        try {
+            threads.emplace_back([&ctx, &maxima, block, first, end] {
+                maxima[static_cast<size_t>(block)] = RenderRows<Row>(ctx, first, end);
+            });
+        } catch (const std::system_error&) {
+            leftOver.push_back(block);
+        }
+    }
+    maxima[0] = RenderRows<Row>(ctx, 0, std::min(blockStart(1), height));
+    for (const int32_t block : leftOver) {
+        maxima[static_cast<size_t>(block)] =
+            RenderRows<Row>(ctx, blockStart(block), std::min(blockStart(block + 1), height));
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    return *std::max_element(maxima.begin(), maxima.end());
+}
+
+template <size_t Row>
+uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
+{
+    constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
+    constexpr bool kPrimarySum = kTraits.primary.value == RayValue::NormalisedSum;
+    constexpr bool kNormalised = kTraits.sumScale > 0.0;
+    if (in.width < 1 || in.height < 1) {
+        return ERR_OK;
+    }
+    PassContext ctx;
+    ctx.inputs = &in;
+    ctx.pixelStride = in.preview ? 2 : 1;
+    ctx.steps = in.box.z0 <= in.box.z1 ? int64_t{in.box.z1} - in.box.z0 + 1 : 0;
+    GammaLut(-0.96, 49.0, 35.0, ctx.maximumCurve.data());
+    GammaLut(1.8, 0.0, 0.0, ctx.minimumCurve.data());
+    GammaLut(1.0, 35.0, 45.0, ctx.sumCurve.data());
+    GammaLut(1.4, 40.0, 40.0, ctx.attenuationCurve.data());
+
+    std::vector<int32_t> work;
+    std::vector<int32_t> attenuation;
+    try {
+        if constexpr (kNormalised) {
+            work.assign(static_cast<size_t>(in.width) * static_cast<size_t>(in.height), 0);
+            ctx.work = work.data();
+        }
+        if constexpr (kTraits.attenuated) {
+            // Only rays with steps read the ramp.
+            if (ctx.steps > 0) {
+                const double depth = static_cast<double>(in.box.z1) - in.box.z0;
+                const double nx = in.nx;
+                const double ny = in.ny;
+                // At least one entry, even for a volume without extent.
+                const int32_t n = std::max(
+                    TruncToInt32(std::sqrt(nx * nx + ny * ny + depth * depth)).value_or(1), 1);
+                attenuation.assign(static_cast<size_t>(n), 0);
+                static_cast<void>(BuildDepthAttenuationTable(attenuation.data(), n, 0));
+                ctx.attenuation = attenuation.data();
+                ctx.attenuationCount = n;
+                ctx.attenuationStart =
+                    (n - (TruncToInt32(depth).value_or(0) - 1)) >> 1;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return ERR_NULL_OBJECT;
+    }
+
+    const int32_t passMaximum = RenderAllRows<Row>(ctx, threadCount);
+
+    if constexpr (kNormalised) {
+        SumNormaliser normaliser(kTraits.sumScale, kTraits.sumRounded);
+        normaliser.Raise(passMaximum);
+        normaliser.Finish();
+        uint8_t* image = kPrimarySum ? in.primary : in.companion;
+        const size_t width = static_cast<size_t>(in.width);
+        for (int32_t r = 0; r < in.height; r += ctx.pixelStride) {
+            const size_t line = static_cast<size_t>(in.height - 1 - r) * width;
+            for (int32_t c = 0; c < in.width; c += ctx.pixelStride) {
+                const size_t pixel = line + static_cast<size_t>(c);
+                image[pixel] = ctx.sumCurve[static_cast<size_t>(normaliser.CurveIndex(work[pixel]))];
+            }
+        }
+    }
+    return ERR_OK;
+}
+
+using RowRunner = uint32_t (*)(const CartesianRayCastInputs&, int32_t);
+
+template <size_t... Rows>
+constexpr std::array<RowRunner, sizeof...(Rows)> MakeRunners(std::index_sequence<Rows...>)
+{
+    return {&RunRow<Rows>...};
+}
+
+constexpr auto kRunners =
+    MakeRunners(std::make_index_sequence<kCartesianModeTraits.size()>());
+
+}  // namespace
+
+uint32_t CartesianRayCaster::CheckRanges(const CartesianRayCastInputs& in)
+{
+    const RenderBox& box = in.box;
+    const int64_t columnLast = std::min<int64_t>(box.x1, int64_t{in.width} - 1);
+    const int64_t rowLast = std::min<int64_t>(box.y1, int64_t{in.height} - 1);
+    const bool castsRays = std::max<int64_t>(box.x0, 0) <= columnLast &&
+                           std::max<int64_t>(box.y0, 0) <= rowLast;
+    if (!castsRays || box.z0 > box.z1) {
+        return ERR_OK;
+    }
+    if (int64_t{box.z1} - box.z0 + 1 > kMaxRaySteps || std::abs(int64_t{box.z0}) > kMaxStepBound ||
+        std::abs(int64_t{box.z1}) > kMaxStepBound) {
+        return ERR_OUT_OF_RANGE;
+    }
+    // Every partial sum of a position stays below the sum of the magnitudes of its
+    // terms, taken at the farthest column, row and step (one coarse step past z1).
+    const int64_t stepReach = std::max(std::abs(int64_t{box.z0}), std::abs(int64_t{box.z1}) + 4);
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const int64_t reach = std::abs(int64_t{in.m[4 * axis]}) * columnLast +
+                              std::abs(int64_t{in.m[4 * axis + 1]}) * rowLast +
+                              std::abs(int64_t{in.m[4 * axis + 2]}) * stepReach +
+                              std::abs(int64_t{in.m[4 * axis + 3]});
+        if (reach > std::numeric_limits<int32_t>::max()) {
+            return ERR_OUT_OF_RANGE;
+        }
+    }
+    return ERR_OK;
+}
+
+uint32_t CartesianRayCaster::Run(size_t row, const CartesianRayCastInputs& inputs,
+                                 int32_t threadCount)
+{
+    if (row >= kRunners.size()) {
+        return ERR_BAD_INDEX;
+    }
+    return kRunners[row](inputs, threadCount);
+}
+
+}  // namespace quadrel

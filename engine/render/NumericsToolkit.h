@@ -1,0 +1,75 @@
+#pragma once
+// The small fixed-point and single-precision steps every CPU renderer shares:
+// the saturating float-to-16-bit conversion of the sample-map and acquisition
+// lookups, the reciprocal with one Newton step, the 4-bit interpolation step and
+// the trilinear fetch built on it. Each is written once here so that every
+// renderer family produces the same bits.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quadrel {
+
+// The angle lookups and the index tables built on them hold 1-based positions:
+// table entry j comes out as (j + kLookupIndexBase) in the integer part of its
+// 12.4 value, and the renderers use that integer part directly as the stored
+// voxel index (entry j therefore reads voxel j + 1). A direction outside the
+// table comes out as (count + kLookupIndexBase) x 16.
+inline constexpr int32_t kLookupIndexBase = 1;
+
+// Truncates toward zero to 32 bits, then saturates to 16 bits. NaN, the
+// infinities and values outside the int32 range become INT32_MIN first, so they
+// end up as -32768.
+[[nodiscard]] inline int16_t CvttSat16(float value)
+{
+    constexpr float kTwoPow31 = 2147483648.0f;
+    int32_t truncated = INT32_MIN;
+    if (value >= -kTwoPow31 && value < kTwoPow31) {
+        truncated = static_cast<int32_t>(value);
+    }
+    if (truncated < INT16_MIN) {
+        return INT16_MIN;
+    }
+    if (truncated > INT16_MAX) {
+        return INT16_MAX;
+    }
+    return static_cast<int16_t>(truncated);
+}
+
+// 1/q: the exact single-precision quotient, then one Newton step r + r - (q r) r,
+// written once so every caller rounds the same way. RecipNewton(0) is NaN.
+[[nodiscard]] inline float RecipNewton(float q)
+{
+    const float r = 1.0f / q;
+    return r + r - (q * r) * r;
+}
+
+// One interpolation step with a 4-bit weight (0..15 sixteenths from a toward b):
+// a - (((a - b) w) >> 4), the shift arithmetic on the signed difference.
+[[nodiscard]] inline int32_t Lerp4(int32_t a, int32_t b, int32_t w)
+{
+    return a - (((a - b) * w) >> 4);
+}
+
+// Trilinear fetch of one byte volume with 4-bit weights. The eight voxels sit at
+// base, base + stepA, base + stepB, base + stepA + stepB and the same four at
+// + stepC. The interpolation runs first along A (four pairs, weight wa), then
+// along B (two pairs, wb), last along C (wc); this order and the shift after each
+// product fix the result to the last bit. The result lies in 0..255.
+// Cartesian volumes: A = y (row length), B = x (1), C = z (slice size).
+// Acquisition volumes: A = line (samples per line), B = sample (1), C = frame.
+[[nodiscard]] inline int32_t TrilinearFetch4(const uint8_t* base, ptrdiff_t stepA, ptrdiff_t stepB,
+                                             ptrdiff_t stepC, int32_t wa, int32_t wb, int32_t wc)
+{
+    const uint8_t* near = base;
+    const uint8_t* far = base + stepC;
+    const int32_t a00 = Lerp4(near[0], near[stepA], wa);
+    const int32_t a10 = Lerp4(near[stepB], near[stepB + stepA], wa);
+    const int32_t a01 = Lerp4(far[0], far[stepA], wa);
+    const int32_t a11 = Lerp4(far[stepB], far[stepB + stepA], wa);
+    const int32_t e0 = Lerp4(a00, a10, wb);
+    const int32_t e1 = Lerp4(a01, a11, wb);
+    return Lerp4(e0, e1, wc);
+}
+
+}  // namespace quadrel

@@ -1,0 +1,448 @@
+/*
+ * Quadrel, the 3D engine library: its one exported entry, Msg3DPool, with the
+ * request and reply records, every message number (ECM_), sub-code (ECC_) and
+ * result code (ERR_), and the layouts of the blocks that cross the entry.
+ *
+ * Plain C (C11 or C++), LP64; usable from ctypes.
+ *
+ * Ownership: the caller owns both records and every buffer they point to; the
+ * engine keeps no reference to any of them after the call returns. A null
+ * request or reply answers ERR_NULL_OBJECT and touches nothing.
+ *
+ * Presets: before a handler runs the reply holds Result = 1, Aux = 1,
+ * Param0..Param2 = 0; reply.Ptr keeps the caller's value (the address of the
+ * caller's output buffer for messages that return data). A few messages write
+ * a pointer into reply.Ptr itself: ECM_GET_INFO ECC_INFO_VOLUME_DATA..
+ * ECC_INFO_TABLE and ECM_CAMERA_STATE ECC_CAMERA_GET.
+ *
+ * Sub-codes are whole 32-bit values: 0x10 and 0x110 are different sub-codes.
+ * Names marked "(ours)" are sub-codes the design gives no name of its own.
+ */
+#ifndef QUADREL_MSG3D_H
+#define QUADREL_MSG3D_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Records ------------------------------------------------------------ */
+
+typedef struct Msg3DRequest {
+    uint32_t Msg;    /* message number (ECM_) */
+    uint32_t Cmd;    /* sub-code (ECC_); some messages pass it on as a value */
+    int32_t Param0;  /* messages taking a 16-bit value read its low 16 bits, signed */
+    int32_t Param1;
+    int32_t Param2;
+    void* Ptr;       /* caller data: path, block to copy in, double, record */
+} Msg3DRequest;
+
+typedef struct Msg3DReply {
+    uint32_t Result; /* result code (ERR_); also the entry's return value */
+    uint32_t Aux;    /* always 1 */
+    int32_t Param0;  /* output words of some messages; preset 0 */
+    int32_t Param1;
+    int32_t Param2;
+    void* Ptr;       /* caller's output buffer; a few messages replace the word */
+} Msg3DReply;
+
+/* One entry of the slice table and of the four picture tables. In the slice
+ * table, StoredLength != UnpackedLength means Data is an LZO1X stream that
+ * unpacks to UnpackedLength bytes. Lengths are whole numbers held as doubles. */
+typedef struct PackedBlock {
+    double StoredLength;
+    double UnpackedLength;
+    uint8_t* Data;
+} PackedBlock;
+
+#ifdef __cplusplus
+static_assert(sizeof(Msg3DRequest) == 32, "Msg3DRequest is 32 bytes");
+static_assert(sizeof(Msg3DReply) == 32, "Msg3DReply is 32 bytes");
+static_assert(sizeof(PackedBlock) == 24, "PackedBlock is 24 bytes");
+static_assert(offsetof(Msg3DRequest, Ptr) == 24, "request Ptr at offset 24");
+static_assert(offsetof(Msg3DReply, Ptr) == 24, "reply Ptr at offset 24");
+#else
+_Static_assert(sizeof(Msg3DRequest) == 32, "Msg3DRequest is 32 bytes");
+_Static_assert(sizeof(Msg3DReply) == 32, "Msg3DReply is 32 bytes");
+_Static_assert(sizeof(PackedBlock) == 24, "PackedBlock is 24 bytes");
+_Static_assert(offsetof(Msg3DRequest, Ptr) == 24, "request Ptr at offset 24");
+_Static_assert(offsetof(Msg3DReply, Ptr) == 24, "reply Ptr at offset 24");
+#endif
+
+/* The library's only export. Returns reply->Result (ERR_NULL_OBJECT for a null
+ * record). Never throws; not re-entrant: one call at a time, one thread. */
+__attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
+                                                          Msg3DReply* reply);
+
+/* ---- Result codes -------------------------------------------------------- */
+
+#define ERR_OK 1u
+#define ERR_UNKNOWN_MESSAGE 1101u    /* unknown message number or sub-code */
+#define ERR_CANNOT_OPEN_FILE 1102u   /* a volume file cannot be opened */
+#define ERR_LOAD_FAILED 1103u        /* a volume file failed to load */
+#define ERR_WRITE_FAILED 1104u       /* writing the engine's volume file failed */
+#define ERR_BAD_GEOMETRY_KIND 1105u  /* unknown grid flag in the information block */
+#define ERR_UNKNOWN_GEOMETRY 1106u   /* the renderer factory meets an unknown geometry */
+#define ERR_TOO_FEW_CONTOURS 1107u   /* too few key contours to build a measurement model */
+#define ERR_NULL_OBJECT 1108u        /* missing object, buffer or pointer; out of memory */
+#define ERR_BAD_INDEX 1109u          /* plane, kind, index, preset or mode out of range */
+#define ERR_BAD_SIZE 1110u           /* a size below 1 */
+#define ERR_OUT_OF_RANGE 1111u       /* a value out of range */
+#define ERR_VECTOR_TOO_SHORT 1112u   /* a vector too short to normalise */
+#define ERR_CREATE_FAILED 1113u      /* creating an object or a pixel format failed */
+#define ERR_ALREADY_EXISTS 1114u     /* wrong state (e.g. the second engine exists) */
+#define ERR_BAD_PARAMETER 1115u      /* a zero count, a value outside 20..400, an unknown kind */
+#define ERR_SCENE_EXCEPTION 1118u    /* an exception was caught in a measurement-scene operation */
+#define ERR_ZERO_DIVISOR 1119u       /* a zero divisor */
+#define ERR_NO_SLICE_DATA 1120u      /* no slice data */
+#define ERR_BAD_RENDER_MODE 1121u    /* unknown render mode or data code */
+#define ERR_BAD_COLOR_SELECTOR 1122u /* unknown colour-render selector */
+#define ERR_BAD_SCAN_MODE 1123u      /* unknown scan mode in a scanner file */
+#define ERR_IO 1124u                 /* read, write or unpacking failure */
+#define ERR_BAD_COUNT 1125u          /* bad point or record count */
+
+/* ---- Message numbers and sub-codes -------------------------------------- */
+
+/* Sub-codes shared by many messages: axis 0, 1, 2 and planes 70..73. */
+#define ECC_AXIS_X 0x00u
+#define ECC_AXIS_Y 0x10u
+#define ECC_AXIS_Z 0x20u
+#define ECC_PLANE_A 0x00u
+#define ECC_PLANE_B 0x10u
+#define ECC_PLANE_C 0x20u
+#define ECC_PLANE_3D 0x30u
+
+/* Set-up, render pass and images */
+#define ECM_CREATE_ENGINE 0x0u
+#define ECM_SET_SCAN_INFO 0x10u        /* Ptr: 16,384-byte ScanInfoBlock */
+#define ECC_SCAN_INFO 0x00u            /* (ours) */
+#define ECM_SET_VOLUME 0x30u           /* Ptr: voxels; the caller guarantees the header's sizes */
+#define ECC_VOLUME_DATA 0x00u
+#define ECC_VOLUME_DATA2 0x10u
+#define ECC_VOLUME_SLICES 0x20u
+#define ECM_PREPARE_RENDER 0x40u
+#define ECC_PREPARE_AFTER_LOAD 0x10u   /* (ours); any other sub-code reloads the volume */
+#define ECM_EXECUTE 0x50u
+#define ECC_EXECUTE_ALL 0x00u
+#define ECC_EXECUTE_A 0x10u
+#define ECC_EXECUTE_B 0x20u
+#define ECC_EXECUTE_C 0x30u
+#define ECC_EXECUTE_VIEW 0x38u         /* (ours) engine 3D render without a second engine */
+#define ECC_EXECUTE_SECOND_VIEW 0x40u  /* (ours) second engine's 3D render */
+#define ECC_EXECUTE_MAPPED_A 0x60u     /* (ours) */
+#define ECC_EXECUTE_MAPPED_B 0x70u     /* (ours) */
+#define ECC_EXECUTE_MAPPED_C 0x80u     /* (ours) */
+#define ECC_EXECUTE_MAPPED_VIEW 0x90u  /* (ours) */
+#define ECC_EXECUTE_GL_SCENE 0x100u    /* (ours) */
+#define ECC_EXECUTE_SCENE_MODEL 0x101u /* (ours) */
+#define ECC_EXECUTE_A_UPDATE 0x110u    /* (ours) plane A with flag 1, then the view transform */
+#define ECC_EXECUTE_B_UPDATE 0x120u    /* (ours) */
+#define ECC_EXECUTE_C_UPDATE 0x130u    /* (ours) */
+#define ECC_EXECUTE_MASKED_VIEW 0x140u /* (ours) */
+#define ECC_EXECUTE_ORIENTATION 0x150u
+#define ECC_EXECUTE_CUT_A 0x160u
+#define ECC_EXECUTE_CUT_B 0x170u
+#define ECC_EXECUTE_CUT_C 0x180u
+#define ECM_GET_IMAGE 0x60u            /* image into reply.Ptr, width x height bytes of the clamped size */
+#define ECC_IMAGE_A 0x00u              /* image 70, at most 600 x 600 bytes */
+#define ECC_COLOR_IMAGE_A 0x01u        /* image 76 */
+#define ECC_IMAGE_B 0x10u              /* image 71 */
+#define ECC_COLOR_IMAGE_B 0x11u        /* image 77 */
+#define ECC_IMAGE_C 0x20u              /* image 72 */
+#define ECC_COLOR_IMAGE_C 0x21u        /* image 78 */
+#define ECC_IMAGE_3D 0x30u             /* image 73, at most 200 x 200 bytes */
+#define ECC_IMAGE_3D_2 0x31u           /* image 79 */
+#define ECC_IMAGE_3D_3 0x32u           /* image 80 */
+#define ECC_IMAGE_NONE 0x40u           /* (ours) known, does nothing */
+#define ECC_IMAGE_GL_SCENE 0x50u       /* 24-bit image of the GL scene */
+#define ECC_IMAGE_ORIENTATION 0x60u    /* 576 x 576 x 3 bytes, BGR, bottom-up */
+#define ECC_IMAGE_EXTRA_1 0x70u        /* image 75 */
+#define ECC_IMAGE_EXTRA_2 0x80u        /* image 81 */
+#define ECC_IMAGE_SCENE 0x10070u       /* (ours) measurement scene's 24-bit image */
+#define ECM_RELEASE_ENGINE 0x70u
+
+/* Second engine, view sizes and setters */
+#define ECM_SECOND_ENGINE 0x1000u
+#define ECC_ENGINE2_DESTROY 0x00u
+#define ECC_ENGINE2_CREATE 0x10u
+#define ECM_SET_VIEW_SIZE 0x1010u      /* ECC_PLANE_A..ECC_PLANE_3D; P0 width, P1 height */
+#define ECC_VIEW_SIZE_NONE 0x40u       /* (ours) known, does nothing */
+#define ECM_SET_RENDER_MODE 0x2010u
+#define ECM_GET_CROP_BOX 0x2030u       /* ECC_AXIS_X..Z: first corner; ECC_EXTENT_X..Z: extent */
+#define ECC_EXTENT_X 0x30u             /* (ours) */
+#define ECC_EXTENT_Y 0x40u             /* (ours) */
+#define ECC_EXTENT_Z 0x50u             /* (ours) */
+#define ECM_SET_CROP_START 0x2040u
+#define ECM_SET_CROP_END 0x2050u
+#define ECM_SET_VIEW_ANGLE 0x2060u
+#define ECM_SET_MAGNIFICATION 0x2070u
+#define ECM_TRANSLATE_VIEW 0x2080u
+#define ECM_SET_GRAY_WINDOW 0x2090u
+#define ECM_NO_OPERATION 0x2100u
+#define ECM_SET_IMAGE_MIX 0x2110u
+#define ECM_SET_GAMMA 0x2120u
+#define ECM_SET_THRESHOLDS 0x2130u
+
+/* Volume files (Ptr: zero-terminated 8-bit path) */
+#define ECM_FILE_SAVE 0x3000u
+#define ECM_FILE_RESERVED_1 0x3010u
+#define ECM_FILE_LOAD 0x3020u
+#define ECM_FILE_RESERVED_2 0x3030u
+#define ECM_FILE_CLEAR 0x3040u
+#define ECM_FILE_EXPORT 0x3050u
+
+/* Information blocks */
+#define ECM_GET_INFO 0x4010u
+#define ECC_INFO_SCAN 0x00u            /* 16,384 bytes into reply.Ptr */
+#define ECC_INFO_USER 0x20u            /* 8,192 bytes into reply.Ptr */
+#define ECC_INFO_USER2 0x21u           /* 8,192 bytes into reply.Ptr */
+#define ECC_INFO_VOLUME_DATA 0x30u     /* reply.Ptr := voxel buffer 1 */
+#define ECC_INFO_VOLUME_DATA2 0x31u    /* reply.Ptr := voxel buffer 2 */
+#define ECC_INFO_VOLUME_SLICES 0x32u   /* reply.Ptr := voxel buffer 3 */
+#define ECC_INFO_TABLE 0x40u           /* reply.Ptr := the document's PackedBlock[256] */
+#define ECC_INFO_ANGLE_TABLE_1 0x50u   /* line-angle table (count at offset 472) */
+#define ECC_INFO_ANGLE_TABLE_2 0x60u   /* frame-angle table (count at offset 464) */
+#define ECM_SET_USER2_INFO 0x4014u
+#define ECM_SET_USER_INFO 0x4015u
+#define ECM_SET_SLICE_TABLE 0x4016u    /* Ptr: caller's PackedBlock entries (slice count of them) */
+#define ECM_SET_ANGLE_TABLE 0x4017u    /* P0 count, Ptr: P0 doubles */
+#define ECC_ANGLE_TABLE_FIRST 0x00u    /* line-angle table */
+#define ECC_ANGLE_TABLE_SECOND 0x10u   /* frame-angle table */
+
+/* Cut mask of the second engine */
+#define ECM_CUT_ATTACH 0x4020u
+#define ECM_CUT_INPUT 0x4030u
+#define ECC_CUT_BEGIN 0x00u            /* (ours) */
+#define ECC_CUT_TRACK 0x10u            /* (ours) */
+#define ECC_CUT_END 0x20u              /* (ours) */
+#define ECM_CUT_SET_TOOL 0x4040u
+#define ECM_CUT_GET_REDO_AVAILABLE 0x4050u
+#define ECM_CUT_GET_UNDO_AVAILABLE 0x4060u
+#define ECM_CUT_HISTORY 0x4070u
+#define ECC_CUT_UNDO 0x00u             /* (ours) */
+#define ECC_CUT_REDO 0x10u             /* (ours) */
+#define ECC_CUT_SHOW_ORIGINAL 0x20u    /* (ours) */
+#define ECM_CUT_SET_MODE 0x4080u
+#define ECC_CUT_MODE_DEFAULT 0x00u     /* (ours) */
+#define ECC_CUT_MODE_PERCENT 0x10u     /* (ours) */
+#define ECC_CUT_MODE_APPLY 0x20u       /* (ours) */
+#define ECM_CUT_FREE 0x4090u
+
+/* Resampling, filtering and the engine's OpenGL scene */
+#define ECM_COMPUTE_VISIBLE_RECT 0x5000u /* ECC_PLANE_A..ECC_PLANE_3D */
+#define ECM_RESAMPLE 0x6000u           /* ECC_PLANE_A..C: flag 0 */
+#define ECC_RESAMPLE_VOLUME 0x30u      /* (ours) */
+#define ECC_RESAMPLE_BUILD_A 0x40u     /* (ours) flag 1 */
+#define ECC_RESAMPLE_BUILD_B 0x50u     /* (ours) */
+#define ECC_RESAMPLE_BUILD_C 0x60u     /* (ours) */
+#define ECM_FILTER_VOLUME 0x6500u      /* Cmd: filter selector */
+#define ECM_FREE_CARTESIAN_VOLUME 0x7000u
+#define ECM_ROTATE_OBLIQUE 0x8000u
+#define ECM_SET_VCT_MODE 0x9000u
+#define ECC_VCT_CROSS 0x00u            /* (ours) mode 90 */
+#define ECC_VCT_CUBE 0x10u             /* (ours) mode 91 */
+#define ECM_GL_CREATE_CONTEXT 0x40000u
+#define ECC_GL_WINDOW 0x00u
+#define ECC_GL_DIB 0x10u
+#define ECM_GL_SET_PROJECTION 0x41000u
+#define ECM_GL_RESIZE_OFFSCREEN 0x41200u
+#define ECM_GL_UPLOAD_PLANE_TEXTURE 0x42000u
+#define ECM_GL_ROTATE 0x43000u
+#define ECM_GL_SCALE 0x44000u
+#define ECM_GL_SET_AXIS_OFFSET 0x45000u
+#define ECM_GL_RELEASE_SCENE 0x46000u
+#define ECM_EXTRACT_BOX_VOLUMES 0x47000u
+#define ECM_SECOND_ENGINE_LOAD 0x48000u
+#define ECM_GET_VIEW_STATE 0x49000u
+#define ECM_APPLY_PRESET 0x50000u
+#define ECC_PRESET_100 0x00u           /* (ours) presets 100..105 */
+#define ECC_PRESET_101 0x10u           /* (ours) */
+#define ECC_PRESET_102 0x20u           /* (ours) */
+#define ECC_PRESET_103 0x30u           /* (ours) */
+#define ECC_PRESET_104 0x40u           /* (ours) */
+#define ECC_PRESET_105 0x50u           /* (ours) */
+#define ECM_VIEW_STATE 0x60000u
+#define ECC_VIEW_STATE_READ 0x00u
+#define ECC_VIEW_STATE_RESTORE 0x10u
+
+/* Measurement scene (every sub-code accepted) */
+#define ECM_SCENE_CREATE 0x10000u
+#define ECM_SCENE_SELECT_ALGORITHM 0x10010u
+#define ECM_SCENE_RUN_ALGORITHM 0x10020u
+#define ECM_SCENE_ALLOW_SOURCE_IMAGE 0x10030u
+#define ECM_SCENE_SET_SOURCE_IMAGE 0x10040u
+#define ECM_SCENE_COMPUTE_CONTOURS 0x10050u
+#define ECM_SCENE_START_EDITING 0x10080u
+#define ECM_SCENE_SET_CONTOUR_VALUE 0x10081u
+#define ECM_SCENE_APPLY_EDIT 0x10082u
+#define ECM_SCENE_UPDATE_EDIT 0x10083u
+#define ECM_SCENE_STOP_EDITING 0x10084u
+#define ECM_SCENE_EXPORT_CONTOUR 0x10090u
+#define ECM_SCENE_SET_MEASURE_KIND 0x100a0u
+#define ECM_SCENE_SET_SURFACE_COLOUR 0x100b0u
+#define ECM_SCENE_DESTROY 0x100c0u
+#define ECM_SCENE_ROTATE 0x100d0u
+#define ECM_SCENE_MOVE_MODEL 0x100e0u
+#define ECM_SCENE_SET_ZOOM 0x100f0u
+#define ECM_SCENE_CREATE_OFFSCREEN_VIEW 0x10100u
+#define ECM_SCENE_GET_MEASUREMENT 0x10200u
+#define ECM_SCENE_RECOMPUTE_RESULT 0x10400u
+#define ECM_SCENE_RESET_ALL 0x10500u
+#define ECM_SCENE_SET_DISPLAY_MODE 0x10600u
+#define ECM_SCENE_SHIFT_VIEW 0x10700u
+#define ECM_SCENE_APPLY_VIEW_ROTATION 0x10800u
+#define ECM_SCENE_REBUILD_LISTS 0x10900u
+#define ECM_SCENE_UPLOAD_SLICE_IMAGE 0x10a00u
+#define ECM_SCENE_SET_IMAGE_REGION 0x10b00u
+#define ECM_SCENE_NO_OPERATION 0x10c00u
+#define ECM_SCENE_GET_CONTOUR_POINTS 0x10d00u
+#define ECM_SCENE_EXPORT_MODEL 0x10e00u
+#define ECM_SCENE_GET_CONTOUR_DATA 0x10f00u
+#define ECM_SCENE_SET_RENDER_KIND 0x11000u
+#define ECM_SCENE_SET_DISPLAY_OPTION 0x1a000u
+#define ECM_SCENE_ADD_RESULT 0x20004u
+#define ECM_SCENE_CONTOUR_SLICES 0x113000u
+
+/* View, orientation and oblique contour */
+#define ECM_IMPORT_VOLUME 0x100000u
+#define ECC_IMPORT_OPEN 0x00u          /* (ours) Ptr path */
+#define ECC_IMPORT_HEADER 0x10u        /* (ours) five int32 into reply.Ptr */
+#define ECC_IMPORT_SLICE 0x20u         /* (ours) P0 slice index, image into reply.Ptr */
+#define ECC_IMPORT_RELEASE 0x30u       /* (ours) */
+#define ECM_FRAME_BLEND 0x110000u
+#define ECC_BLEND_SETUP 0x00u          /* (ours) */
+#define ECC_BLEND_FRAME_INDEX 0x10u    /* (ours) */
+#define ECC_BLEND_GREY 0x20u           /* (ours) */
+#define ECC_BLEND_COLOR 0x21u          /* (ours) */
+#define ECC_BLEND_RESET 0x30u          /* (ours) */
+#define ECM_GET_MM_PER_PIXEL 0x111000u  /* double into reply.Ptr */
+#define ECM_GET_VISIBLE_SLICE_RANGE 0x112000u
+#define ECM_SECOND_ENGINE_LOAD_FULL 0x114000u
+#define ECM_RESET_VIEW 0x115000u
+#define ECM_ORIENTATION_RENDER 0x116000u
+#define ECM_SET_SELECT_PLANE 0x117000u /* ECC_PLANE_A..ECC_PLANE_3D: 70..73 */
+#define ECC_SELECT_PLANE_82 0x50u      /* (ours) plane code 82 */
+#define ECC_SELECT_PLANE_83 0x51u      /* (ours) */
+#define ECC_SELECT_PLANE_84 0x52u      /* (ours) */
+#define ECC_SELECT_PLANE_85 0x53u      /* (ours) */
+#define ECM_ORIENTATION_ROTATE 0x118000u
+#define ECM_ORIENTATION_ROTATE_AXIS 0x119000u
+#define ECM_OH_EXIT 0x120000u
+#define ECM_ORIENTATION_TRANSLATE 0x121000u
+#define ECM_ORIENTATION_SET_SIZE 0x122000u
+#define ECM_GET_VOXEL_SIZE_MM 0x130000u
+#define ECM_GET_REF_SIZE_MM 0x131000u
+#define ECM_SET_REF_SIZE_MM 0x132000u
+#define ECM_GET_LAST_SLICE 0x133000u
+#define ECM_OBLIQUE_CONTOUR 0x140000u
+#define ECC_CONTOUR_START 0x00u
+#define ECC_CONTOUR_EXTEND 0x10u
+#define ECC_CONTOUR_FINISH 0x20u
+#define ECM_OBLIQUE_CONTOUR_CLEAR 0x141000u
+#define ECM_GET_OBLIQUE_MARKER_POS 0x142000u
+#define ECM_SET_OBLIQUE_OFFSET 0x143000u
+#define ECC_OFFSET_1 0x00u
+#define ECC_OFFSET_2 0x10u
+#define ECM_SET_OBLIQUE_CONTOUR_4SAVE 0x144000u /* P0 count, Ptr: P0 records of 16 bytes */
+#define ECM_GET_OBLIQUE_CONTOUR_4LOAD 0x145000u
+#define ECC_CONTOUR_NUMBER 0x00u
+#define ECC_CONTOUR_DATA 0x10u
+#define ECM_UPDATE_TRANSFORM 0x150000u
+#define ECM_MOVE_PLANE 0x160000u
+#define ECM_GET_VIEW_VECTORS 0x170000u
+#define ECM_SET_VIEW_VECTORS 0x180000u
+#define ECM_SET_INVERT 0x190000u
+#define ECM_CAMERA_STATE 0x200000u
+#define ECC_CAMERA_GET 0x00u
+#define ECC_CAMERA_CAPTURE 0x10u
+#define ECM_SET_PARAM_BLOCK 0x210000u
+#define ECM_GET_PARAM_BLOCK 0x220000u
+#define ECM_CSI_MODE 0x300000u
+
+#define QUADREL_MESSAGE_COUNT 127
+
+/* ---- Codes carried in parameters ---------------------------------------- */
+
+#define PLANE_A 70
+#define PLANE_B 71
+#define PLANE_C 72
+#define PLANE_3D 73
+#define PLANE_VIEW_MAX_SIDE 600    /* planes 70..72: at most 600 x 600 pixels */
+#define VIEW_3D_MAX_SIDE 200       /* view 73: at most 200 x 200 pixels */
+#define IMAGE_FIRST 70             /* renderer image ids 70..81 */
+#define IMAGE_LAST 81
+#define ORIENTATION_IMAGE_SIDE 576 /* ECC_IMAGE_ORIENTATION: 576 x 576 x 3 bytes */
+#define PRESET_FIRST 100           /* orientation presets 100..105 */
+#define PRESET_LAST 105
+#define DATA_CODE_GREY 50
+#define DATA_CODE_GREY_COLOR 51
+#define DATA_CODE_GREY_SIGNED 52
+#define SAMPLING_MAPPED_EACH 40
+#define SAMPLING_PRECOMPUTED 41
+#define VCT_MODE_CROSS 90
+#define VCT_MODE_CUBE 91
+#define SNAPSHOT_MODE_ALONE 80
+#define SNAPSHOT_MODE_SECOND 81
+#define VIEW3D_MODE_CAMERA_PENDING 112
+#define VIEW3D_MODE_CAMERA_READ 113
+#define VIEW3D_MODE_NORMAL 114
+#define COLOR_SELECT_GREY 60
+#define COLOR_SELECT_BOTH_1 61
+#define COLOR_SELECT_BOTH_2 62
+#define SAVE_MODE_VOLUME 30
+#define SAVE_MODE_PICTURES 31
+#define SAVE_MODE_SLICES 32
+#define SAVE_MODE_ALL 33
+
+/* ---- Blocks -------------------------------------------------------------- */
+
+#define SCAN_INFO_BLOCK_BYTES 16384
+#define USER_INFO_BLOCK_BYTES 8192
+#define SLICE_TABLE_ENTRIES 256
+#define PICTURE_TABLE_ENTRIES 361
+#define CONTOUR_RECORD_BYTES 16
+#define PARAM_BLOCK_WORDS 8
+
+/* ScanInfoBlock: byte offsets of little-endian IEEE doubles. Counts and codes
+ * are whole numbers held as doubles, truncated toward zero when read. */
+#define INFO_FORMAT_MARKER 0
+#define INFO_GRID_FLAG 8             /* 0.0 Cartesian, 1.0 acquisition grid */
+#define INFO_GEOMETRY_CODE 16        /* 0..4 */
+#define INFO_SAMPLING_KIND 24        /* 40 or 41 */
+#define INFO_DATA_CODE 32            /* 50, 51, 52 */
+#define INFO_SAVE_MODE 40            /* 30..33 */
+#define INFO_SLICE_COUNT 48          /* 0..256 */
+#define INFO_SLICE_VALUE 56
+#define INFO_SLICE_ROWS 64
+#define INFO_SLICE_ROW_BYTES 72
+#define INFO_PICTURE_COUNT 80        /* 0..361 */
+#define INFO_PICTURE_SET_KIND 88     /* 2: grey and colour pictures */
+#define INFO_PICTURE_WIDTH 96
+#define INFO_PICTURE_HEIGHT 104
+#define INFO_PICTURE_VALUES 112      /* 5 doubles */
+#define INFO_EXTENT_X 248            /* Cartesian extent in voxels */
+#define INFO_EXTENT_Y 256
+#define INFO_EXTENT_Z 264
+#define INFO_FRAME_COUNT 464         /* entries of the frame-angle table */
+#define INFO_LINE_COUNT 472          /* entries of the line-angle table */
+#define INFO_SAMPLES_PER_LINE 480
+#define INFO_VOXEL_SIZE 744          /* spacing value, millimetres */
+#define INFO_SLICE_AREA_1 808        /* 2048 bytes */
+#define INFO_SLICE_AREA_2 2856       /* 2048 bytes */
+#define INFO_SLICE_BYTES 11104       /* voxel stride between slices */
+#define INFO_VOXEL_COUNT 11144
+
+/* UserInfoBlock: byte offsets of doubles */
+#define USER_VALUE_LOW 160           /* value window, 0..255 */
+#define USER_VALUE_HIGH 168
+#define USER_CHECKED_VALUE 192       /* valid 20..250, else reset to 100 with 200 */
+#define USER_CHECKED_VALUE_2 200
+#define USER_SAVE_EXTRAS 312         /* 1.0: user2 block and contour records are saved */
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* QUADREL_MSG3D_H */

@@ -1,0 +1,196 @@
+// Running out of memory inside the entry: this binary replaces the global
+// operator new with one that can be told to fail after a number of
+// allocations, and checks that every failure point answers 1108 and leaves
+// no half-made engine or second engine behind (the sanitizer build reports
+// any leak).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/SecondVolumeEngine.h"
+#include "engine/core/VolumeDocument.h"
+#include "engine/core/VolumeEngine.h"
+#include "quadrel/msg3d.h"
+#include "tests/support/ByteBlocks.h"
+#include "tests/support/EngineStateTest.h"
+#include "tests/support/Msg3DCall.h"
+
+namespace {
+
+bool gFailureArmed = false;
+size_t gAllocationsLeft = 0;
+
+void* Allocate(std::size_t size)
+{
+    if (gFailureArmed) {
+        if (gAllocationsLeft == 0) {
+            throw std::bad_alloc();
+        }
+        --gAllocationsLeft;
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void* AllocateNoThrow(std::size_t size) noexcept
+{
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+namespace quadrel {
+namespace {
+
+using test::Msg3DCall;
+using CreateEngineAllocation = test::EngineStateTest;
+
+// One entry call during which only `allowed` allocations succeed.
+uint32_t CallWithAllocations(size_t allowed, uint32_t msg, uint32_t cmd, void* ptr = nullptr)
+{
+    Msg3DRequest request{msg, cmd, 0, 0, 0, ptr};
+    Msg3DReply reply{};
+    gAllocationsLeft = allowed;
+    gFailureArmed = true;
+    const uint32_t result = Msg3DPool(&request, &reply);
+    gFailureArmed = false;
+    return result;
+}
+
+// Upper bound on the allocations one creation needs; the loops below stop
+// at the first success well before it.
+constexpr size_t kEnoughAllocations = 64;
+
+TEST_F(CreateEngineAllocation, EveryFailurePointAnswers1108AndLeavesNoEngine)
+{
+    size_t failures = 0;
+    for (size_t allowed = 0; allowed < kEnoughAllocations; ++allowed) {
+        SCOPED_TRACE(allowed);
+        const uint32_t result = CallWithAllocations(allowed, ECM_CREATE_ENGINE, 0);
+        if (result == ERR_OK) {
+            ASSERT_NE(gEngine, nullptr);
+            EXPECT_NE(gEngine->Document(), nullptr);
+            EXPECT_TRUE(gEngine->HasGrayMap());
+            EXPECT_TRUE(gEngine->HasVolumeFilter());
+            break;
+        }
+        EXPECT_EQ(result, ERR_NULL_OBJECT);
+        EXPECT_EQ(gEngine, nullptr);
+        ++failures;
+    }
+    // The engine, its document, gray map and filter: four allocations.
+    EXPECT_EQ(failures, 4u);
+}
+
+TEST_F(CreateEngineAllocation, FailedCreateReleasesTheOldEngineFirst)
+{
+    ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE).Result, ERR_OK);
+    EXPECT_EQ(CallWithAllocations(0, ECM_CREATE_ENGINE, 0), ERR_NULL_OBJECT);
+    EXPECT_EQ(gEngine, nullptr);
+    EXPECT_EQ(gSecondVolumeEngine, nullptr);
+    EXPECT_EQ(gScratchBuffer, nullptr);
+    EXPECT_FALSE(gSecondVolumeEngineExists);
+}
+
+TEST_F(CreateEngineAllocation, FailedSecondEngineLeavesNothingHalfMade)
+{
+    ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    size_t failures = 0;
+    for (size_t allowed = 0; allowed < kEnoughAllocations; ++allowed) {
+        SCOPED_TRACE(allowed);
+        const uint32_t result = CallWithAllocations(allowed, ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE);
+        if (result == ERR_OK) {
+            EXPECT_TRUE(gSecondVolumeEngineExists);
+            EXPECT_NE(gSecondVolumeEngine, nullptr);
+            EXPECT_NE(gScratchBuffer, nullptr);
+            break;
+        }
+        EXPECT_EQ(result, ERR_NULL_OBJECT);
+        EXPECT_FALSE(gSecondVolumeEngineExists);
+        EXPECT_EQ(gSecondVolumeEngine, nullptr);
+        EXPECT_EQ(gScratchBuffer, nullptr);
+        EXPECT_EQ(gEngine->ViewSnapshotMode(), SNAPSHOT_MODE_ALONE);
+        ++failures;
+    }
+    // The second engine, the scratch buffer, and the second engine's
+    // document, gray map and filter.
+    EXPECT_EQ(failures, 5u);
+}
+
+TEST_F(CreateEngineAllocation, FailedFileClearKeepsTheDocument)
+{
+    ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
+    test::FillPattern(block, 81);
+    test::PutDouble(block, INFO_GRID_FLAG, 0.0);
+    ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, block.data()).Result, ERR_OK);
+
+    EXPECT_EQ(CallWithAllocations(0, ECM_FILE_CLEAR, 0), ERR_NULL_OBJECT);
+    std::vector<uint8_t> copy(SCAN_INFO_BLOCK_BYTES, 0);
+    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, copy.data()).Result,
+              ERR_OK);
+    EXPECT_EQ(copy, block);
+}
+
+}  // namespace
+}  // namespace quadrel

@@ -1,0 +1,7 @@
+# The renderer framework and the Cartesian ray caster, against their formulas
+# and against the scalar reference.
+quadrel_add_test(quadrel_render_tests
+  SOURCES RenderTestSupport.cpp
+          CartesianKernelExactnessTest.cpp
+  LIBS quadrel_render quadrel_reference
+  LABELS render)

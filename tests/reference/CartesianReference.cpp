@@ -1,0 +1,416 @@
+#include "tests/reference/CartesianReference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/core/CheckedConversion.h"
+#include "engine/render/GammaLut.h"
+#include "engine/render/LookupTables.h"
+
+namespace quadrel::reference {
+
+namespace {
+
+struct Pass {
+    const CartesianScene* scene = nullptr;
+    bool preview = false;
+    int32_t stride = 1;
+    int32_t m[16] = {};
+    int32_t threshold = 0;
+    int32_t cap = 0;
+    int32_t previewCode = 0;
+    std::array<uint8_t, 256> maximumCurve{};
+    std::array<uint8_t, 256> minimumCurve{};
+    std::array<uint8_t, 256> sumCurve{};
+    std::array<uint8_t, 256> attenuationCurve{};
+    std::vector<int32_t> attenuationTable;
+    int32_t attenuationStart = 0;
+};
+
+bool InModes(int16_t mode, std::initializer_list<int16_t> modes)
+{
+    return std::find(modes.begin(), modes.end(), mode) != modes.end();
+}
+
+bool HasSum(int16_t mode)
+{
+    return InModes(mode, {3, 7, 10, 11, 12, 13, 16});
+}
+
+// True when the sum image is the primary one (modes 11 and 16).
+bool SumIsPrimary(int16_t mode)
+{
+    return InModes(mode, {11, 16});
+}
+
+int32_t Lerp(int32_t p, int32_t q, int32_t w)
+{
+    return p - (((p - q) * w) >> 4);
+}
+
+// K1 step 5: the position of pixel (c, r) at step k, voxel coordinates x1024.
+void Position(const Pass& pass, int32_t c, int32_t r, int32_t k, int32_t& x, int32_t& y,
+              int32_t& z)
+{
+    const int32_t* m = pass.m;
+    x = m[0] * c + m[1] * r + m[2] * k + m[3];
+    y = m[4] * c + m[5] * r + m[6] * k + m[7];
+    z = m[8] * c + m[9] * r + m[10] * k + m[11];
+}
+
+// K1 step 7.
+bool Inside(const CartesianScene& s, int32_t x, int32_t y, int32_t z)
+{
+    const int32_t vx = x >> 10;
+    const int32_t vy = y >> 10;
+    const int32_t vz = z >> 10;
+    return vx >= 0 && vx < s.nx - 1 && vy >= 0 && vy < s.ny - 1 && vz >= 0 && vz < s.nz - 1;
+}
+
+int64_t BaseIndex(const CartesianScene& s, int32_t x, int32_t y, int32_t z)
+{
+    return static_cast<int64_t>(x >> 10) + static_cast<int64_t>(y >> 10) * s.nx +
+           static_cast<int64_t>(z >> 10) * s.sliceSize;
+}
+
+// K2: first along y, then along x, then along z.
+int32_t Sample(const CartesianScene& s, const uint8_t* volume, int32_t x, int32_t y, int32_t z)
+{
+    const int32_t wx = (x >> 6) & 15;
+    const int32_t wy = (y >> 6) & 15;
+    const int32_t wz = (z >> 6) & 15;
+    const int64_t b = BaseIndex(s, x, y, z);
+    const auto v = [&](int i, int j, int l) {
+        return static_cast<int32_t>(volume[b + i + static_cast<int64_t>(j) * s.nx +
+                                           static_cast<int64_t>(l) * s.sliceSize]);
+    };
+    const int32_t a00 = Lerp(v(0, 0, 0), v(0, 1, 0), wy);
+    const int32_t a10 = Lerp(v(1, 0, 0), v(1, 1, 0), wy);
+    const int32_t a01 = Lerp(v(0, 0, 1), v(0, 1, 1), wy);
+    const int32_t a11 = Lerp(v(1, 0, 1), v(1, 1, 1), wy);
+    const int32_t e0 = Lerp(a00, a10, wx);
+    const int32_t e1 = Lerp(a01, a11, wx);
+    return Lerp(e0, e1, wz);
+}
+
+struct RayOut {
+    uint8_t primary = 0;
+    uint8_t companion = 0;
+    int32_t raySum = 0;
+};
+
+// Mode 0: K3 on both volumes with the coarse and fine phases.
+RayOut CompositeRay(const Pass& pass, int32_t c, int32_t r)
+{
+    const CartesianScene& s = *pass.scene;
+    int32_t tg = pass.cap;
+    int32_t te = pass.cap;
+    int32_t sumG = 0;
+    int32_t sumE = 0;
+    bool fine = false;
+    int32_t k = s.z0;
+    while (k <= s.z1) {
+        const int32_t step = fine ? 1 : 4;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t z = 0;
+        Position(pass, c, r, k, x, y, z);
+        if (!Inside(s, x, y, z)) {
+            k += step;
+            continue;
+        }
+        const int64_t b = BaseIndex(s, x, y, z);
+        bool skipped = false;
+        if (pass.preview && b + 2 * s.nx < s.voxelCount) {
+            skipped = ((s.opacity[s.extra[b]] + s.opacity[s.extra[b + 2 * s.nx]]) >> 1) == 0;
+        }
+        if (!skipped) {
+            const int32_t vg = Sample(s, s.grey, x, y, z);
+            const int32_t ve = Sample(s, s.extra, x, y, z);
+            const int32_t ag = s.opacity[vg];
+            const int32_t ae = s.opacity[ve];
+            if (!fine) {
+                if (ag != 0 || ae != 0) {
+                    fine = true;
+                    if (k > s.z0) {
+                        k -= 3;
+                    }
+                    continue;
+                }
+            } else {
+                if (ag != 0) {
+                    sumG = sumG + ag * vg * tg;
+                    tg = ((1024 - ag) * tg) >> 10;
+                }
+                if (ae != 0) {
+                    sumE = sumE + ae * ve * te;
+                    te = ((1024 - ae) * te) >> 10;
+                }
+            }
+        }
+        if (tg <= pass.previewCode && te <= pass.previewCode) {
+            break;
+        }
+        k += step;
+    }
+    RayOut out;
+    out.primary = s.secondCurve[(sumG >> 20) & 255];
+    out.companion = s.firstCurve[(sumE >> 20) & 255];
+    return out;
+}
+
+// K4 on one volume.
+int32_t Accumulate(const Pass& pass, int32_t v, int32_t& acc, int32_t& sum, bool& done)
+{
+    const int32_t a = pass.scene->opacity[v];
+    if (a > pass.threshold && !done) {
+        const int32_t contribution = ((1024 - acc) * a) >> 10;
+        acc = acc + contribution;
+        sum = sum + contribution * v;
+        if (acc >= pass.cap) {
+            done = true;
+        }
+        return contribution;
+    }
+    return 0;
+}
+
+// Modes 1-17.
+RayOut MarchRay(const Pass& pass, int32_t c, int32_t r)
+{
+    const CartesianScene& s = *pass.scene;
+    const int16_t mode = s.mode;
+    const bool greyComposite = InModes(mode, {1, 2, 3, 4, 17});
+    const bool extraComposite = InModes(mode, {5, 8, 11, 14, 15, 16, 17});
+    const bool attenuated = InModes(mode, {4, 17});
+    int32_t accG = 0;
+    int32_t sumG = 0;
+    bool doneG = false;
+    int32_t accE = 0;
+    int32_t sumE = 0;
+    bool doneE = false;
+    int32_t maximum = 0;
+    int32_t minimum = 1024;
+    int32_t raySum = 0;
+    int32_t att = 0;
+    int32_t attIndex = pass.attenuationStart;
+    for (int32_t k = s.z0; k <= s.z1; ++k) {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t z = 0;
+        Position(pass, c, r, k, x, y, z);
+        if (!Inside(s, x, y, z)) {
+            continue;
+        }
+        if (mode == 17) {
+            const int32_t ve = Sample(s, s.extra, x, y, z);
+            Accumulate(pass, ve, accE, sumE, doneE);
+        } else if (extraComposite && !doneE) {
+            const int32_t ve = Sample(s, s.extra, x, y, z);
+            Accumulate(pass, ve, accE, sumE, doneE);
+        }
+        const int32_t v = Sample(s, s.grey, x, y, z);
+        if (v >= maximum) {
+            maximum = v;
+        }
+        if (v > 0 && v <= minimum) {
+            minimum = v;
+        }
+        raySum = raySum + v;
+        int32_t contribution = 0;
+        if (greyComposite) {
+            contribution = Accumulate(pass, v, accG, sumG, doneG);
+        }
+        if (attenuated) {
+            const auto last = static_cast<int32_t>(pass.attenuationTable.size()) - 1;
+            att = att + pass.attenuationTable[static_cast<size_t>(std::min(attIndex, last))] *
+                            contribution;
+            attIndex = attIndex + 1;
+        }
+        if (mode == 4 && doneG) {
+            break;
+        }
+        if (mode == 17 && doneG && doneE) {
+            break;
+        }
+    }
+    if (minimum == 1024) {
+        minimum = 0;
+    }
+    const uint8_t greyByte = s.secondCurve[(sumG >> 10) & 255];
+    const uint8_t extraByte = s.firstCurve[(sumE >> 10) & 255];
+    const uint8_t maxByte = pass.maximumCurve[maximum];
+    const uint8_t minByte = pass.minimumCurve[minimum];
+    const uint8_t attByte = pass.attenuationCurve[(att >> 10) & 255];
+    RayOut out;
+    out.raySum = raySum;
+    switch (mode) {
+    case 1:
+        out = {greyByte, maxByte, raySum};
+        break;
+    case 2:
+        out = {greyByte, minByte, raySum};
+        break;
+    case 3:
+        out = {greyByte, 0, raySum};
+        break;
+    case 4:
+        out = {greyByte, attByte, raySum};
+        break;
+    case 5:
+    case 14:
+        out = {maxByte, extraByte, raySum};
+        break;
+    case 6:
+    case 9:
+        out = {maxByte, minByte, raySum};
+        break;
+    case 7:
+    case 12:
+        out = {maxByte, 0, raySum};
+        break;
+    case 8:
+    case 15:
+        out = {minByte, extraByte, raySum};
+        break;
+    case 10:
+    case 13:
+        out = {minByte, 0, raySum};
+        break;
+    case 11:
+    case 16:
+        out = {0, extraByte, raySum};
+        break;
+    case 17:
+        out = {extraByte, attByte, raySum};
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+// FillSkippedPixelsReverse with F = 0, on one image.
+void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height)
+{
+    const auto at = [&](int32_t y, int32_t x) -> uint8_t& {
+        return image[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                     static_cast<size_t>(x)];
+    };
+    for (int32_t y = height - 1; y >= 0; y -= 2) {
+        for (int32_t x = 1; x < width - 1; x += 2) {
+            at(y, x) = static_cast<uint8_t>((at(y, x - 1) + at(y, x + 1)) >> 1);
+        }
+        at(y, width - 1) = 0;
+    }
+    for (int32_t y = height - 2; y >= 1; y -= 2) {
+        for (int32_t x = 0; x < width; ++x) {
+            at(y, x) = static_cast<uint8_t>((at(y - 1, x) + at(y + 1, x)) >> 1);
+        }
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        at(0, x) = 0;
+    }
+}
+
+}  // namespace
+
+uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags,
+                             std::vector<uint8_t>& primary, std::vector<uint8_t>& companion)
+{
+    const uint32_t low = flags & 0xFFFF;
+    Pass pass;
+    pass.scene = &s;
+    const double renderScale = low == 0 ? 0.96 : 1.0;
+    pass.previewCode = low == 0 ? 50 : 0;
+    if (s.mode < 0 || s.mode > 17 || low > 1) {
+        return 1109;
+    }
+    pass.preview = low == 0;
+    pass.stride = pass.preview ? 2 : 1;
+    for (int i = 0; i < 16; ++i) {
+        pass.m[i] = TruncToInt32(s.transform[static_cast<size_t>(i)] * 1024.0).value_or(0);
+    }
+    pass.threshold = TruncToInt32(s.opacityCurveWeight * 1024.0).value_or(INT32_MAX);
+    pass.cap = TruncToInt32(renderScale * 1024.0).value_or(0);
+    GammaLut(-0.96, 49, 35, pass.maximumCurve.data());
+    GammaLut(1.8, 0, 0, pass.minimumCurve.data());
+    GammaLut(1.0, 35, 45, pass.sumCurve.data());
+    GammaLut(1.4, 40, 40, pass.attenuationCurve.data());
+    if (InModes(s.mode, {4, 17}) && s.z0 <= s.z1) {
+        const int32_t d = s.z1 - s.z0;
+        const int32_t n = TruncToInt32(std::sqrt(static_cast<double>(s.nx) * s.nx +
+                                                 static_cast<double>(s.ny) * s.ny +
+                                                 static_cast<double>(d) * d))
+                              .value_or(1);
+        pass.attenuationTable.assign(static_cast<size_t>(std::max(n, 1)), 0);
+        static_cast<void>(BuildDepthAttenuationTable(pass.attenuationTable.data(), n, 0));
+        pass.attenuationStart = (n - (d - 1)) >> 1;
+    }
+
+    const bool hasSum = HasSum(s.mode);
+    std::vector<int32_t> work(static_cast<size_t>(s.width) * static_cast<size_t>(s.height), 0);
+    int32_t passMaximum = 0;
+    std::vector<uint8_t>& sumImage = SumIsPrimary(s.mode) ? primary : companion;
+    const auto pixel = [&](int32_t r, int32_t c) {
+        return static_cast<size_t>(s.height - 1 - r) * static_cast<size_t>(s.width) +
+               static_cast<size_t>(c);
+    };
+    for (int32_t r = 0; r < s.height; r += pass.stride) {
+        if (r < s.y0 || r > s.y1) {
+            for (int32_t c = 0; c < s.width; ++c) {
+                if (!hasSum || !SumIsPrimary(s.mode)) {
+                    primary[pixel(r, c)] = 0;
+                }
+                if (!hasSum || SumIsPrimary(s.mode)) {
+                    companion[pixel(r, c)] = 0;
+                }
+                work[pixel(r, c)] = 0;
+            }
+            continue;
+        }
+        for (int32_t c = 0; c < s.width; c += pass.stride) {
+            if (c < s.x0 || c > s.x1) {
+                primary[pixel(r, c)] = 0;
+                companion[pixel(r, c)] = 0;
+                work[pixel(r, c)] = 0;
+                continue;
+            }
+            const RayOut out = s.mode == 0 ? CompositeRay(pass, c, r) : MarchRay(pass, c, r);
+            if (!hasSum || !SumIsPrimary(s.mode)) {
+                primary[pixel(r, c)] = out.primary;
+            }
+            if (!hasSum || SumIsPrimary(s.mode)) {
+                companion[pixel(r, c)] = out.companion;
+            }
+            work[pixel(r, c)] = out.raySum;
+            if (hasSum && out.raySum > passMaximum) {
+                passMaximum = out.raySum;
+            }
+        }
+    }
+    if (hasSum) {
+        const double scale = InModes(s.mode, {10, 13}) ? 153.0 : 255.0;
+        const bool rounded = !SumIsPrimary(s.mode);
+        for (int32_t r = 0; r < s.height; r += pass.stride) {
+            for (int32_t c = 0; c < s.width; c += pass.stride) {
+                if (passMaximum == 0) {
+                    sumImage[pixel(r, c)] = pass.sumCurve[0];
+                    continue;
+                }
+                const double f = scale / static_cast<double>(passMaximum);
+                const double scaled = static_cast<double>(work[pixel(r, c)]) * f +
+                                      (rounded ? 0.5 : 0.0);
+                sumImage[pixel(r, c)] = pass.sumCurve[TruncToInt32(scaled).value_or(0) & 255];
+            }
+        }
+    }
+    if (pass.preview && s.width > 0 && s.height > 0) {
+        FillFromBottom(primary, s.width, s.height);
+        FillFromBottom(companion, s.width, s.height);
+    }
+    return 1;
+}
+
+}  // namespace quadrel::reference
