@@ -103,8 +103,8 @@ double Sample(const std::vector<uint8_t>& volume, double x, double y, double z)
         const int32_t dx = corner & 1;
         const int32_t dy = (corner >> 1) & 1;
         const int32_t dz = (corner >> 2) & 1;
-        const double weight = (dx != 0 ? fx : 1.0 - fx) * (dy != 0 ? fy : 1.0 - fy) *
-                              (dz != 0 ? fz : 1.0 - fz);
+        const double weight =
+            (dx != 0 ? fx : 1.0 - fx) * (dy != 0 ? fy : 1.0 - fy) * (dz != 0 ? fz : 1.0 - fz);
         value += weight * Voxel(volume, x0 + dx, y0 + dy, z0 + dz);
     }
     return value;

@@ -66,8 +66,8 @@ bool Line2D::IntersectSegment(const Point2D& p, const Point2D& q, Point2D& out) 
     const double a2 = segment.a_;
     const double b2 = segment.b_;
     const double c2 = segment.c_;
-    const double y = SnapToZero(((c_ - c2) * a_ - (a_ - a2) * c_) /
-                                ((a_ - a2) * b_ - (b_ - b2) * a_));
+    const double y =
+        SnapToZero(((c_ - c2) * a_ - (a_ - a2) * c_) / ((a_ - a2) * b_ - (b_ - b2) * a_));
     out.y = y;
     double x = 0.0;
     if (a_ == 0.0) {

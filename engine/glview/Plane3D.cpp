@@ -81,8 +81,8 @@ std::optional<Point3D> Plane3D::IntersectSegment(const Point3D& p, const Point3D
         return Snapped(p);
     }
     const Vec3 direction = Difference(q, p);
-    const double denominator = normal_[0] * direction[0] + normal_[1] * direction[1] +
-                               normal_[2] * direction[2];
+    const double denominator =
+        normal_[0] * direction[0] + normal_[1] * direction[1] + normal_[2] * direction[2];
     const double inverse = 1.0 / denominator;
     return Point3D{SnapToZero(p.x) + SnapToZero(direction[0] * inverse * distanceP),
                    SnapToZero(p.y) + SnapToZero(direction[1] * inverse * distanceP),

@@ -24,8 +24,7 @@ public:
     [[nodiscard]] bool Straddles(const Point3D& p, const Point3D& q) const;
     // The point where the segment p q meets the plane (an end point on the plane is taken
     // as it is), or nothing when the segment does not reach the plane.
-    [[nodiscard]] std::optional<Point3D> IntersectSegment(const Point3D& p,
-                                                          const Point3D& q) const;
+    [[nodiscard]] std::optional<Point3D> IntersectSegment(const Point3D& p, const Point3D& q) const;
 
     // (a, b, c).
     [[nodiscard]] const Vec3& Normal() const { return normal_; }

@@ -102,8 +102,8 @@ void RotateAboutAxis(Transform3D& transform, int16_t axis, const Vec3& step)
     static_cast<void>(transform.Rotate(angles[0], angles[1], angles[2]));
 }
 
-// The scale factors of the builders are positive: view scales are, and the zoom is finite
-// and above 0, so Transform3D::Scale cannot refuse them.
+// The scale factors of the builders are positive: view scales are, and the zoom and its
+// inverse are finite and above 0, so Transform3D::Scale cannot refuse them.
 void ScaleUniform(Transform3D& transform, double factor)
 {
     static_cast<void>(transform.Scale(factor, factor, factor));
@@ -253,7 +253,8 @@ uint32_t ViewGeometry::SetVolumeRotationStep(int16_t axis, double degrees)
 
 uint32_t ViewGeometry::SetZoom(double zoom)
 {
-    if (!(zoom > 0.0) || !std::isfinite(zoom)) {
+    // A zoom so small that its inverse overflows would make every scale infinite.
+    if (!(zoom > 0.0) || !std::isfinite(zoom) || !std::isfinite(1.0 / zoom)) {
         return ERR_OUT_OF_RANGE;
     }
     zoom_ = zoom;
@@ -351,8 +352,8 @@ void ViewGeometry::ResizePlaneA(double newScale)
                 orientationTransforms_[plane].ScalePositionAboutReference(0.5);
             }
             for (size_t axis = 0; axis < 3; ++axis) {
-                centre_[axis] = (centre_[axis] - referenceCentre_[axis]) * 0.5 +
-                                referenceCentre_[axis];
+                centre_[axis] =
+                    (centre_[axis] - referenceCentre_[axis]) * 0.5 + referenceCentre_[axis];
             }
         }
         for (size_t plane = 0; plane < kPlaneCount; ++plane) {
@@ -574,8 +575,8 @@ std::array<double, 3> ViewGeometry::CentreOffsetsOf(size_t viewIndex) const
 {
     const PlaneView& record = planeViews_[viewIndex];
     // The view index is 0-3, so the code is one the offsets table knows.
-    return CentreOffsets(kPlaneA + static_cast<int32_t>(viewIndex), IsAcquisition(),
-                         record.width, record.height)
+    return CentreOffsets(kPlaneA + static_cast<int32_t>(viewIndex), IsAcquisition(), record.width,
+                         record.height)
         .value_or(std::array<double, 3>{});
 }
 
@@ -651,8 +652,7 @@ void ViewGeometry::BuildPivot(size_t plane, ViewMatrix& out)
     Transform3D& view = planeViewTransforms_[plane];
     Transform3D& orientation = orientationTransforms_[plane];
     const auto translateBy = [&offset](Transform3D& transform, double multiplier) {
-        transform.Translate(offset[0] * multiplier, offset[1] * multiplier,
-                            offset[2] * multiplier);
+        transform.Translate(offset[0] * multiplier, offset[1] * multiplier, offset[2] * multiplier);
     };
     const auto translateBack = [&offset](Transform3D& transform, double multiplier) {
         transform.Translate(-offset[0] * multiplier, -offset[1] * multiplier,
@@ -877,18 +877,18 @@ uint32_t ViewGeometry::ComputeVisibleRect(int32_t viewCode, int32_t e0, int32_t 
     int32_t extentX = e0;
     int32_t extentY = e1;
     switch (*view) {
-    case 0:
-        extentY = acquisition ? e2 : e1;
-        break;
-    case 1:
-        extentX = acquisition ? e1 : e2;
-        extentY = acquisition ? e2 : e1;
-        break;
-    case 2:
-        extentY = acquisition ? e1 : e2;
-        break;
-    default:
-        break;
+        case 0:
+            extentY = acquisition ? e2 : e1;
+            break;
+        case 1:
+            extentX = acquisition ? e1 : e2;
+            extentY = acquisition ? e2 : e1;
+            break;
+        case 2:
+            extentY = acquisition ? e1 : e2;
+            break;
+        default:
+            break;
     }
     const double scale = planeScales_[*view];
     const double halfX = (static_cast<double>(extentX) - 1.0) / (2.0 * scale);

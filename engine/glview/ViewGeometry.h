@@ -56,7 +56,7 @@ public:
     [[nodiscard]] uint32_t RotatePlanes(int16_t axis, double degrees);
     // The same for the 3D view's step, without accumulating.
     [[nodiscard]] uint32_t SetVolumeRotationStep(int16_t axis, double degrees);
-    // ERR_OUT_OF_RANGE unless the zoom is finite and above 0.
+    // ERR_OUT_OF_RANGE unless the zoom and its inverse are finite and above 0.
     [[nodiscard]] uint32_t SetZoom(double zoom);
     // Pans the section centre along axis 0, 1 or 2 by pixels x the pixel scale.
     [[nodiscard]] uint32_t Translate(int32_t axis, int32_t pixels);
@@ -122,11 +122,11 @@ public:
     // The part of view 70-73 covered by extents e0, e1, e2 (voxels), in requested-size
     // pixels; stores the requested over clamped ratios. ERR_ZERO_DIVISOR before the view
     // is sized, ERR_OUT_OF_RANGE for a result beyond int32.
-    [[nodiscard]] uint32_t ComputeVisibleRect(int32_t viewCode, int32_t e0, int32_t e1,
-                                              int32_t e2, VisibleRect& out);
+    [[nodiscard]] uint32_t ComputeVisibleRect(int32_t viewCode, int32_t e0, int32_t e1, int32_t e2,
+                                              VisibleRect& out);
     // First and last slice of plane 70-72 that the box p..q (view pixels) covers.
-    [[nodiscard]] uint32_t GetVisibleSliceRange(int32_t planeCode, int32_t& first,
-                                                int32_t& last, const std::array<int32_t, 3>& p,
+    [[nodiscard]] uint32_t GetVisibleSliceRange(int32_t planeCode, int32_t& first, int32_t& last,
+                                                const std::array<int32_t, 3>& p,
                                                 const std::array<int32_t, 3>& q) const;
     // The last slice index of plane 70-72 at the current scales; index untouched on failure.
     [[nodiscard]] uint32_t GetLastSliceIndex(int32_t planeCode, int32_t& index) const;

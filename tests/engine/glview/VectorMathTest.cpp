@@ -33,7 +33,7 @@ TEST(VectorMathTest, SnapReplacesOnlyValuesStrictlyInsideTheThreshold)
         double expected;
     };
     const Case cases[] = {
-        {9.9e-12, 0.0},  {-9.9e-12, 0.0}, {1e-11, 1e-11},
+        {9.9e-12, 0.0},   {-9.9e-12, 0.0}, {1e-11, 1e-11},
         {-1e-11, -1e-11}, {2e-11, 2e-11},  {0.5, 0.5},
     };
     for (const Case& c : cases) {

@@ -37,6 +37,7 @@ TEST(ViewGeometryBoundsTest, SceneBoundsTurnTheBoxByTheFrameAndClamp)
         Bounds view;
     };
     const Bounds kBox = {-50, 74, 87, 249, 124, 111};
+    // clang-format off
     const Case cases[] = {
         // Identity frame (the refused preset defines none); x and y clamp to 0..199, the z
         // range of 499 falls back to the box half extent over the scale.
@@ -67,6 +68,7 @@ TEST(ViewGeometryBoundsTest, SceneBoundsTurnTheBoxByTheFrameAndClamp)
         {"acquisition 100 keeps the extents", kAcquisition, 100, ERR_OK, {600, 100, 50}, kBox,
          {0, 74, 86, 199, 124, 110}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prepared prepared = Prepare(c.gridFlag, {400, 300, 200});
@@ -173,8 +175,8 @@ TEST(ViewGeometryBoundsTest, ComputeVisibleRect)
         {kAcquisition, 73, 1.0, {49, 248, 24, 124}, 1.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "grid " << c.gridFlag << " view " << c.view << " zoom "
-                                        << c.zoom);
+        SCOPED_TRACE(testing::Message()
+                     << "grid " << c.gridFlag << " view " << c.view << " zoom " << c.zoom);
         Prepared prepared = Prepare(c.gridFlag, {300, 200, 100});
         ViewGeometry& geometry = *prepared.geometry;
         const ViewGeometryProbe probe(geometry);
@@ -202,8 +204,9 @@ TEST(ViewGeometryBoundsTest, ComputeVisibleRectRefusesUnsizedViewsAndUnknownCode
     const ViewGeometryProbe probe(geometry);
     ASSERT_EQ(geometry.SetViewSize(70, 900, 450), ERR_OK);
     const VisibleRect sentinel{-7, -7, -7, -7};
-    for (const auto& [view, result] : {std::pair{71, ERR_ZERO_DIVISOR}, std::pair{73, ERR_ZERO_DIVISOR},
-                                       std::pair{74, ERR_BAD_INDEX}, std::pair{69, ERR_BAD_INDEX}}) {
+    for (const auto& [view, result] :
+         {std::pair{71, ERR_ZERO_DIVISOR}, std::pair{73, ERR_ZERO_DIVISOR},
+          std::pair{74, ERR_BAD_INDEX}, std::pair{69, ERR_BAD_INDEX}}) {
         SCOPED_TRACE(view);
         VisibleRect rect = sentinel;
         EXPECT_EQ(geometry.ComputeVisibleRect(view, 200, 150, 100, rect), result);
@@ -311,12 +314,12 @@ TEST(ViewGeometryBoundsTest, MoveCentreInPlaneMovesAlongThePlaneAxes)
         std::array<double, 3> centre;
     };
     const Case cases[] = {
-        {kCartesian, 70, {2.5, -1.5, 0.0}},   // x, y
-        {kCartesian, 71, {0.0, -1.5, 2.5}},   // z, y
-        {kCartesian, 72, {2.5, 0.0, -1.5}},   // x, z
-        {kAcquisition, 70, {2.5, 0.0, -1.5}}, // x, z
-        {kAcquisition, 71, {0.0, 2.5, -1.5}}, // y, z
-        {kAcquisition, 72, {2.5, -1.5, 0.0}}, // x, y
+        {kCartesian, 70, {2.5, -1.5, 0.0}},    // x, y
+        {kCartesian, 71, {0.0, -1.5, 2.5}},    // z, y
+        {kCartesian, 72, {2.5, 0.0, -1.5}},    // x, z
+        {kAcquisition, 70, {2.5, 0.0, -1.5}},  // x, z
+        {kAcquisition, 71, {0.0, 2.5, -1.5}},  // y, z
+        {kAcquisition, 72, {2.5, -1.5, 0.0}},  // x, y
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "grid " << c.gridFlag << " plane " << c.plane);

@@ -47,8 +47,8 @@ TEST(ViewGeometryContractTest, ImageCentreMapsToTheViewOffsetAndPixelsStepAlongT
 {
     const std::array<double, 3> viewOffset = {10.5, -3.25, 7.0};
     for (const Case& c : kCases) {
-        SCOPED_TRACE(testing::Message() << "grid " << c.gridFlag << " plane " << c.plane
-                                        << " side " << c.side << " zoom " << c.zoom);
+        SCOPED_TRACE(testing::Message() << "grid " << c.gridFlag << " plane " << c.plane << " side "
+                                        << c.side << " zoom " << c.zoom);
         Prepared prepared = Prepare(c.gridFlag, {256, 200, 128});
         quadrel::ViewGeometry& geometry = *prepared.geometry;
         ASSERT_EQ(geometry.SetViewSize(c.plane, c.side, c.side), ERR_OK);

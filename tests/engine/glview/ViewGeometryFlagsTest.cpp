@@ -37,15 +37,11 @@ Prepared PrepareSized(double gridFlag = kCartesian)
     return prepared;
 }
 
-std::array<double, 4> OrientationOfPlane(const ViewGeometry& geometry, int index)
+std::array<double, 4> OrientationOfPlane(const ViewGeometry& geometry, size_t index)
 {
     quadrel::Transform3D view;
     quadrel::Transform3D orientation;
-    if (index == 0) {
-        geometry.GetTransformPair0(view, orientation);
-    } else {
-        geometry.GetTransformPair3(view, orientation);
-    }
+    GetPair(geometry, index, view, orientation);
     std::array<double, 4> quaternion{};
     orientation.GetOrientation(quaternion);
     return quaternion;
@@ -75,8 +71,8 @@ TEST(ViewGeometryFlagsTest, SettersRaiseTheirFlags)
         {"MoveCentreInPlane", [](ViewGeometry& g) { return g.MoveCentreInPlane(72, 1, 1, 0); },
          ERR_OK, kNone, kAll, kNone, 0, 0},
         {"resize of 70 that changes the scale",
-         [](ViewGeometry& g) { return g.SetViewSize(70, 256, 256); }, ERR_OK, kNone, kPlanes,
-         kNone, 0, 0},
+         [](ViewGeometry& g) { return g.SetViewSize(70, 256, 256); }, ERR_OK, kNone, kPlanes, kNone,
+         0, 0},
         {"resize of 70 that keeps the larger side",
          [](ViewGeometry& g) { return g.SetViewSize(70, 300, 512); }, ERR_OK, kNone, kNone, kNone,
          0, 0},
@@ -151,7 +147,7 @@ TEST(ViewGeometryFlagsTest, AStepIsAppliedOnceAndARebuildGivesTheSameMatrix)
         const char* name;
         uint8_t pivotFlag;
         int16_t view;
-        int orientationIndex;
+        size_t orientationIndex;
     };
     const Case cases[] = {
         {"centred plane 70", 0, 70, 0},

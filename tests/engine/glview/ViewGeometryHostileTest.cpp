@@ -57,8 +57,8 @@ TEST(ViewGeometryHostileTest, EveryOperationOnAFreshObject)
          ERR_NULL_OBJECT},
         {"SetViewSize 73", [](ViewGeometry& g, ViewMatrix&) { return g.SetViewSize(73, 100, 100); },
          ERR_NULL_OBJECT},
-        {"SetReferenceSizeMm", [](ViewGeometry& g, ViewMatrix&) { return g.SetReferenceSizeMm(100.0); },
-         ERR_BAD_SIZE},
+        {"SetReferenceSizeMm",
+         [](ViewGeometry& g, ViewMatrix&) { return g.SetReferenceSizeMm(100.0); }, ERR_BAD_SIZE},
         {"GetVolumeViewRatio",
          [](ViewGeometry& g, ViewMatrix&) {
              double x = 0.0;
@@ -66,14 +66,17 @@ TEST(ViewGeometryHostileTest, EveryOperationOnAFreshObject)
              return g.GetVolumeViewRatio(x, y);
          },
          ERR_ZERO_DIVISOR},
-        {"BuildViewMatrix 70", [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(0, 70, m); },
+        {"BuildViewMatrix 70",
+         [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(0, 70, m); },
          ERR_NULL_OBJECT},
         {"BuildViewMatrix pivot 71",
-         [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(1, 71, m); }, ERR_NULL_OBJECT},
-        {"BuildViewMatrix 73", [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(0, 73, m); },
+         [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(1, 71, m); },
          ERR_NULL_OBJECT},
-        {"BuildViewMatrix 74", [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(0, 74, m); },
-         ERR_BAD_INDEX},
+        {"BuildViewMatrix 73",
+         [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(0, 73, m); },
+         ERR_NULL_OBJECT},
+        {"BuildViewMatrix 74",
+         [](ViewGeometry& g, ViewMatrix& m) { return g.BuildViewMatrix(0, 74, m); }, ERR_BAD_INDEX},
         {"BuildOrientedPlaneMatrix",
          [](ViewGeometry& g, ViewMatrix& m) { return g.BuildOrientedPlaneMatrix(70, m); },
          ERR_NULL_OBJECT},
@@ -96,19 +99,23 @@ TEST(ViewGeometryHostileTest, EveryOperationOnAFreshObject)
              return g.GetLastSliceIndex(70, index);
          },
          ERR_NULL_OBJECT},
-        {"MoveCentreInPlane", [](ViewGeometry& g, ViewMatrix&) { return g.MoveCentreInPlane(70, 1, 1, 0); },
+        {"MoveCentreInPlane",
+         [](ViewGeometry& g, ViewMatrix&) { return g.MoveCentreInPlane(70, 1, 1, 0); },
          ERR_NULL_OBJECT},
         {"ApplyPreset", [](ViewGeometry& g, ViewMatrix&) { return g.ApplyPreset(100); },
          ERR_NULL_OBJECT},
-        {"RotateObliqueAxis2", [](ViewGeometry& g, ViewMatrix&) { return g.RotateObliqueAxis2(10.0); },
+        {"RotateObliqueAxis2",
+         [](ViewGeometry& g, ViewMatrix&) { return g.RotateObliqueAxis2(10.0); },
          ERR_ALREADY_EXISTS},
         {"AttachVolumeHeader null",
-         [](ViewGeometry& g, ViewMatrix&) { return g.AttachVolumeHeader(nullptr); }, ERR_NULL_OBJECT},
+         [](ViewGeometry& g, ViewMatrix&) { return g.AttachVolumeHeader(nullptr); },
+         ERR_NULL_OBJECT},
         // Operations that need neither header nor sizes work on a fresh object.
-        {"BuildVolumeViewMatrix", [](ViewGeometry& g, ViewMatrix& m) { return g.BuildVolumeViewMatrix(m); },
-         ERR_OK},
+        {"BuildVolumeViewMatrix",
+         [](ViewGeometry& g, ViewMatrix& m) { return g.BuildVolumeViewMatrix(m); }, ERR_OK},
         {"Translate", [](ViewGeometry& g, ViewMatrix&) { return g.Translate(0, 5); }, ERR_OK},
-        {"RotatePlanes", [](ViewGeometry& g, ViewMatrix&) { return g.RotatePlanes(0, 10.0); }, ERR_OK},
+        {"RotatePlanes", [](ViewGeometry& g, ViewMatrix&) { return g.RotatePlanes(0, 10.0); },
+         ERR_OK},
         {"SetZoom", [](ViewGeometry& g, ViewMatrix&) { return g.SetZoom(2.0); }, ERR_OK},
         {"DefineObliquePlanes",
          [](ViewGeometry& g, ViewMatrix&) {
@@ -162,7 +169,12 @@ TEST(ViewGeometryHostileTest, NonFiniteValuesAreRefusedBeforeAnythingChanges)
     const ViewGeometryProbe probe(geometry);
     ASSERT_EQ(geometry.SetZoom(2.0), ERR_OK);
     ASSERT_EQ(geometry.ApplyPreset(103), ERR_OK);
+    static_cast<void>(Build(geometry, 0, 70));
+    static_cast<void>(Build(geometry, 1, 71));
+    static_cast<void>(Build(geometry, 1, 72));
     const ViewMatrix frame = probe.ObliqueMatrix();
+    // Its inverse would overflow: every scale would become infinite.
+    EXPECT_EQ(geometry.SetZoom(std::numeric_limits<double>::denorm_min()), ERR_OUT_OF_RANGE);
     for (const double value : {kNaN, kInfinity, -kInfinity}) {
         SCOPED_TRACE(value);
         EXPECT_EQ(geometry.SetZoom(value), ERR_OUT_OF_RANGE);
@@ -176,6 +188,7 @@ TEST(ViewGeometryHostileTest, NonFiniteValuesAreRefusedBeforeAnythingChanges)
         EXPECT_EQ(geometry.DefineObliquePlanes({1, 0, 0}, {0, 0, 0}, {0, value, 0}),
                   ERR_VECTOR_TOO_SHORT);
         EXPECT_EQ(geometry.GetInverseZoom(), 0.5);
+        EXPECT_EQ(probe.ZoomPending(), (std::array<uint8_t, 4>{}));
         EXPECT_EQ(probe.RotationPending(), (std::array<uint8_t, 4>{}));
         EXPECT_EQ(geometry.GetViewState().accumulatedAngles, (std::array<double, 3>{}));
         EXPECT_EQ(probe.ObliqueMatrix(), frame);

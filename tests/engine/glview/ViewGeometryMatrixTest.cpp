@@ -64,6 +64,7 @@ void NoSetup(ViewGeometry&) {}
 // s x a = 63.875, s x b = 31.875.
 const std::array<int32_t, 3> kDims = {256, 200, 128};
 
+// clang-format off
 const Case kCases[] = {
     {"Cartesian 70 square", kCartesian, kDims, 70, 512, 512, NoSetup, Builder::Centred,
      {0.5, 0, 0, -127.75, 0, 0.5, 0, -127.75, 0, 0, 0.5, -127.75, 0, 0, 0, 1}, kExact},
@@ -203,6 +204,7 @@ const Case kCases[] = {
      Builder::Oriented,
      {0, -0.5, 0, 130.75, 0.5, 0, 0, -127.75, 0, 0, 0.5, -127.75, 0, 0, 0, 1}, kRounded},
 };
+// clang-format on
 
 TEST(ViewGeometryMatrixTest, BuildersProduceTheHandWorkedMatrices)
 {
@@ -214,19 +216,19 @@ TEST(ViewGeometryMatrixTest, BuildersProduceTheHandWorkedMatrices)
         c.setup(geometry);
         ViewMatrix out{};
         switch (c.builder) {
-        case Builder::Centred:
-        case Builder::Scene:
-            ASSERT_EQ(geometry.BuildViewMatrix(0, c.view, out), ERR_OK);
-            break;
-        case Builder::Pivot:
-            ASSERT_EQ(geometry.BuildViewMatrix(1, c.view, out), ERR_OK);
-            break;
-        case Builder::Volume:
-            ASSERT_EQ(geometry.BuildVolumeViewMatrix(out), ERR_OK);
-            break;
-        case Builder::Oriented:
-            ASSERT_EQ(geometry.BuildOrientedPlaneMatrix(c.view, out), ERR_OK);
-            break;
+            case Builder::Centred:
+            case Builder::Scene:
+                ASSERT_EQ(geometry.BuildViewMatrix(0, c.view, out), ERR_OK);
+                break;
+            case Builder::Pivot:
+                ASSERT_EQ(geometry.BuildViewMatrix(1, c.view, out), ERR_OK);
+                break;
+            case Builder::Volume:
+                ASSERT_EQ(geometry.BuildVolumeViewMatrix(out), ERR_OK);
+                break;
+            case Builder::Oriented:
+                ASSERT_EQ(geometry.BuildOrientedPlaneMatrix(c.view, out), ERR_OK);
+                break;
         }
         ExpectMatrixNear(out, c.expected, c.tolerance);
     }
@@ -244,9 +246,9 @@ TEST(ViewGeometryMatrixTest, CentredTurnMatchesAnIndependentProduct)
     static_cast<void>(Build(geometry, 0, 70));
     ASSERT_EQ(geometry.RotatePlanes(1, -45.0), ERR_OK);
     const ViewMatrix out = Build(geometry, 0, 70);
-    const Mat expected = Mul(Mul(Mul(AxisRotation(0, 30.0), AxisRotation(1, -45.0)),
-                                 UniformScale(0.5)),
-                             Translation(-255.5, -127.5, -255.5));
+    const Mat expected =
+        Mul(Mul(Mul(AxisRotation(0, 30.0), AxisRotation(1, -45.0)), UniformScale(0.5)),
+            Translation(-255.5, -127.5, -255.5));
     ExpectMatrixNear(out, expected, kRounded);
 }
 

@@ -98,8 +98,7 @@ TEST(ViewGeometryObliqueTest, CartesianPreset100MatrixLiteral)
     Prepared prepared = Prepare(kCartesian, {64, 64, 64});
     const ViewGeometryProbe probe(*prepared.geometry);
     ASSERT_EQ(prepared.geometry->ApplyPreset(100), ERR_OK);
-    EXPECT_EQ(probe.ObliqueMatrix(),
-              (ViewMatrix{0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, -1, 0, 0, 0, 1}));
+    EXPECT_EQ(probe.ObliqueMatrix(), (ViewMatrix{0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, -1, 0, 0, 0, 1}));
 }
 
 TEST(ViewGeometryObliqueTest, DefineObliquePlanes)
@@ -266,13 +265,10 @@ TEST(ViewGeometryObliqueTest, OrientationAccessors)
     const std::array<double, 4> quaternion = {0.5, 0.5, 0.5, 0.5};
     ASSERT_EQ(geometry.SetOrientation(quaternion.data()), ERR_OK);
 
-    using GetPair = void (ViewGeometry::*)(quadrel::Transform3D&, quadrel::Transform3D&) const;
-    const GetPair getters[] = {&ViewGeometry::GetTransformPair0, &ViewGeometry::GetTransformPair1,
-                               &ViewGeometry::GetTransformPair2, &ViewGeometry::GetTransformPair3};
-    for (const GetPair getter : getters) {
+    for (size_t index = 0; index < 4; ++index) {
         quadrel::Transform3D view;
         quadrel::Transform3D orientation;
-        (geometry.*getter)(view, orientation);
+        GetPair(geometry, index, view, orientation);
         std::array<double, 4> stored{};
         orientation.GetOrientation(stored);
         EXPECT_EQ(stored, quaternion);

@@ -15,7 +15,10 @@ class ViewGeometryProbe {
 public:
     explicit ViewGeometryProbe(const ViewGeometry& geometry) : geometry_(geometry) {}
 
-    [[nodiscard]] std::array<uint8_t, 4> RotationPending() const { return geometry_.rotationPending_; }
+    [[nodiscard]] std::array<uint8_t, 4> RotationPending() const
+    {
+        return geometry_.rotationPending_;
+    }
     [[nodiscard]] std::array<uint8_t, 4> MatrixDirty() const { return geometry_.matrixDirty_; }
     [[nodiscard]] std::array<uint8_t, 4> ZoomPending() const { return geometry_.zoomPending_; }
     [[nodiscard]] std::array<uint8_t, 3> PivotMode() const { return geometry_.pivotMode_; }
@@ -29,9 +32,15 @@ public:
         return geometry_.rotationSteps_[view];
     }
     [[nodiscard]] std::array<double, 3> LastCentre() const { return geometry_.lastCentre_; }
-    [[nodiscard]] std::array<double, 3> ReferenceCentre() const { return geometry_.referenceCentre_; }
+    [[nodiscard]] std::array<double, 3> ReferenceCentre() const
+    {
+        return geometry_.referenceCentre_;
+    }
     [[nodiscard]] std::array<double, 3> Pivot() const { return geometry_.pivot_; }
-    [[nodiscard]] std::array<double, 3> LastPlaneScales() const { return geometry_.lastPlaneScales_; }
+    [[nodiscard]] std::array<double, 3> LastPlaneScales() const
+    {
+        return geometry_.lastPlaneScales_;
+    }
     [[nodiscard]] double Scale(size_t view) const { return geometry_.planeScales_[view]; }
     [[nodiscard]] double LargeViewFactor() const { return geometry_.largeViewFactor_; }
     [[nodiscard]] double PivotFactor() const { return geometry_.pivotFactor_; }

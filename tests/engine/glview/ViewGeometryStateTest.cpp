@@ -51,6 +51,7 @@ TEST(ViewGeometryStateTest, SetViewSizeClampsAndDerivesScaleAndDepth)
         double scale;
         int32_t depth;
     };
+    // clang-format off
     const Case cases[] = {
         // 300 / 600 = 0.5; depth 100 x (1 / 0.5).
         {"plane 70 clamps to 600", {300, 200, 100}, 0.0, 70, 800, 300, 600, 300, 0.5, 200},
@@ -63,6 +64,7 @@ TEST(ViewGeometryStateTest, SetViewSizeClampsAndDerivesScaleAndDepth)
         {"plane 70 ignores the first value", {400, 300, 200}, 1.0, 70, 200, 100, 200, 100, 2.0,
          100},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prepared prepared = Prepare(kCartesian, c.dims, c.firstValue);
@@ -92,8 +94,10 @@ TEST(ViewGeometryStateTest, RefusedSizesChangeNothing)
         uint32_t result;
     };
     const Case cases[] = {
-        {70, 0, 100, ERR_OUT_OF_RANGE}, {71, 100, -1, ERR_OUT_OF_RANGE},
-        {69, 100, 100, ERR_BAD_INDEX},  {74, 100, 100, ERR_BAD_INDEX},
+        {70, 0, 100, ERR_OUT_OF_RANGE},
+        {71, 100, -1, ERR_OUT_OF_RANGE},
+        {69, 100, 100, ERR_BAD_INDEX},
+        {74, 100, 100, ERR_BAD_INDEX},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.view << " " << c.width << "x" << c.height);
@@ -197,7 +201,7 @@ TEST(ViewGeometryStateTest, RotationStepsWrapOnceAndAccumulate)
         double step;
     };
     const Case cases[] = {
-        {370.0, -10.0}, {360.0, 0.0},   {-360.0, 0.0},   {720.0, -360.0},
+        {370.0, -10.0},  {360.0, 0.0},    {-360.0, 0.0}, {720.0, -360.0},
         {-725.0, 365.0}, {359.5, -359.5}, {-30.0, 30.0},
     };
     for (const Case& c : cases) {
@@ -333,14 +337,11 @@ Values AsValues(const Array& values)
 
 Values TransformsOf(const ViewGeometry& geometry)
 {
-    using GetPair = void (ViewGeometry::*)(Transform3D&, Transform3D&) const;
-    constexpr GetPair kGetters[] = {&ViewGeometry::GetTransformPair0, &ViewGeometry::GetTransformPair1,
-                                    &ViewGeometry::GetTransformPair2, &ViewGeometry::GetTransformPair3};
     Values out;
-    for (const GetPair getter : kGetters) {
+    for (size_t index = 0; index < 4; ++index) {
         Transform3D view;
         Transform3D orientation;
-        (geometry.*getter)(view, orientation);
+        GetPair(geometry, index, view, orientation);
         for (const Transform3D* transform : {&view, &orientation}) {
             const Values matrix = AsValues(MatrixOf(*transform));
             const Values quaternion = AsValues(QuaternionOf(*transform));
@@ -379,8 +380,9 @@ TEST(ViewGeometryStateTest, ResetAndResetRotationKeepDifferentFields)
         {"lastCentre",
          [](const ViewGeometry&, const ViewGeometryProbe& p) { return Flatten(p.LastCentre()); },
          true, false},
-        {"pivot", [](const ViewGeometry&, const ViewGeometryProbe& p) { return Flatten(p.Pivot()); },
-         true, false},
+        {"pivot",
+         [](const ViewGeometry&, const ViewGeometryProbe& p) { return Flatten(p.Pivot()); }, true,
+         false},
         {"referenceCentre",
          [](const ViewGeometry&, const ViewGeometryProbe& p) {
              return Flatten(p.ReferenceCentre());
@@ -422,7 +424,9 @@ TEST(ViewGeometryStateTest, ResetAndResetRotationKeepDifferentFields)
          },
          true, false},
         {"obliqueMatrix",
-         [](const ViewGeometry&, const ViewGeometryProbe& p) { return AsValues(p.ObliqueMatrix()); },
+         [](const ViewGeometry&, const ViewGeometryProbe& p) {
+             return AsValues(p.ObliqueMatrix());
+         },
          true, false},
         {"presetCode",
          [](const ViewGeometry&, const ViewGeometryProbe& p) {
@@ -469,16 +473,17 @@ TEST(ViewGeometryStateTest, ResetAndResetRotationKeepDifferentFields)
              return out;
          },
          true, true},
-        {"transforms", [](const ViewGeometry& g, const ViewGeometryProbe&) { return TransformsOf(g); },
-         false, false},
+        {"transforms",
+         [](const ViewGeometry& g, const ViewGeometryProbe&) { return TransformsOf(g); }, false,
+         false},
     };
 
     const ViewGeometry fresh;
     const ViewGeometryProbe freshProbe(fresh);
     for (const bool rotationOnly : {false, true}) {
         for (const Row& row : rows) {
-            SCOPED_TRACE(testing::Message() << (rotationOnly ? "ResetRotation: " : "Reset: ")
-                                            << row.field);
+            SCOPED_TRACE(testing::Message()
+                         << (rotationOnly ? "ResetRotation: " : "Reset: ") << row.field);
             Prepared prepared = MakeBusy();
             ViewGeometry& geometry = *prepared.geometry;
             const ViewGeometryProbe probe(geometry);
@@ -498,12 +503,6 @@ TEST(ViewGeometryStateTest, ResetAndResetRotationKeepDifferentFields)
 
 TEST(ViewGeometryStateTest, TransformPairsRoundTripAndLoadingZeroesTheStep)
 {
-    using GetPair = void (ViewGeometry::*)(Transform3D&, Transform3D&) const;
-    using LoadPair = void (ViewGeometry::*)(const Transform3D&, const Transform3D&);
-    const GetPair getters[] = {&ViewGeometry::GetTransformPair0, &ViewGeometry::GetTransformPair1,
-                               &ViewGeometry::GetTransformPair2, &ViewGeometry::GetTransformPair3};
-    const LoadPair loaders[] = {&ViewGeometry::LoadTransformPair0, &ViewGeometry::LoadTransformPair1,
-                                &ViewGeometry::LoadTransformPair2, &ViewGeometry::LoadTransformPair3};
     Prepared busy = MakeBusy();
     static_cast<void>(Build(*busy.geometry, 0, 70));
     static_cast<void>(Build(*busy.geometry, 0, 73));
@@ -512,13 +511,13 @@ TEST(ViewGeometryStateTest, TransformPairsRoundTripAndLoadingZeroesTheStep)
         SCOPED_TRACE(k);
         Transform3D view;
         Transform3D orientation;
-        ((*busy.geometry).*getters[k])(view, orientation);
+        GetPair(*busy.geometry, k, view, orientation);
 
         ViewGeometry target;
         const ViewGeometryProbe probe(target);
         ASSERT_EQ(target.RotatePlanes(2, 90.0), ERR_OK);
         ASSERT_EQ(target.SetVolumeRotationStep(2, 90.0), ERR_OK);
-        (target.*loaders[k])(view, orientation);
+        LoadPair(target, k, view, orientation);
         for (size_t other = 0; other < 4; ++other) {
             const double expected = other == k ? 0.0 : -90.0;
             EXPECT_EQ(probe.RotationStep(other)[2], expected) << "step of view " << other;
@@ -526,7 +525,7 @@ TEST(ViewGeometryStateTest, TransformPairsRoundTripAndLoadingZeroesTheStep)
 
         Transform3D viewBack;
         Transform3D orientationBack;
-        (target.*getters[k])(viewBack, orientationBack);
+        GetPair(target, k, viewBack, orientationBack);
         EXPECT_EQ(MatrixOf(viewBack), MatrixOf(view));
         EXPECT_EQ(QuaternionOf(viewBack), QuaternionOf(view));
         EXPECT_EQ(MatrixOf(orientationBack), MatrixOf(orientation));
@@ -536,12 +535,6 @@ TEST(ViewGeometryStateTest, TransformPairsRoundTripAndLoadingZeroesTheStep)
 
 TEST(ViewGeometryStateTest, SetTransform5To8TakeTheOrientationTransforms)
 {
-    using SetOne = void (ViewGeometry::*)(const Transform3D&);
-    using GetPair = void (ViewGeometry::*)(Transform3D&, Transform3D&) const;
-    const SetOne setters[] = {&ViewGeometry::SetTransform5, &ViewGeometry::SetTransform6,
-                              &ViewGeometry::SetTransform7, &ViewGeometry::SetTransform8};
-    const GetPair getters[] = {&ViewGeometry::GetTransformPair0, &ViewGeometry::GetTransformPair1,
-                               &ViewGeometry::GetTransformPair2, &ViewGeometry::GetTransformPair3};
     Transform3D given;
     given.Translate(1.0, 2.0, 3.0);
     ASSERT_EQ(given.Rotate(0.0, 0.0, 30.0), ERR_OK);
@@ -549,11 +542,11 @@ TEST(ViewGeometryStateTest, SetTransform5To8TakeTheOrientationTransforms)
     for (size_t k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         ViewGeometry geometry;
-        (geometry.*setters[k])(given);
+        SetOrientationTransform(geometry, k, given);
         for (size_t other = 0; other < 4; ++other) {
             Transform3D view;
             Transform3D orientation;
-            (geometry.*getters[other])(view, orientation);
+            GetPair(geometry, other, view, orientation);
             const Transform3D identity;
             const Transform3D& expected = other == k ? given : identity;
             EXPECT_EQ(MatrixOf(orientation), MatrixOf(expected)) << "view " << other;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/InfoBlock.h"
+#include "engine/core/Transform3D.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/glview/ViewGeometry.h"
 #include "quadrel/msg3d.h"
@@ -60,12 +61,12 @@ inline Mat AxisRotation(int axis, double degrees)
     const double c = std::cos(radians);
     const double s = std::sin(radians);
     switch (axis) {
-    case 0:
-        return {1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0, 0, 0, 0, 1};
-    case 1:
-        return {c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1};
-    default:
-        return {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        case 0:
+            return {1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0, 0, 0, 0, 1};
+        case 1:
+            return {c, 0, s, 0, 0, 1, 0, 0, -s, 0, c, 0, 0, 0, 0, 1};
+        default:
+            return {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     }
 }
 
@@ -74,7 +75,8 @@ inline std::array<double, 3> Apply(const ViewMatrix& m, const std::array<double,
 {
     std::array<double, 3> out{};
     for (size_t row = 0; row < 3; ++row) {
-        out[row] = m[row * 4] * v[0] + m[row * 4 + 1] * v[1] + m[row * 4 + 2] * v[2] + m[row * 4 + 3];
+        out[row] =
+            m[row * 4] * v[0] + m[row * 4 + 1] * v[1] + m[row * 4 + 2] * v[2] + m[row * 4 + 3];
     }
     return out;
 }
@@ -111,6 +113,65 @@ inline Prepared Prepare(double gridFlag, std::array<int32_t, 3> dims, double fir
     EXPECT_EQ(prepared.geometry->SetVolumeDims(dims[0], dims[1], dims[2]), ERR_OK);
     EXPECT_EQ(prepared.geometry->AttachVolumeHeader(prepared.header.get()), ERR_OK);
     return prepared;
+}
+
+// The numbered transform-pair operations by view index 0..3 (views 70..73).
+inline void GetPair(const ViewGeometry& geometry, size_t index, Transform3D& view,
+                    Transform3D& orientation)
+{
+    switch (index) {
+        case 0:
+            geometry.GetTransformPair0(view, orientation);
+            break;
+        case 1:
+            geometry.GetTransformPair1(view, orientation);
+            break;
+        case 2:
+            geometry.GetTransformPair2(view, orientation);
+            break;
+        default:
+            geometry.GetTransformPair3(view, orientation);
+            break;
+    }
+}
+
+inline void LoadPair(ViewGeometry& geometry, size_t index, const Transform3D& view,
+                     const Transform3D& orientation)
+{
+    switch (index) {
+        case 0:
+            geometry.LoadTransformPair0(view, orientation);
+            break;
+        case 1:
+            geometry.LoadTransformPair1(view, orientation);
+            break;
+        case 2:
+            geometry.LoadTransformPair2(view, orientation);
+            break;
+        default:
+            geometry.LoadTransformPair3(view, orientation);
+            break;
+    }
+}
+
+// SetTransform5..8 for index 0..3.
+inline void SetOrientationTransform(ViewGeometry& geometry, size_t index,
+                                    const Transform3D& orientation)
+{
+    switch (index) {
+        case 0:
+            geometry.SetTransform5(orientation);
+            break;
+        case 1:
+            geometry.SetTransform6(orientation);
+            break;
+        case 2:
+            geometry.SetTransform7(orientation);
+            break;
+        default:
+            geometry.SetTransform8(orientation);
+            break;
+    }
 }
 
 inline ViewMatrix Build(ViewGeometry& geometry, uint8_t pivotFlag, int16_t viewCode)
