@@ -117,8 +117,8 @@ using enum RayEnd;
 // primary image, companion image, ray end, sum scale, rounded
 inline constexpr std::array<CartesianModeTraits, 18> kRows = {{
     // 0: grey and extra composited by transmittance; primary grey, companion extra.
-    {0, Composite, true, Transmittance, Transmittance, false, false, false, false,
-     kGreyComposite, kExtraComposite, TransmittanceSpent, 0.0, false},
+    {0, Composite, true, Transmittance, Transmittance, false, false, false, false, kGreyComposite,
+     kExtraComposite, TransmittanceSpent, 0.0, false},
     // 1: grey composited by opacity; companion the largest grey sample.
     {1, Maximum, false, Opacity, None, true, false, false, false, kGreyComposite, kMaximum,
      LastStep, 0.0, false},
@@ -126,26 +126,26 @@ inline constexpr std::array<CartesianModeTraits, 18> kRows = {{
     {2, Minimum, false, Opacity, None, false, true, false, false, kGreyComposite, kMinimum,
      LastStep, 0.0, false},
     // 3: grey composited; companion the grey ray sum scaled to 255, rounded.
-    {3, Sum, false, Opacity, None, false, false, true, false, kGreyComposite, kSum, LastStep,
-     255.0, true},
+    {3, Sum, false, Opacity, None, false, false, true, false, kGreyComposite, kSum, LastStep, 255.0,
+     true},
     // 4: grey composited, ending when opaque; companion the depth-attenuated composite.
-    {4, Attenuated, false, Opacity, None, false, false, false, true, kGreyComposite,
-     kAttenuated, GreyDone, 0.0, false},
+    {4, Attenuated, false, Opacity, None, false, false, false, true, kGreyComposite, kAttenuated,
+     GreyDone, 0.0, false},
     // 5: primary the largest grey sample; companion the extra volume composited.
-    {5, MaximumComposite, true, None, Opacity, true, false, false, false, kMaximum,
-     kExtraComposite, LastStep, 0.0, false},
-    // 6: largest and smallest positive grey sample, no opacity.
-    {6, MaximumMinimum, false, None, None, true, true, false, false, kMaximum, kMinimum,
+    {5, MaximumComposite, true, None, Opacity, true, false, false, false, kMaximum, kExtraComposite,
      LastStep, 0.0, false},
+    // 6: largest and smallest positive grey sample, no opacity.
+    {6, MaximumMinimum, false, None, None, true, true, false, false, kMaximum, kMinimum, LastStep,
+     0.0, false},
     // 7: largest grey sample and the ray sum scaled to 255, rounded; no opacity.
     {7, MaximumSum, false, None, None, true, false, true, false, kMaximum, kSum, LastStep, 255.0,
      true},
     // 8: smallest positive grey sample; companion the extra volume composited.
-    {8, MinimumComposite, true, None, Opacity, false, true, false, false, kMinimum,
-     kExtraComposite, LastStep, 0.0, false},
-    // 9: as 6 (the blend weight differs).
-    {9, MaximumMinimum, false, None, None, true, true, false, false, kMaximum, kMinimum,
+    {8, MinimumComposite, true, None, Opacity, false, true, false, false, kMinimum, kExtraComposite,
      LastStep, 0.0, false},
+    // 9: as 6 (the blend weight differs).
+    {9, MaximumMinimum, false, None, None, true, true, false, false, kMaximum, kMinimum, LastStep,
+     0.0, false},
     // 10: smallest positive grey sample and the ray sum scaled to 153, rounded.
     {10, MinimumSum, false, None, None, false, true, true, false, kMinimum, kSum, LastStep, 153.0,
      true},
@@ -153,11 +153,11 @@ inline constexpr std::array<CartesianModeTraits, 18> kRows = {{
     {11, SumComposite, true, None, Opacity, false, false, true, false, kSum, kExtraComposite,
      LastStep, 255.0, false},
     // 12: as 7.
-    {12, MaximumSum, false, None, None, true, false, true, false, kMaximum, kSum, LastStep,
-     255.0, true},
+    {12, MaximumSum, false, None, None, true, false, true, false, kMaximum, kSum, LastStep, 255.0,
+     true},
     // 13: as 10.
-    {13, MinimumSum, false, None, None, false, true, true, false, kMinimum, kSum, LastStep,
-     153.0, true},
+    {13, MinimumSum, false, None, None, false, true, true, false, kMinimum, kSum, LastStep, 153.0,
+     true},
     // 14: as 5.
     {14, MaximumComposite, true, None, Opacity, true, false, false, false, kMaximum,
      kExtraComposite, LastStep, 0.0, false},
@@ -169,8 +169,8 @@ inline constexpr std::array<CartesianModeTraits, 18> kRows = {{
      LastStep, 255.0, false},
     // 17: extra composited; the grey compositor feeds only the depth-attenuated
     // composite; the ray ends when both are done.
-    {17, CompositeAttenuated, true, Opacity, Opacity, false, false, false, true,
-     kExtraComposite, kAttenuated, BothDone, 0.0, false},
+    {17, CompositeAttenuated, true, Opacity, Opacity, false, false, false, true, kExtraComposite,
+     kAttenuated, BothDone, 0.0, false},
 }};
 
 }  // namespace cartesian_traits

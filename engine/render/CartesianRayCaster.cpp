@@ -94,18 +94,18 @@ struct PassContext {
     [[nodiscard]] const uint8_t* CurveOf(ImageCurve curve) const
     {
         switch (curve) {
-        case ImageCurve::FirstByte:
-            return inputs->firstByteCurve;
-        case ImageCurve::SecondByte:
-            return inputs->secondByteCurve;
-        case ImageCurve::Maximum:
-            return maximumCurve.data();
-        case ImageCurve::Minimum:
-            return minimumCurve.data();
-        case ImageCurve::Sum:
-            return sumCurve.data();
-        case ImageCurve::Attenuation:
-            return attenuationCurve.data();
+            case ImageCurve::FirstByte:
+                return inputs->firstByteCurve;
+            case ImageCurve::SecondByte:
+                return inputs->secondByteCurve;
+            case ImageCurve::Maximum:
+                return maximumCurve.data();
+            case ImageCurve::Minimum:
+                return minimumCurve.data();
+            case ImageCurve::Sum:
+                return sumCurve.data();
+            case ImageCurve::Attenuation:
+                return attenuationCurve.data();
         }
         return sumCurve.data();
     }
@@ -134,11 +134,19 @@ struct StepPosition {
                static_cast<ptrdiff_t>(z >> 10) * static_cast<ptrdiff_t>(in.sliceSize);
     }
 
+    // K2 with the fetch of the path: y first, then x, then z.
+    template <bool kLanes>
     [[nodiscard]] int32_t Sample(const uint8_t* volume, ptrdiff_t base,
                                  const CartesianRayCastInputs& in) const
     {
-        return TrilinearFetch4(volume + base, in.nx, 1, in.sliceSize, (y >> 6) & 15,
-                               (x >> 6) & 15, (z >> 6) & 15);
+#if defined(__SSE2__)
+        if constexpr (kLanes) {
+            return TrilinearFetch4Lanes(volume + base, in.nx, in.sliceSize, (y >> 6) & 15,
+                                        (x >> 6) & 15, (z >> 6) & 15);
+        }
+#endif
+        return TrilinearFetch4(volume + base, in.nx, 1, in.sliceSize, (y >> 6) & 15, (x >> 6) & 15,
+                               (z >> 6) & 15);
     }
 
     void Advance(const std::array<int32_t, 12>& m, int32_t steps)
@@ -174,6 +182,7 @@ struct RayLine {
 // Mode 0: transmittance compositing of both volumes, coarse steps of four until a
 // non-empty sample, then back to the step after the previous coarse sample and on
 // in single steps until both transmittances are spent.
+template <bool kLanes>
 RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRange& range)
 {
     const CartesianRayCastInputs& in = *ctx.inputs;
@@ -201,8 +210,8 @@ RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRan
         if (skipped(base)) {
             continue;
         }
-        if (opacity[p.Sample(in.grey, base, in)] != 0 ||
-            opacity[p.Sample(in.extra, base, in)] != 0) {
+        if (opacity[p.template Sample<kLanes>(in.grey, base, in)] != 0 ||
+            opacity[p.template Sample<kLanes>(in.extra, base, in)] != 0) {
             found = true;
             break;
         }
@@ -213,8 +222,8 @@ RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRan
         for (int64_t k = fineStart; k <= range.last; ++k) {
             const ptrdiff_t base = p.Base(in);
             if (!skipped(base)) {
-                const int32_t g = p.Sample(in.grey, base, in);
-                const int32_t e = p.Sample(in.extra, base, in);
+                const int32_t g = p.template Sample<kLanes>(in.grey, base, in);
+                const int32_t e = p.template Sample<kLanes>(in.extra, base, in);
                 grey.Add(opacity[g], g);
                 extra.Add(opacity[e], e);
             }
@@ -231,7 +240,7 @@ RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRan
 
 // Modes 1-17: every inside step samples the grey volume and feeds the row's
 // statistics and compositors.
-template <size_t Row>
+template <size_t Row, bool kLanes>
 RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& range)
 {
     constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
@@ -255,13 +264,14 @@ RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& 
         StepPosition p = ray.At(in.m, range.first);
         for (int64_t j = range.first; j <= range.last; ++j) {
             const ptrdiff_t base = p.Base(in);
-            if constexpr (kTraits.extraCompositor == Compositor::Opacity) {
+            if constexpr (kTraits.samplesExtra) {
+                // The extra volume is only composited: once done it is not sampled.
                 if (!extra.done) {
-                    const int32_t e = p.Sample(in.extra, base, in);
+                    const int32_t e = p.template Sample<kLanes>(in.extra, base, in);
                     extra.Add(opacity[e], e, in.threshold, in.cap);
                 }
             }
-            const int32_t g = p.Sample(in.grey, base, in);
+            const int32_t g = p.template Sample<kLanes>(in.grey, base, in);
             if constexpr (kTraits.maximum) {
                 maximum.Add(g);
             }
@@ -302,18 +312,18 @@ RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& 
 constexpr int32_t ValueOf(RayValue value, const RayResult& ray)
 {
     switch (value) {
-    case RayValue::GreyComposite:
-        return ray.greyComposite;
-    case RayValue::ExtraComposite:
-        return ray.extraComposite;
-    case RayValue::Maximum:
-        return ray.maximum;
-    case RayValue::Minimum:
-        return ray.minimum;
-    case RayValue::NormalisedSum:
-        return ray.raySum;
-    case RayValue::Attenuated:
-        return ray.attenuated;
+        case RayValue::GreyComposite:
+            return ray.greyComposite;
+        case RayValue::ExtraComposite:
+            return ray.extraComposite;
+        case RayValue::Maximum:
+            return ray.maximum;
+        case RayValue::Minimum:
+            return ray.minimum;
+        case RayValue::NormalisedSum:
+            return ray.raySum;
+        case RayValue::Attenuated:
+            return ray.attenuated;
     }
     return 0;
 }
@@ -341,7 +351,7 @@ void ClearPixel(uint8_t* pixel, int32_t* work)
 }
 
 // View row r at the pass's stride; returns the row's largest ray sum.
-template <size_t Row>
+template <size_t Row, bool kLanes>
 int32_t RenderRow(const PassContext& ctx, int32_t r)
 {
     constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
@@ -384,9 +394,9 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
         range.Clip(ray.z, in.m[10], in.nz);
         RayResult result;
         if constexpr (kTraits.greyCompositor == Compositor::Transmittance) {
-            result = CompositeRay(ctx, ray, range);
+            result = CompositeRay<kLanes>(ctx, ray, range);
         } else {
-            result = MarchRay<Row>(ctx, ray, range);
+            result = MarchRay<Row, kLanes>(ctx, ray, range);
         }
         WritePixel<kTraits.primary.value, kTraits.primary.curve>(ctx, result, primary + c,
                                                                  workPixel);
@@ -399,50 +409,46 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
     return rowMaximum;
 }
 
-// Renders view rows first, first + s, ... below end; returns their largest ray sum.
-template <size_t Row>
-int32_t RenderRows(const PassContext& ctx, int32_t first, int32_t end)
+// Renders the view rows of one share: rows share x s, (share + shares) x s, ...;
+// returns their largest ray sum.
+template <size_t Row, bool kLanes>
+int32_t RenderShare(const PassContext& ctx, int32_t share, int32_t shares)
 {
     int32_t maximum = 0;
-    for (int32_t r = first; r < end; r += ctx.pixelStride) {
-        maximum = std::max(maximum, RenderRow<Row>(ctx, r));
+    const int32_t step = shares * ctx.pixelStride;
+    for (int32_t r = share * ctx.pixelStride; r < ctx.inputs->height; r += step) {
+        maximum = std::max(maximum, RenderRow<Row, kLanes>(ctx, r));
     }
     return maximum;
 }
 
-// Shares the rows out in contiguous blocks, one per thread; a thread that cannot
-// be started leaves its block to the calling thread.
-template <size_t Row>
+// Deals the rows out in turn to threadCount shares, one thread each, so that every
+// thread meets the busy middle of the view; a thread that cannot be started leaves
+// its share to the calling thread. Rows are independent and each writes only its
+// own image lines and work entries.
+template <size_t Row, bool kLanes>
 int32_t RenderAllRows(const PassContext& ctx, int32_t threadCount)
 {
-    const int32_t height = ctx.inputs->height;
-    const int32_t s = ctx.pixelStride;
-    const int32_t rowCount = (height + s - 1) / s;
-    const int32_t blocks = std::clamp(threadCount, 1, std::max(rowCount, 1));
-    if (blocks == 1) {
-        return RenderRows<Row>(ctx, 0, height);
+    const int32_t rowCount = (ctx.inputs->height + ctx.pixelStride - 1) / ctx.pixelStride;
+    const int32_t shares = std::clamp(threadCount, 1, std::max(rowCount, 1));
+    if (shares == 1) {
+        return RenderShare<Row, kLanes>(ctx, 0, 1);
     }
-    std::vector<int32_t> maxima(static_cast<size_t>(blocks), 0);
+    std::vector<int32_t> maxima(static_cast<size_t>(shares), 0);
     std::vector<std::thread> threads;
     std::vector<int32_t> leftOver;
-    const auto blockStart = [&](int32_t block) {
-        return static_cast<int32_t>(static_cast<int64_t>(rowCount) * block / blocks) * s;
-    };
-    for (int32_t block = 1; block < blocks; ++block) {
-        const int32_t first = blockStart(block);
-        const int32_t end = std::min(blockStart(block + 1), height);
+    for (int32_t share = 1; share < shares; ++share) {
         try {
-            threads.emplace_back([&ctx, &maxima, block, first, end] {
-                maxima[static_cast<size_t>(block)] = RenderRows<Row>(ctx, first, end);
+            threads.emplace_back([&ctx, &maxima, share, shares] {
+                maxima[static_cast<size_t>(share)] = RenderShare<Row, kLanes>(ctx, share, shares);
             });
         } catch (const std::system_error&) {
-            leftOver.push_back(block);
+            leftOver.push_back(share);
         }
     }
-    maxima[0] = RenderRows<Row>(ctx, 0, std::min(blockStart(1), height));
-    for (const int32_t block : leftOver) {
-        maxima[static_cast<size_t>(block)] =
-            RenderRows<Row>(ctx, blockStart(block), std::min(blockStart(block + 1), height));
+    maxima[0] = RenderShare<Row, kLanes>(ctx, 0, shares);
+    for (const int32_t share : leftOver) {
+        maxima[static_cast<size_t>(share)] = RenderShare<Row, kLanes>(ctx, share, shares);
     }
     for (auto& thread : threads) {
         thread.join();
@@ -450,7 +456,7 @@ int32_t RenderAllRows(const PassContext& ctx, int32_t threadCount)
     return *std::max_element(maxima.begin(), maxima.end());
 }
 
-template <size_t Row>
+template <size_t Row, bool kLanes>
 uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
 {
     constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
@@ -488,15 +494,14 @@ uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
                 static_cast<void>(BuildDepthAttenuationTable(attenuation.data(), n, 0));
                 ctx.attenuation = attenuation.data();
                 ctx.attenuationCount = n;
-                ctx.attenuationStart =
-                    (n - (TruncToInt32(depth).value_or(0) - 1)) >> 1;
+                ctx.attenuationStart = (n - (TruncToInt32(depth).value_or(0) - 1)) >> 1;
             }
         }
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }
 
-    const int32_t passMaximum = RenderAllRows<Row>(ctx, threadCount);
+    const int32_t passMaximum = RenderAllRows<Row, kLanes>(ctx, threadCount);
 
     if constexpr (kNormalised) {
         SumNormaliser normaliser(kTraits.sumScale, kTraits.sumRounded);
@@ -508,7 +513,8 @@ uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
             const size_t line = static_cast<size_t>(in.height - 1 - r) * width;
             for (int32_t c = 0; c < in.width; c += ctx.pixelStride) {
                 const size_t pixel = line + static_cast<size_t>(c);
-                image[pixel] = ctx.sumCurve[static_cast<size_t>(normaliser.CurveIndex(work[pixel]))];
+                image[pixel] =
+                    ctx.sumCurve[static_cast<size_t>(normaliser.CurveIndex(work[pixel]))];
             }
         }
     }
@@ -517,14 +523,20 @@ uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
 
 using RowRunner = uint32_t (*)(const CartesianRayCastInputs&, int32_t);
 
-template <size_t... Rows>
+template <bool kLanes, size_t... Rows>
 constexpr std::array<RowRunner, sizeof...(Rows)> MakeRunners(std::index_sequence<Rows...>)
 {
-    return {&RunRow<Rows>...};
+    return {&RunRow<Rows, kLanes>...};
 }
 
-constexpr auto kRunners =
-    MakeRunners(std::make_index_sequence<kCartesianModeTraits.size()>());
+constexpr auto kScalarRunners =
+    MakeRunners<false>(std::make_index_sequence<kCartesianModeTraits.size()>());
+#if defined(__SSE2__)
+constexpr auto kLaneRunners =
+    MakeRunners<true>(std::make_index_sequence<kCartesianModeTraits.size()>());
+#else
+constexpr auto kLaneRunners = kScalarRunners;
+#endif
 
 }  // namespace
 
@@ -533,8 +545,8 @@ uint32_t CartesianRayCaster::CheckRanges(const CartesianRayCastInputs& in)
     const RenderBox& box = in.box;
     const int64_t columnLast = std::min<int64_t>(box.x1, int64_t{in.width} - 1);
     const int64_t rowLast = std::min<int64_t>(box.y1, int64_t{in.height} - 1);
-    const bool castsRays = std::max<int64_t>(box.x0, 0) <= columnLast &&
-                           std::max<int64_t>(box.y0, 0) <= rowLast;
+    const bool castsRays =
+        std::max<int64_t>(box.x0, 0) <= columnLast && std::max<int64_t>(box.y0, 0) <= rowLast;
     if (!castsRays || box.z0 > box.z1) {
         return ERR_OK;
     }
@@ -558,12 +570,13 @@ uint32_t CartesianRayCaster::CheckRanges(const CartesianRayCastInputs& in)
 }
 
 uint32_t CartesianRayCaster::Run(size_t row, const CartesianRayCastInputs& inputs,
-                                 int32_t threadCount)
+                                 int32_t threadCount, CartesianKernelPath path)
 {
-    if (row >= kRunners.size()) {
+    if (row >= kScalarRunners.size()) {
         return ERR_BAD_INDEX;
     }
-    return kRunners[row](inputs, threadCount);
+    const auto& runners = path == CartesianKernelPath::Lanes ? kLaneRunners : kScalarRunners;
+    return runners[row](inputs, threadCount);
 }
 
 }  // namespace quadrel

@@ -58,6 +58,14 @@ struct CartesianRayCastInputs {
     bool preview = false;
 };
 
+// How the trilinear sample is computed; both give the same bits.
+enum class CartesianKernelPath : uint8_t {
+    // Seven scalar interpolation steps.
+    Scalar,
+    // The interpolation steps on four 16-bit lanes (SSE2; the scalar steps elsewhere).
+    Lanes,
+};
+
 class CartesianRayCaster {
 public:
     // 1; 1111 when the box spans more than kMaxRaySteps steps, a step bound lies
@@ -66,11 +74,11 @@ public:
     [[nodiscard]] static uint32_t CheckRanges(const CartesianRayCastInputs& inputs);
 
     // Runs the pass of the traits row `row` (0..17) on threadCount threads (at
-    // least 1; rows are shared out in blocks). 1; 1109 for a row outside the table;
-    // 1108 when the pass buffers cannot be allocated (nothing written). The caller
-    // has run CheckRanges.
+    // least 1; rows are dealt out in turn) with the path's sample. 1; 1109 for a
+    // row outside the table; 1108 when the pass buffers cannot be allocated (nothing
+    // written). The caller has run CheckRanges.
     [[nodiscard]] static uint32_t Run(size_t row, const CartesianRayCastInputs& inputs,
-                                      int32_t threadCount);
+                                      int32_t threadCount, CartesianKernelPath path);
 };
 
 }  // namespace quadrel

@@ -40,42 +40,42 @@ uint32_t CartesianRenderer50::RenderView(uint32_t flags)
     }
     uint32_t result = ERR_BAD_INDEX;
     switch (kCartesianModeTraits[*row].pass) {
-    case CartesianPass::Composite:
-        result = PassComposite(flags);
-        break;
-    case CartesianPass::Maximum:
-        result = PassMaximum(flags);
-        break;
-    case CartesianPass::Minimum:
-        result = PassMinimum(flags);
-        break;
-    case CartesianPass::Sum:
-        result = PassSum(flags);
-        break;
-    case CartesianPass::Attenuated:
-        result = PassAttenuated(flags);
-        break;
-    case CartesianPass::MaximumComposite:
-        result = PassMaximumComposite(flags);
-        break;
-    case CartesianPass::MaximumMinimum:
-        result = PassMaximumMinimum(flags);
-        break;
-    case CartesianPass::MaximumSum:
-        result = PassMaximumSum(flags);
-        break;
-    case CartesianPass::MinimumComposite:
-        result = PassMinimumComposite(flags);
-        break;
-    case CartesianPass::MinimumSum:
-        result = PassMinimumSum(flags);
-        break;
-    case CartesianPass::SumComposite:
-        result = PassSumComposite(flags);
-        break;
-    case CartesianPass::CompositeAttenuated:
-        result = PassCompositeAttenuated(flags);
-        break;
+        case CartesianPass::Composite:
+            result = PassComposite(flags);
+            break;
+        case CartesianPass::Maximum:
+            result = PassMaximum(flags);
+            break;
+        case CartesianPass::Minimum:
+            result = PassMinimum(flags);
+            break;
+        case CartesianPass::Sum:
+            result = PassSum(flags);
+            break;
+        case CartesianPass::Attenuated:
+            result = PassAttenuated(flags);
+            break;
+        case CartesianPass::MaximumComposite:
+            result = PassMaximumComposite(flags);
+            break;
+        case CartesianPass::MaximumMinimum:
+            result = PassMaximumMinimum(flags);
+            break;
+        case CartesianPass::MaximumSum:
+            result = PassMaximumSum(flags);
+            break;
+        case CartesianPass::MinimumComposite:
+            result = PassMinimumComposite(flags);
+            break;
+        case CartesianPass::MinimumSum:
+            result = PassMinimumSum(flags);
+            break;
+        case CartesianPass::SumComposite:
+            result = PassSumComposite(flags);
+            break;
+        case CartesianPass::CompositeAttenuated:
+            result = PassCompositeAttenuated(flags);
+            break;
     }
     if (result != ERR_OK || !preview) {
         return result;
@@ -194,7 +194,7 @@ uint32_t CartesianRenderer50::RunPass(CartesianPass pass, uint32_t flags)
     if (ranges != ERR_OK) {
         return ranges;
     }
-    return CartesianRayCaster::Run(CartesianPassRow(pass), in, renderThreads_);
+    return CartesianRayCaster::Run(CartesianPassRow(pass), in, renderThreads_, kernelPath_);
 }
 
 }  // namespace quadrel

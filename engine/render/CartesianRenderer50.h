@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/render/CartesianModeTraits.h"
+#include "engine/render/CartesianRayCaster.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {
@@ -29,6 +30,11 @@ public:
     [[nodiscard]] uint32_t SetRenderThreads(int32_t count);
     [[nodiscard]] int32_t RenderThreads() const { return renderThreads_; }
     static constexpr int32_t kMaxRenderThreads = 64;
+
+    // How the passes compute their trilinear samples (both paths give the same
+    // images); the lane path by default.
+    void SetKernelPath(CartesianKernelPath path) { kernelPath_ = path; }
+    [[nodiscard]] CartesianKernelPath KernelPath() const { return kernelPath_; }
 
 protected:
     // The twelve passes; each renders the primary and companion 3D images of its
@@ -57,6 +63,7 @@ protected:
 
 private:
     int32_t renderThreads_ = 1;
+    CartesianKernelPath kernelPath_ = CartesianKernelPath::Lanes;
 };
 
 }  // namespace quadrel

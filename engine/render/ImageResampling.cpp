@@ -1,5 +1,6 @@
 #include "engine/render/ImageResampling.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -7,6 +8,10 @@
 
 #include "engine/core/CheckedConversion.h"
 #include "quadrel/msg3d.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quadrel {
 
@@ -60,27 +65,75 @@ private:
     std::vector<SourceTap> rows_;
 };
 
-// ((a (4096 - u) + b u)(4096 - v) + (c (4096 - u) + e u) v) >> 24, in unsigned 32
-// bits: the largest sum, 255 x 2^24, fits.
-inline uint8_t Bilinear(uint32_t a, uint32_t b, uint32_t c, uint32_t e, uint32_t u, uint32_t v)
+// The horizontal step of one source row for every computed destination column:
+// a (4096 - u) + b u, at most 255 x 4096.
+void InterpolateRow(const uint8_t* row, const std::vector<SourceTap>& columns, uint32_t* out)
 {
-    const uint32_t top = a * (4096u - u) + b * u;
-    const uint32_t bottom = c * (4096u - u) + e * u;
-    return static_cast<uint8_t>((top * (4096u - v) + bottom * v) >> 24);
+    for (size_t x = 0; x < columns.size(); ++x) {
+        const SourceTap& tap = columns[x];
+        out[x] = row[tap.index] * (4096u - tap.fraction) + row[tap.next] * tap.fraction;
+    }
 }
 
-// Writes the destination row by row; sample(rowTap, columnTap) gives one pixel.
-template <typename Sample>
-void Resample(const ResampleLayout& layout, uint8_t* destination, int32_t destinationWidth,
-              int32_t destinationHeight, Sample sample)
+// Horizontally interpolated source rows, the last two kept: upsampling reads each
+// source row for several destination rows.
+class RowCache {
+public:
+    RowCache(const uint8_t* source, size_t stride, const std::vector<SourceTap>& columns)
+        : source_(source), stride_(stride), columns_(columns)
+    {
+        for (Slot& slot : slots_) {
+            slot.values.resize(columns.size());
+        }
+    }
+
+    const uint32_t* Row(int32_t index)
+    {
+        for (Slot& slot : slots_) {
+            if (slot.index == index) {
+                slot.lastUse = ++clock_;
+                return slot.values.data();
+            }
+        }
+        Slot& oldest = slots_[0].lastUse <= slots_[1].lastUse ? slots_[0] : slots_[1];
+        InterpolateRow(source_ + static_cast<size_t>(index) * stride_, columns_,
+                       oldest.values.data());
+        oldest.index = index;
+        oldest.lastUse = ++clock_;
+        return oldest.values.data();
+    }
+
+private:
+    struct Slot {
+        int32_t index = -1;
+        uint64_t lastUse = 0;
+        std::vector<uint32_t> values;
+    };
+
+    const uint8_t* source_;
+    size_t stride_;
+    const std::vector<SourceTap>& columns_;
+    std::array<Slot, 2> slots_;
+    uint64_t clock_ = 0;
+};
+
+// ((a (4096 - u) + b u)(4096 - v) + (c (4096 - u) + e u) v) >> 24 for every pixel, in
+// unsigned 32 bits: the largest sum, 255 x 2^24, fits. The last margin columns and
+// rows are 0.
+void ResampleImage(const ResampleLayout& layout, const uint8_t* source, int32_t sourceWidth,
+                   uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight)
 {
     const size_t width = static_cast<size_t>(destinationWidth);
     const auto& columns = layout.Columns();
     const auto& rows = layout.Rows();
+    RowCache cache(source, static_cast<size_t>(sourceWidth), columns);
     for (size_t y = 0; y < rows.size(); ++y) {
+        const uint32_t v = rows[y].fraction;
+        const uint32_t* upper = cache.Row(rows[y].index);
+        const uint32_t* lower = cache.Row(rows[y].next);
         uint8_t* line = destination + y * width;
         for (size_t x = 0; x < columns.size(); ++x) {
-            line[x] = sample(rows[y], columns[x]);
+            line[x] = static_cast<uint8_t>((upper[x] * (4096u - v) + lower[x] * v) >> 24);
         }
         std::memset(line + columns.size(), 0, width - columns.size());
     }
@@ -116,29 +169,54 @@ bool BlendWeight(double weight, int32_t* fixedWeight)
     return true;
 }
 
+void BlendImages(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count, int32_t weight)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Each 16-bit pair (a, b) times (1024 - W, W), summed to 32 bits: exactly the
+    // scalar products.
+    const __m128i weights = _mm_set1_epi32(static_cast<int32_t>(
+        (static_cast<uint32_t>(weight) << 16) | static_cast<uint32_t>(1024 - weight)));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i low = _mm_unpacklo_epi8(va, vb);
+        const __m128i high = _mm_unpackhi_epi8(va, vb);
+        const __m128i p0 =
+            _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(low, zero), weights), 10);
+        const __m128i p1 =
+            _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(low, zero), weights), 10);
+        const __m128i p2 =
+            _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(high, zero), weights), 10);
+        const __m128i p3 =
+            _mm_srli_epi32(_mm_madd_epi16(_mm_unpackhi_epi8(high, zero), weights), 10);
+        const __m128i words = _mm_packs_epi32(p0, p1);
+        const __m128i words2 = _mm_packs_epi32(p2, p3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(words, words2));
+    }
+#endif
+    const int32_t aWeight = 1024 - weight;
+    for (; i < count; ++i) {
+        out[i] = static_cast<uint8_t>((a[i] * aWeight + b[i] * weight) >> 10);
+    }
+}
+
 uint32_t ResampleBilinear(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
-                          int32_t sourceHeight, int32_t destinationWidth,
-                          int32_t destinationHeight)
+                          int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight)
 {
     if (destination == nullptr || source == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    const uint32_t sizes = CheckSizes(sourceWidth, sourceHeight, destinationWidth,
-                                      destinationHeight);
+    const uint32_t sizes =
+        CheckSizes(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
     if (sizes != ERR_OK || destinationWidth < 1 || destinationHeight < 1) {
         return sizes;
     }
     try {
-        const ResampleLayout layout(sourceWidth, sourceHeight, destinationWidth,
-                                    destinationHeight);
-        const size_t stride = static_cast<size_t>(sourceWidth);
-        Resample(layout, destination, destinationWidth, destinationHeight,
-                 [&](const SourceTap& row, const SourceTap& column) {
-                 const uint8_t* upper = source + static_cast<size_t>(row.index) * stride;
-                 const uint8_t* lower = source + static_cast<size_t>(row.next) * stride;
-                 return Bilinear(upper[column.index], upper[column.next], lower[column.index],
-                                 lower[column.next], column.fraction, row.fraction);
-             });
+        const ResampleLayout layout(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
+        ResampleImage(layout, source, sourceWidth, destination, destinationWidth,
+                      destinationHeight);
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }
@@ -146,8 +224,8 @@ uint32_t ResampleBilinear(const uint8_t* source, uint8_t* destination, int32_t s
 }
 
 uint32_t BlendResampledImages(const uint8_t* first, const uint8_t* second, uint8_t* destination,
-                              int32_t sourceWidth, int32_t sourceHeight,
-                              int32_t destinationWidth, int32_t destinationHeight, double weight)
+                              int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
+                              int32_t destinationHeight, double weight)
 {
     if (destination == nullptr || first == nullptr || second == nullptr) {
         return ERR_NULL_OBJECT;
@@ -156,28 +234,21 @@ uint32_t BlendResampledImages(const uint8_t* first, const uint8_t* second, uint8
     if (!BlendWeight(weight, &w)) {
         return ERR_OUT_OF_RANGE;
     }
-    const uint32_t sizes = CheckSizes(sourceWidth, sourceHeight, destinationWidth,
-                                      destinationHeight);
+    const uint32_t sizes =
+        CheckSizes(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
     if (sizes != ERR_OK || destinationWidth < 1 || destinationHeight < 1) {
         return sizes;
     }
     try {
-    const ResampleLayout layout(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
-    const size_t stride = static_cast<size_t>(sourceWidth);
-    const auto firstWeight = static_cast<uint32_t>(1024 - w);
-    const auto secondWeight = static_cast<uint32_t>(w);
-    const auto blend = [&](size_t offset) {
-        return (first[offset] * firstWeight + second[offset] * secondWeight) >> 10;
-    };
-    Resample(layout, destination, destinationWidth, destinationHeight,
-             [&](const SourceTap& row, const SourceTap& column) {
-                 const size_t upper = static_cast<size_t>(row.index) * stride;
-                 const size_t lower = static_cast<size_t>(row.next) * stride;
-                 const auto left = static_cast<size_t>(column.index);
-                 const auto right = static_cast<size_t>(column.next);
-                 return Bilinear(blend(upper + left), blend(upper + right), blend(lower + left),
-                                 blend(lower + right), column.fraction, row.fraction);
-             });
+        // Blending each neighbour before the bilinear step gives the same bytes as
+        // blending the source once: every blended value depends on its pixel alone.
+        const size_t sourcePixels =
+            static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight);
+        std::vector<uint8_t> blended(sourcePixels);
+        BlendImages(first, second, blended.data(), sourcePixels, w);
+        const ResampleLayout layout(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
+        ResampleImage(layout, blended.data(), sourceWidth, destination, destinationWidth,
+                      destinationHeight);
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }

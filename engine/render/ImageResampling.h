@@ -5,6 +5,7 @@
 // positions 20.12 fixed point; the last round(ratio) columns and rows of the
 // destination are 0.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quadrel {
@@ -28,6 +29,9 @@ inline constexpr int32_t kMaxResampleSide = 8192;
                                             uint8_t* destination, int32_t sourceWidth,
                                             int32_t sourceHeight, int32_t destinationWidth,
                                             int32_t destinationHeight, double weight);
+
+// out = (a x (1024 - weight) + b x weight) >> 10 over count pixels, weight 0..1024.
+void BlendImages(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count, int32_t weight);
 
 // The fixed-point weight of a blend: trunc(weight x 1024), empty for a weight that
 // is NaN or outside 0..1.

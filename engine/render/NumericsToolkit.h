@@ -7,6 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quadrel {
 
@@ -71,5 +76,48 @@ inline constexpr int32_t kLookupIndexBase = 1;
     const int32_t e1 = Lerp4(a01, a11, wb);
     return Lerp4(e0, e1, wc);
 }
+
+#if defined(__SSE2__)
+// The same fetch for volumes whose B neighbours are adjacent bytes (stepB = 1), on
+// four 16-bit lanes: the four interpolations along A in one operation, the two along
+// B after a pairwise shift of the lanes, the one along C on the scalar pair. Each
+// lane computes exactly the scalar step (differences and products fit in 16 bits,
+// the shift is arithmetic), so the result equals TrilinearFetch4's.
+[[nodiscard]] inline int32_t TrilinearFetch4Lanes(const uint8_t* base, ptrdiff_t stepA,
+                                                  ptrdiff_t stepC, int32_t wa, int32_t wb,
+                                                  int32_t wc)
+{
+    uint16_t nearLow = 0;
+    uint16_t nearHigh = 0;
+    uint16_t farLow = 0;
+    uint16_t farHigh = 0;
+    std::memcpy(&nearLow, base, 2);
+    std::memcpy(&farLow, base + stepC, 2);
+    std::memcpy(&nearHigh, base + stepA, 2);
+    std::memcpy(&farHigh, base + stepC + stepA, 2);
+    const __m128i zero = _mm_setzero_si128();
+    // Lanes (i, l): (0, 0), (1, 0), (0, 1), (1, 1) at A = 0 and at A = 1.
+    const __m128i low = _mm_unpacklo_epi8(
+        _mm_cvtsi32_si128(static_cast<int32_t>(nearLow | (static_cast<uint32_t>(farLow) << 16))),
+        zero);
+    const __m128i high = _mm_unpacklo_epi8(
+        _mm_cvtsi32_si128(static_cast<int32_t>(nearHigh | (static_cast<uint32_t>(farHigh) << 16))),
+        zero);
+    const __m128i alongA =
+        _mm_sub_epi16(low, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(low, high),
+                                                          _mm_set1_epi16(static_cast<int16_t>(wa))),
+                                          4));
+    // Lanes 0 and 2 meet their B neighbours from lanes 1 and 3.
+    const __m128i neighbours = _mm_srli_epi32(alongA, 16);
+    const __m128i alongB = _mm_sub_epi16(
+        alongA, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(alongA, neighbours),
+                                               _mm_set1_epi16(static_cast<int16_t>(wb))),
+                               4));
+    const auto pair = static_cast<uint32_t>(_mm_cvtsi128_si32(alongB));
+    const auto e0 = static_cast<int32_t>(static_cast<int16_t>(pair & 0xFFFF));
+    const auto e1 = static_cast<int32_t>(static_cast<int16_t>(_mm_extract_epi16(alongB, 2)));
+    return Lerp4(e0, e1, wc);
+}
+#endif
 
 }  // namespace quadrel

@@ -45,8 +45,8 @@ void FillImage(uint8_t* image, int32_t width, int32_t height, uint8_t empty, boo
     std::memset(image + static_cast<size_t>(edgeRow) * w, empty, w);
 }
 
-uint32_t Fill(uint8_t* image, uint8_t* companion, int32_t width, int32_t height,
-              uint8_t signedFlag, bool fromBottom)
+uint32_t Fill(uint8_t* image, uint8_t* companion, int32_t width, int32_t height, uint8_t signedFlag,
+              bool fromBottom)
 {
     if (image == nullptr || companion == nullptr) {
         return ERR_NULL_OBJECT;
@@ -68,8 +68,8 @@ uint32_t FillSkippedPixels(uint8_t* image, uint8_t* companion, int32_t width, in
     return Fill(image, companion, width, height, signedFlag, false);
 }
 
-uint32_t FillSkippedPixelsReverse(uint8_t* image, uint8_t* companion, int32_t width,
-                                  int32_t height, uint8_t signedFlag)
+uint32_t FillSkippedPixelsReverse(uint8_t* image, uint8_t* companion, int32_t width, int32_t height,
+                                  uint8_t signedFlag)
 {
     return Fill(image, companion, width, height, signedFlag, true);
 }

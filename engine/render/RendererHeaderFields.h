@@ -15,10 +15,10 @@ namespace quadrel {
 // INFO_GEOMETRY_CODE, INFO_SAMPLING_KIND, INFO_DATA_CODE, INFO_EXTENT_Z,
 // INFO_FRAME_COUNT, INFO_LINE_COUNT, INFO_SAMPLES_PER_LINE, INFO_SLICE_BYTES,
 // INFO_VOXEL_COUNT); these are the renderers' own.
-inline constexpr size_t kHeaderRadius0 = 11120;        // R0, first probe radius (voxels)
-inline constexpr size_t kHeaderRadius1 = 11128;        // R1, second probe radius (voxels)
-inline constexpr size_t kHeaderSliceOffset = 11136;    // acquisition slice offset (voxels)
-inline constexpr size_t kHeaderAcquisitionCode = 11152; // acquisition code word
+inline constexpr size_t kHeaderRadius0 = 11120;          // R0, first probe radius (voxels)
+inline constexpr size_t kHeaderRadius1 = 11128;          // R1, second probe radius (voxels)
+inline constexpr size_t kHeaderSliceOffset = 11136;      // acquisition slice offset (voxels)
+inline constexpr size_t kHeaderAcquisitionCode = 11152;  // acquisition code word
 
 // The sampling word of a volume whose renderers read precomputed sample maps.
 inline constexpr double kSamplingMapped = SAMPLING_PRECOMPUTED;

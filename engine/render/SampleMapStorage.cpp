@@ -22,7 +22,8 @@ SampleMapStorage::~SampleMapStorage()
 bool SampleMapStorage::Allocate(size_t entryCount)
 {
     Free();
-    if (entryCount == 0 || entryCount > std::numeric_limits<size_t>::max() / sizeof(SampleMapEntry)) {
+    if (entryCount == 0 ||
+        entryCount > std::numeric_limits<size_t>::max() / sizeof(SampleMapEntry)) {
         return false;
     }
     const size_t bytes = entryCount * sizeof(SampleMapEntry);

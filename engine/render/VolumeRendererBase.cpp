@@ -158,10 +158,9 @@ uint32_t VolumeRendererBase::InitGeometry(const uint8_t* header, const double* l
     const int32_t oldLargest = largestDimension_;
     geometryCode_ = *geometry;
     largestDimension_ = std::max({nx, ny, nz});
-    const uint32_t gridResult =
-        *grid == 1 ? InitAcquisition(header, lineAngles, lineAngleEntries, frameAngles,
-                                     frameAngleEntries)
-                   : InitCartesian(header, nx);
+    const uint32_t gridResult = *grid == 1 ? InitAcquisition(header, lineAngles, lineAngleEntries,
+                                                             frameAngles, frameAngleEntries)
+                                           : InitCartesian(header, nx);
     if (gridResult != ERR_OK) {
         geometryCode_ = oldGeometry;
         largestDimension_ = oldLargest;
@@ -393,8 +392,7 @@ uint32_t VolumeRendererBase::SetPlaneImageSize(int16_t id, int32_t displayWidth,
             images_[static_cast<size_t>(ImageSlot::ViewCompanion)] = std::move(companion);
             if (twoChannel) {
                 images_[static_cast<size_t>(ImageSlot::ColorPrimary)] = std::move(colorPrimary);
-                images_[static_cast<size_t>(ImageSlot::ColorCompanion)] =
-                    std::move(colorCompanion);
+                images_[static_cast<size_t>(ImageSlot::ColorCompanion)] = std::move(colorCompanion);
             }
         } else {
             auto grey = std::make_unique<uint8_t[]>(pixels);
@@ -497,8 +495,7 @@ void VolumeRendererBase::FreeBoxVolumes()
     }
 }
 
-uint32_t VolumeRendererBase::BuildColorOpacityTable(int32_t start, double slope,
-                                                    int32_t* out) const
+uint32_t VolumeRendererBase::BuildColorOpacityTable(int32_t start, double slope, int32_t* out) const
 {
     if (out == nullptr) {
         return ERR_NULL_OBJECT;

@@ -193,8 +193,9 @@ public:
     // for data codes 51 and 52 also the colour pair.
     // 1; 1109 for another id (nothing freed); 1111 for a negative size or a side above
     // 600; 1108 when memory runs out (old images kept).
-    [[nodiscard]] uint32_t SetPlaneImageSize(int16_t id, int32_t displayWidth, int32_t displayHeight,
-                                             int32_t imageWidth, int32_t imageHeight);
+    [[nodiscard]] uint32_t SetPlaneImageSize(int16_t id, int32_t displayWidth,
+                                             int32_t displayHeight, int32_t imageWidth,
+                                             int32_t imageHeight);
     // Stores the render box without a range test (the passes check what they use).
     void SetRenderBox(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1);
     // Writes the volume extent 0..nx-1, 0..ny-1, 0..nz-1; the six arguments (the

@@ -19,15 +19,6 @@ bool UsesInverseMix(int16_t mode)
            (mode >= RENDER_MODE_MIX_3_1 && mode <= RENDER_MODE_MIX_3_0);
 }
 
-// (a x (1024 - w) + b x w) >> 10 over count pixels.
-void BlendPixels(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count, int32_t w)
-{
-    const int32_t aWeight = 1024 - w;
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<uint8_t>((a[i] * aWeight + b[i] * w) >> 10);
-    }
-}
-
 // The stored image of a frame record when it holds `pixels` bytes, else null.
 const uint8_t* RecordedImage(const PackedBlock& record, size_t pixels)
 {
@@ -108,7 +99,7 @@ uint32_t VolumeRendererBase::BlendView(const uint8_t* primary, const uint8_t* co
         if (!BlendWeight(weight, &w)) {
             return ERR_OUT_OF_RANGE;
         }
-        BlendPixels(primary, companion, destination,
+        BlendImages(primary, companion, destination,
                     static_cast<size_t>(pixelCounts_[kPlaneIndex3D]), w);
         return ERR_OK;
     }
@@ -191,7 +182,7 @@ uint32_t VolumeRendererBase::BlendFrames(const PictureTable* tableA, const Pictu
         if (!BlendWeight(p, &w)) {
             return ERR_OUT_OF_RANGE;
         }
-        BlendPixels(a, b, out, pixels, w);
+        BlendImages(a, b, out, pixels, w);
         return ERR_OK;
     }
     return BlendResampled(a, b, out, p);

@@ -182,8 +182,8 @@ uint32_t VolumeRendererBase::FillPlaneSampleMap(int16_t planeId, float depth, bo
                 p[i] = column * t.m[i][columnAxis] + row * t.m[i][rowAxis] +
                        depth * t.m[i][depthAxis] + t.m[i][3];
             }
-            SampleMapEntry& entry = map[static_cast<size_t>(r) * static_cast<size_t>(width) +
-                                        static_cast<size_t>(c)];
+            SampleMapEntry& entry =
+                map[static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(c)];
             WriteEntry(entry, MapPoint(p[0], p[1], p[2], geometry0, halfSpan), frameLimit);
         }
     }
@@ -213,9 +213,8 @@ VolumeRendererBase::AcquisitionPosition VolumeRendererBase::MapPoint(float p0, f
     const float r1 = radial - radius0_;
     const float reciprocal = RecipNewton(r1);
     const float distance = std::sqrt(r1 * r1 + p0 * p0);
-    const float sample = geometryCode_ == 1
-                             ? (distance - radius1_) * 16.0f
-                             : distance * (r1 - radius1_) * reciprocal * 16.0f;
+    const float sample = geometryCode_ == 1 ? (distance - radius1_) * 16.0f
+                                            : distance * (r1 - radius1_) * reciprocal * 16.0f;
     const float lineSlope = p0 * reciprocal * 1024.0f;
     return {p2, CvttSat16(sample), CvttSat16(lineSlope), CvttSat16(frameSlope)};
 }

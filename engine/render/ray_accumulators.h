@@ -132,10 +132,7 @@ public:
     [[nodiscard]] int32_t PassMaximum() const { return passMaximum_; }
 
     // Fixes the factor once the pass maximum is known.
-    void Finish()
-    {
-        factor_ = passMaximum_ > 0 ? scale_ / static_cast<double>(passMaximum_) : 0.0;
-    }
+    void Finish() { factor_ = passMaximum_ > 0 ? scale_ / static_cast<double>(passMaximum_) : 0.0; }
 
     [[nodiscard]] int32_t CurveIndex(int32_t raySum) const
     {

@@ -49,9 +49,8 @@ int32_t Lerp(int32_t p, int32_t q, int32_t w)
     return p - (((p - q) * w) >> 4);
 }
 
-// K1 step 5: the position of pixel (c, r) at step k, voxel coordinates x1024.
-void Position(const Pass& pass, int32_t c, int32_t r, int32_t k, int32_t& x, int32_t& y,
-              int32_t& z)
+// K1: the position of pixel (c, r) at ray step k, voxel coordinates x1024.
+void Position(const Pass& pass, int32_t c, int32_t r, int32_t k, int32_t& x, int32_t& y, int32_t& z)
 {
     const int32_t* m = pass.m;
     x = m[0] * c + m[1] * r + m[2] * k + m[3];
@@ -59,7 +58,7 @@ void Position(const Pass& pass, int32_t c, int32_t r, int32_t k, int32_t& x, int
     z = m[8] * c + m[9] * r + m[10] * k + m[11];
 }
 
-// K1 step 7.
+// K1: only steps inside the volume sample.
 bool Inside(const CartesianScene& s, int32_t x, int32_t y, int32_t z)
 {
     const int32_t vx = x >> 10;
@@ -82,8 +81,8 @@ int32_t Sample(const CartesianScene& s, const uint8_t* volume, int32_t x, int32_
     const int32_t wz = (z >> 6) & 15;
     const int64_t b = BaseIndex(s, x, y, z);
     const auto v = [&](int i, int j, int l) {
-        return static_cast<int32_t>(volume[b + i + static_cast<int64_t>(j) * s.nx +
-                                           static_cast<int64_t>(l) * s.sliceSize]);
+        return static_cast<int32_t>(
+            volume[b + i + static_cast<int64_t>(j) * s.nx + static_cast<int64_t>(l) * s.sliceSize]);
     };
     const int32_t a00 = Lerp(v(0, 0, 0), v(0, 1, 0), wy);
     const int32_t a10 = Lerp(v(1, 0, 0), v(1, 1, 0), wy);
@@ -246,47 +245,47 @@ RayOut MarchRay(const Pass& pass, int32_t c, int32_t r)
     RayOut out;
     out.raySum = raySum;
     switch (mode) {
-    case 1:
-        out = {greyByte, maxByte, raySum};
-        break;
-    case 2:
-        out = {greyByte, minByte, raySum};
-        break;
-    case 3:
-        out = {greyByte, 0, raySum};
-        break;
-    case 4:
-        out = {greyByte, attByte, raySum};
-        break;
-    case 5:
-    case 14:
-        out = {maxByte, extraByte, raySum};
-        break;
-    case 6:
-    case 9:
-        out = {maxByte, minByte, raySum};
-        break;
-    case 7:
-    case 12:
-        out = {maxByte, 0, raySum};
-        break;
-    case 8:
-    case 15:
-        out = {minByte, extraByte, raySum};
-        break;
-    case 10:
-    case 13:
-        out = {minByte, 0, raySum};
-        break;
-    case 11:
-    case 16:
-        out = {0, extraByte, raySum};
-        break;
-    case 17:
-        out = {extraByte, attByte, raySum};
-        break;
-    default:
-        break;
+        case 1:
+            out = {greyByte, maxByte, raySum};
+            break;
+        case 2:
+            out = {greyByte, minByte, raySum};
+            break;
+        case 3:
+            out = {greyByte, 0, raySum};
+            break;
+        case 4:
+            out = {greyByte, attByte, raySum};
+            break;
+        case 5:
+        case 14:
+            out = {maxByte, extraByte, raySum};
+            break;
+        case 6:
+        case 9:
+            out = {maxByte, minByte, raySum};
+            break;
+        case 7:
+        case 12:
+            out = {maxByte, 0, raySum};
+            break;
+        case 8:
+        case 15:
+            out = {minByte, extraByte, raySum};
+            break;
+        case 10:
+        case 13:
+            out = {minByte, 0, raySum};
+            break;
+        case 11:
+        case 16:
+            out = {0, extraByte, raySum};
+            break;
+        case 17:
+            out = {extraByte, attByte, raySum};
+            break;
+        default:
+            break;
     }
     return out;
 }
@@ -295,8 +294,7 @@ RayOut MarchRay(const Pass& pass, int32_t c, int32_t r)
 void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height)
 {
     const auto at = [&](int32_t y, int32_t x) -> uint8_t& {
-        return image[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                     static_cast<size_t>(x)];
+        return image[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
     };
     for (int32_t y = height - 1; y >= 0; y -= 2) {
         for (int32_t x = 1; x < width - 1; x += 2) {
@@ -316,8 +314,8 @@ void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height)
 
 }  // namespace
 
-uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags,
-                             std::vector<uint8_t>& primary, std::vector<uint8_t>& companion)
+uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vector<uint8_t>& primary,
+                             std::vector<uint8_t>& companion)
 {
     const uint32_t low = flags & 0xFFFF;
     Pass pass;
@@ -340,10 +338,10 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags,
     GammaLut(1.4, 40, 40, pass.attenuationCurve.data());
     if (InModes(s.mode, {4, 17}) && s.z0 <= s.z1) {
         const int32_t d = s.z1 - s.z0;
-        const int32_t n = TruncToInt32(std::sqrt(static_cast<double>(s.nx) * s.nx +
-                                                 static_cast<double>(s.ny) * s.ny +
-                                                 static_cast<double>(d) * d))
-                              .value_or(1);
+        const int32_t n =
+            TruncToInt32(std::sqrt(static_cast<double>(s.nx) * s.nx +
+                                   static_cast<double>(s.ny) * s.ny + static_cast<double>(d) * d))
+                .value_or(1);
         pass.attenuationTable.assign(static_cast<size_t>(std::max(n, 1)), 0);
         static_cast<void>(BuildDepthAttenuationTable(pass.attenuationTable.data(), n, 0));
         pass.attenuationStart = (n - (d - 1)) >> 1;
@@ -400,8 +398,8 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags,
                     continue;
                 }
                 const double f = scale / static_cast<double>(passMaximum);
-                const double scaled = static_cast<double>(work[pixel(r, c)]) * f +
-                                      (rounded ? 0.5 : 0.0);
+                const double scaled =
+                    static_cast<double>(work[pixel(r, c)]) * f + (rounded ? 0.5 : 0.0);
                 sumImage[pixel(r, c)] = pass.sumCurve[TruncToInt32(scaled).value_or(0) & 255];
             }
         }

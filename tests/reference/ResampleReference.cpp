@@ -40,9 +40,8 @@ void Resample(uint8_t* destination, int32_t sw, int32_t sh, int32_t dw, int32_t 
             const uint32_t b = pick(i, j + 1);
             const uint32_t c = pick(i + 1, j);
             const uint32_t e = pick(i + 1, j + 1);
-            out = static_cast<uint8_t>(((a * (4096 - u) + b * u) * (4096 - v) +
-                                        (c * (4096 - u) + e * u) * v) >>
-                                       24);
+            out = static_cast<uint8_t>(
+                ((a * (4096 - u) + b * u) * (4096 - v) + (c * (4096 - u) + e * u) * v) >> 24);
         }
     }
 }

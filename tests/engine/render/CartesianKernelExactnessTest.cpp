@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GrayMap.h"
@@ -22,6 +23,13 @@ using render_test::ExposedCartesianRenderer;
 using render_test::SeededSource;
 
 constexpr uint8_t kCanary = 0xA5;
+
+// Every production path: both sample paths, on one and on several threads.
+const std::pair<int32_t, CartesianKernelPath> kPaths[] = {
+    {1, CartesianKernelPath::Scalar}, {1, CartesianKernelPath::Lanes},
+    {2, CartesianKernelPath::Scalar}, {2, CartesianKernelPath::Lanes},
+    {3, CartesianKernelPath::Lanes},
+};
 
 struct RandomScene {
     int32_t nx = 0;
@@ -86,33 +94,37 @@ RandomScene MakeScene(uint32_t seed)
     };
     const std::array<double, 3> centre = {centreOf(scene.nx), centreOf(scene.ny),
                                           centreOf(scene.nz)};
-    scene.transform = render_test::MakeViewTransform(angles, scale, centre, scene.width,
-                                                     scene.height);
+    scene.transform =
+        render_test::MakeViewTransform(angles, scale, centre, scene.width, scene.height);
     // The steps that cross the volume lie around the view centre's step.
     const int32_t middle = (scene.height - 1) / 2;
-    const auto reach = static_cast<int32_t>(
-        static_cast<double>(std::max({scene.nx, scene.ny, scene.nz})) / scale);
+    const auto reach =
+        static_cast<int32_t>(static_cast<double>(std::max({scene.nx, scene.ny, scene.nz})) / scale);
     switch (source.Int(0, 3)) {
-    case 0: {
-        // Any box, inverted and off-image ones included.
-        const auto bound = [&](int32_t size) { return source.Int(-3, size + 2); };
-        scene.box = {bound(scene.width),  bound(scene.height), middle - source.Int(-5, reach),
-                     bound(scene.width),  bound(scene.height), middle + source.Int(-5, reach)};
-        break;
-    }
-    case 1: {
-        // A part of the view, upright.
-        const int32_t x0 = source.Int(-2, scene.width - 1);
-        const int32_t y0 = source.Int(-2, scene.height - 1);
-        scene.box = {x0, y0, middle - source.Int(0, reach), source.Int(x0, scene.width + 2),
-                     source.Int(y0, scene.height + 2), middle + source.Int(0, reach)};
-        break;
-    }
-    default:
-        // The whole view and the whole depth.
-        scene.box = {0, 0, middle - reach - 2, scene.width - 1, scene.height - 1,
-                     middle + reach + 2};
-        break;
+        case 0: {
+            // Any box, inverted and off-image ones included.
+            const auto bound = [&](int32_t size) { return source.Int(-3, size + 2); };
+            scene.box = {bound(scene.width), bound(scene.height), middle - source.Int(-5, reach),
+                         bound(scene.width), bound(scene.height), middle + source.Int(-5, reach)};
+            break;
+        }
+        case 1: {
+            // A part of the view, upright.
+            const int32_t x0 = source.Int(-2, scene.width - 1);
+            const int32_t y0 = source.Int(-2, scene.height - 1);
+            scene.box = {x0,
+                         y0,
+                         middle - source.Int(0, reach),
+                         source.Int(x0, scene.width + 2),
+                         source.Int(y0, scene.height + 2),
+                         middle + source.Int(0, reach)};
+            break;
+        }
+        default:
+            // The whole view and the whole depth.
+            scene.box = {
+                0, 0, middle - reach - 2, scene.width - 1, scene.height - 1, middle + reach + 2};
+            break;
     }
     const int32_t low = source.Int(-5, 200);
     scene.grayMap.Build(low, source.Int(low, 260), 0.0, 1.0, source.Real(0.2, 2.5));
@@ -122,8 +134,8 @@ RandomScene MakeScene(uint32_t seed)
 
 class CartesianKernelExactnessTest : public ::testing::Test {
 protected:
-    // Every scene runs single-threaded; the row-parallel paths run on every fourth
-    // (starting threads costs more than these small scenes).
+    // Every scene runs single-threaded on both sample paths; the row-parallel paths
+    // run on every fourth (starting threads costs more than these small scenes).
     void CompareScene(const RandomScene& scene, bool allPaths)
     {
         const auto header = render_test::MakeCartesianHeader(scene.sliceSize, scene.zExtent);
@@ -137,8 +149,8 @@ protected:
         ASSERT_EQ(renderer.SetInputsGrey(grey.data(), scene.hasExtra ? extra.data() : nullptr),
                   ERR_OK);
         ASSERT_EQ(renderer.SetTransform(scene.transform), ERR_OK);
-        renderer.SetRenderBox(scene.box.x0, scene.box.y0, scene.box.z0, scene.box.x1,
-                              scene.box.y1, scene.box.z1);
+        renderer.SetRenderBox(scene.box.x0, scene.box.y0, scene.box.z0, scene.box.x1, scene.box.y1,
+                              scene.box.z1);
         ASSERT_EQ(renderer.SetPlaneImageSize(PLANE_3D, scene.width, scene.height, scene.width,
                                              scene.height),
                   ERR_OK);
@@ -172,15 +184,17 @@ protected:
                 ref.mode = mode;
                 std::vector<uint8_t> expectedPrimary(pixels, kCanary);
                 std::vector<uint8_t> expectedCompanion(pixels, kCanary);
-                ASSERT_EQ(reference::RenderCartesianView(ref, flags, expectedPrimary,
-                                                         expectedCompanion),
-                          ERR_OK);
-                for (const int32_t threads : {1, 2, 3}) {
+                ASSERT_EQ(
+                    reference::RenderCartesianView(ref, flags, expectedPrimary, expectedCompanion),
+                    ERR_OK);
+                for (const auto& [threads, path] : kPaths) {
                     if (threads > 1 && !allPaths) {
-                        break;
+                        continue;
                     }
                     SCOPED_TRACE("mode " + std::to_string(mode) + " flags " +
-                                 std::to_string(flags) + " threads " + std::to_string(threads));
+                                 std::to_string(flags) + " threads " + std::to_string(threads) +
+                                 " path " + std::to_string(static_cast<int>(path)));
+                    renderer.SetKernelPath(path);
                     ASSERT_EQ(renderer.SetRenderMode(mode), ERR_OK);
                     ASSERT_EQ(renderer.SetRenderThreads(threads), ERR_OK);
                     std::fill_n(renderer.Primary(), pixels, kCanary);

@@ -31,9 +31,28 @@ Header MakeCartesianHeader(int32_t sliceSize, double zExtent)
     return header;
 }
 
+Header MakeAcquisitionHeader(const AcquisitionLayout& layout)
+{
+    Header header = MakeHeader();
+    WriteDouble(header, INFO_GRID_FLAG, 1.0);
+    WriteDouble(header, INFO_GEOMETRY_CODE, layout.geometry);
+    WriteDouble(header, INFO_SAMPLING_KIND,
+                layout.mapped ? SAMPLING_PRECOMPUTED : SAMPLING_MAPPED_EACH);
+    WriteDouble(header, INFO_DATA_CODE, layout.dataCode);
+    WriteDouble(header, INFO_LINE_COUNT, layout.lines);
+    WriteDouble(header, INFO_SAMPLES_PER_LINE, layout.samples);
+    WriteDouble(header, INFO_FRAME_COUNT, layout.frames);
+    WriteDouble(header, INFO_SLICE_BYTES, layout.frameStride);
+    WriteDouble(header, 11120, layout.radius0);
+    WriteDouble(header, 11128, layout.radius1);
+    WriteDouble(header, 11136, 6.5);
+    WriteDouble(header, INFO_VOXEL_COUNT, 123456.0);
+    WriteDouble(header, 11152, 7.0);
+    return header;
+}
+
 ViewMatrix MakeViewTransform(const std::array<double, 3>& anglesDegrees, double scale,
-                             const std::array<double, 3>& centre, int32_t width,
-                             int32_t height)
+                             const std::array<double, 3>& centre, int32_t width, int32_t height)
 {
     const auto offsets = CentreOffsets(kVolumeView, false, width, height).value();
     Transform3D transform;

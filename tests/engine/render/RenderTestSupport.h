@@ -24,13 +24,29 @@ void WriteDouble(Header& header, size_t offset, double value);
 // extent at +264 (so the voxel count is sliceSize x zExtent).
 Header MakeCartesianHeader(int32_t sliceSize, double zExtent);
 
+// Acquisition-grid header: grid 1, the geometry and data codes, line count L, samples
+// per line S, frame count F, frame stride, the two radii R0 and R1, sampling 41
+// (mapped) or 40, and distinct values at the other fields the renderer copies
+// (+11136 = 6.5, +11144 = 123456, +11152 = 7).
+struct AcquisitionLayout {
+    int32_t geometry = 1;
+    int32_t dataCode = DATA_CODE_GREY;
+    int32_t lines = 0;
+    int32_t samples = 0;
+    int32_t frames = 0;
+    int32_t frameStride = 0;
+    double radius0 = 0.0;
+    double radius1 = 0.0;
+    bool mapped = false;
+};
+Header MakeAcquisitionHeader(const AcquisitionLayout& layout);
+
 // The 3D view transform: view (column, row, step) about the view centre of a width x
 // height view (the contract's centre offsets), rotated by the three angles (degrees, x
 // then y then z), scaled to `scale` voxels per view unit and moved to volume position
 // `centre`.
 ViewMatrix MakeViewTransform(const std::array<double, 3>& anglesDegrees, double scale,
-                             const std::array<double, 3>& centre, int32_t width,
-                             int32_t height);
+                             const std::array<double, 3>& centre, int32_t width, int32_t height);
 
 // Seeded bytes and integers from std::mt19937 with a mapping of our own.
 class SeededSource {

@@ -2,6 +2,17 @@
 # and against the scalar reference.
 quadrel_add_test(quadrel_render_tests
   SOURCES RenderTestSupport.cpp
+          NumericsToolkitTest.cpp
+          GammaLutTest.cpp
+          LookupTablesTest.cpp
+          RendererTablesTest.cpp
+          VolumeRendererBaseTest.cpp
+          SampleMapTest.cpp
+          PlaneImageTest.cpp
+          FrameBlendTest.cpp
+          PreviewFillTest.cpp
+          CartesianModeTraitsTest.cpp
+          CartesianRenderer50Test.cpp
           CartesianKernelExactnessTest.cpp
   LIBS quadrel_render quadrel_reference
   LABELS render)
