@@ -1,0 +1,46 @@
+#pragma once
+// How many image tiles the view shows and how large they are: a grid of
+// 1..6 columns by 1..4 rows over an area of 800 x 543 pixels, with square
+// tiles whose side follows the program's fixed sizes (576, 384, 256, 192, 128).
+
+#include <cstdint>
+#include <functional>
+
+namespace quadrel {
+
+class TLayoutSetting {
+public:
+    static constexpr int32_t kAreaWidth = 800;
+    static constexpr int32_t kAreaHeight = 543;
+    static constexpr int32_t kTopOffset = 36;  // the tool strip above the tiles
+    static constexpr int32_t kMaxColumns = 6;
+    static constexpr int32_t kMaxRows = 4;
+
+    TLayoutSetting();
+
+    // Takes each count that is in range (columns 1..6, rows 1..4) and ignores
+    // the other; recomputes the sizes and calls OnChange in any case.
+    void SetColumnsAndRows(int32_t columns, int32_t rows);
+
+    [[nodiscard]] int32_t Columns() const { return columns_; }
+    [[nodiscard]] int32_t Rows() const { return rows_; }
+    [[nodiscard]] int32_t TileCount() const { return columns_ * rows_; }
+    [[nodiscard]] int32_t CellWidth() const { return kAreaWidth / columns_; }
+    [[nodiscard]] int32_t CellHeight() const { return kAreaHeight / rows_; }
+    [[nodiscard]] int32_t LeftMargin() const { return (kAreaWidth % columns_) / 2; }
+    [[nodiscard]] int32_t Top() const { return (kAreaHeight % rows_) / 2 + kTopOffset; }
+    // Side of the square tile image in pixels.
+    [[nodiscard]] int32_t TileSize() const { return tileSize_; }
+
+    // Called after every SetColumnsAndRows, with the layout as sender.
+    std::function<void(TLayoutSetting& sender)> OnChange;
+
+private:
+    void ComputeTileSize();
+
+    int32_t columns_ = 1;
+    int32_t rows_ = 1;
+    int32_t tileSize_ = 0;
+};
+
+}  // namespace quadrel
