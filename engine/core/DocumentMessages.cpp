@@ -106,6 +106,31 @@ uint32_t SetAngleTableMessage(const Msg3DRequest& request, Msg3DReply&)
     return gEngine->SetAngleTable(index, request.Param0, static_cast<const double*>(request.Ptr));
 }
 
+uint32_t FileSaveMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SaveFile(static_cast<const char*>(request.Ptr), request.Param0);
+}
+
+uint32_t FileLoadMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->LoadFile(static_cast<const char*>(request.Ptr));
+}
+
+uint32_t ImportVolumeMessage(const Msg3DRequest& request, Msg3DReply& reply)
+{
+    // The catalogue lets only the four known sub-codes through.
+    switch (request.Cmd) {
+    case ECC_IMPORT_OPEN:
+        return gEngine->ImportVolume(static_cast<const char*>(request.Ptr));
+    case ECC_IMPORT_HEADER:
+        return gEngine->ImportVolumePart1(static_cast<int32_t*>(reply.Ptr));
+    case ECC_IMPORT_SLICE:
+        return gEngine->ImportVolumePart2(request.Param0, OutputBytes(reply));
+    default:
+        return gEngine->ImportVolumePart3();
+    }
+}
+
 uint32_t ReservedFileMessage(const Msg3DRequest&, Msg3DReply&)
 {
     return gEngine->ReservedFileOperation();

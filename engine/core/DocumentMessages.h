@@ -25,6 +25,14 @@ namespace quadrel {
 // ECM_SET_ANGLE_TABLE: P0 doubles at Ptr become the line-angle
 // (ECC_ANGLE_TABLE_FIRST) or frame-angle (ECC_ANGLE_TABLE_SECOND) table.
 [[nodiscard]] uint32_t SetAngleTableMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_FILE_SAVE: Ptr is the path, P0 the save mode.
+[[nodiscard]] uint32_t FileSaveMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_FILE_LOAD: Ptr is the path.
+[[nodiscard]] uint32_t FileLoadMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_IMPORT_VOLUME: ECC_IMPORT_OPEN (Ptr path), ECC_IMPORT_HEADER (five
+// int32 into reply.Ptr), ECC_IMPORT_SLICE (P0 index, image into reply.Ptr),
+// ECC_IMPORT_RELEASE.
+[[nodiscard]] uint32_t ImportVolumeMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_FILE_RESERVED_1 and ECM_FILE_RESERVED_2.
 [[nodiscard]] uint32_t ReservedFileMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_FILE_CLEAR: the engine gets an empty document.

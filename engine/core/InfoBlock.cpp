@@ -1,5 +1,6 @@
 #include "engine/core/InfoBlock.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -51,6 +52,26 @@ void InfoBlock<ByteCount>::WriteDouble(size_t offset, double value)
         return;
     }
     StoreLittleEndianDouble(bytes_.data() + offset, value);
+}
+
+template <size_t ByteCount>
+void InfoBlock<ByteCount>::WriteBytes(size_t offset, std::span<const uint8_t> bytes)
+{
+    if (offset >= ByteCount || bytes.empty()) {
+        return;
+    }
+    const size_t count = std::min(bytes.size(), ByteCount - offset);
+    std::memcpy(bytes_.data() + offset, bytes.data(), count);
+}
+
+template <size_t ByteCount>
+void InfoBlock<ByteCount>::ClearBytes(size_t offset, size_t count)
+{
+    if (offset >= ByteCount) {
+        return;
+    }
+    std::fill_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset),
+                std::min(count, ByteCount - offset), uint8_t{0});
 }
 
 template <size_t ByteCount>

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "quadrel/msg3d.h"
 
@@ -27,6 +28,11 @@ public:
     // Stores `value` at `offset`; an offset whose eight bytes do not lie
     // inside the block writes nothing.
     void WriteDouble(size_t offset, double value);
+    // Copies `bytes` to `offset`; bytes that would lie beyond the block are
+    // not written.
+    void WriteBytes(size_t offset, std::span<const uint8_t> bytes);
+    // Sets `count` bytes from `offset` to zero, as far as the block reaches.
+    void ClearBytes(size_t offset, size_t count);
 
     [[nodiscard]] const uint8_t* Bytes() const;
     // Whole-block copies; the caller's buffer holds Size bytes.

@@ -153,9 +153,10 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SET_GAMMA), Engine, SetGammaMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_THRESHOLDS), Engine, SetThresholdsMessage),
     // Volume files
-    WithFailureCode(AnyCmd(QUADREL_MESSAGE(ECM_FILE_SAVE), Engine, kMissing), ERR_IO),
+    WithFailureCode(AnyCmd(QUADREL_MESSAGE(ECM_FILE_SAVE), Engine, FileSaveMessage), ERR_IO),
     AnyCmd(QUADREL_MESSAGE(ECM_FILE_RESERVED_1), Engine, ReservedFileMessage),
-    WithFailureCode(AnyCmd(QUADREL_MESSAGE(ECM_FILE_LOAD), Engine, kMissing), ERR_LOAD_FAILED),
+    WithFailureCode(AnyCmd(QUADREL_MESSAGE(ECM_FILE_LOAD), Engine, FileLoadMessage),
+                    ERR_LOAD_FAILED),
     AnyCmd(QUADREL_MESSAGE(ECM_FILE_RESERVED_2), Engine, ReservedFileMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_FILE_CLEAR), Engine, ClearDocumentMessage),
     WithFailureCode(AnyCmd(QUADREL_MESSAGE(ECM_FILE_EXPORT), Engine, kMissing), ERR_IO),
@@ -241,7 +242,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_VIEW_STATE), kViewStateSubCodes, kNothingDone, Engine, kMissing),
     // View, orientation and oblique contour, 0x100000 to 0x300000
     WithFailureCode(ByCmd(QUADREL_MESSAGE(ECM_IMPORT_VOLUME), kImportSubCodes, kUnknown, Engine,
-                          kMissing),
+                          ImportVolumeMessage),
                     ERR_LOAD_FAILED),
     ByCmd(QUADREL_MESSAGE(ECM_FRAME_BLEND), kBlendSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_MM_PER_PIXEL), Engine, kMissing),

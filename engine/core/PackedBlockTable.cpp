@@ -45,6 +45,15 @@ uint32_t PackedBlockTable<EntryCount>::Adopt(size_t index, double storedLength,
     return ERR_OK;
 }
 
+template <size_t EntryCount>
+void PackedBlockTable<EntryCount>::Swap(PackedBlockTable& other) noexcept
+{
+    // Swapping vectors keeps their heap bytes where they are, so the data
+    // pointers stay valid.
+    entries_.swap(other.entries_);
+    ownedBytes_.swap(other.ownedBytes_);
+}
+
 template class PackedBlockTable<SLICE_TABLE_ENTRIES>;
 template class PackedBlockTable<PICTURE_TABLE_ENTRIES>;
 

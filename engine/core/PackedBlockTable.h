@@ -40,6 +40,9 @@ public:
     // 1, 1109 for an index beyond the table.
     [[nodiscard]] uint32_t Adopt(size_t index, double storedLength, double unpackedLength,
                                  std::vector<uint8_t> bytes);
+    // Exchanges all entries and owned bytes with `other`; entries keep
+    // pointing at the bytes they point at.
+    void Swap(PackedBlockTable& other) noexcept;
 
 private:
     std::array<PackedBlock, EntryCount> entries_{};

@@ -2,12 +2,21 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <numbers>
 #include <optional>
 #include <utility>
 
+#include "engine/core/BoundedReader.h"
 #include "engine/core/CheckedConversion.h"
+#include "engine/core/KretzFileReader.h"
+#include "engine/core/KretzSliceImport.h"
+#include "engine/core/LzoCodec.h"
+#include "engine/core/OutsideDecompressor.h"
+#include "engine/core/QdrDocumentReader.h"
+#include "engine/core/QdrDocumentWriter.h"
+#include "engine/core/RowOrder.h"
 
 namespace quadrel {
 
@@ -95,11 +104,11 @@ void VolumeDocument::DeriveSizesFromHeader(int32_t gridFlag)
     const double frames = scanInfo_.ReadDouble(INFO_FRAME_COUNT);
     voxelCount_ = TruncOrZero(samples * lines * frames);
     sliceSize_ = TruncOrZero(samples * lines);
-    sliceCount_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_COUNT));
-    if (sliceCount_ != 0) {
-        sliceValue_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_VALUE));
-        sliceRows_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_ROWS));
-        sliceRowBytes_ = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_ROW_BYTES));
+    slicing_.Count = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_COUNT));
+    if (slicing_.Count != 0) {
+        slicing_.Value = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_VALUE));
+        slicing_.Rows = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_ROWS));
+        slicing_.RowBytes = TruncOrZero(scanInfo_.ReadDouble(INFO_SLICE_ROW_BYTES));
     }
 }
 
@@ -291,15 +300,20 @@ uint32_t VolumeDocument::GetSliceHeader(int32_t out[5]) const
     if (out == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    out[0] = saveMode_;
-    out[1] = sliceCount_;
-    out[2] = sliceValue_;
-    out[3] = sliceRows_;
-    out[4] = sliceRowBytes_;
+    out[0] = slicing_.SaveMode;
+    out[1] = slicing_.Count;
+    out[2] = slicing_.Value;
+    out[3] = slicing_.Rows;
+    out[4] = slicing_.RowBytes;
     return ERR_OK;
 }
 
 SliceTable& VolumeDocument::Slices()
+{
+    return slices_;
+}
+
+const SliceTable& VolumeDocument::Slices() const
 {
     return slices_;
 }
@@ -358,6 +372,11 @@ void VolumeDocument::GetPictureTableD(PackedBlock** out)
 }
 
 std::array<PictureTable, 4>& VolumeDocument::Pictures()
+{
+    return pictures_;
+}
+
+const std::array<PictureTable, 4>& VolumeDocument::Pictures() const
 {
     return pictures_;
 }
@@ -591,6 +610,288 @@ void VolumeDocument::SetScannerValue(uint16_t value)
 uint16_t VolumeDocument::ScannerValue() const
 {
     return scannerValue_;
+}
+
+uint32_t VolumeDocument::Load(const char* path)
+{
+    const OutsideDecompressor decompressor(OutsideDecompressor::EngineTimeout);
+    return Load(path, decompressor);
+}
+
+uint32_t VolumeDocument::Load(const char* path, const VoxelDecompressor& decompressor)
+{
+    std::optional<BoundedReader> reader = BoundedReader::OpenFile(path);
+    if (!reader) {
+        return ERR_CANNOT_OPEN_FILE;
+    }
+    return LoadFrom(*reader, FormatOfPath(path), decompressor);
+}
+
+uint32_t VolumeDocument::LoadFrom(BoundedReader& reader, VolumeFileFormat format,
+                                  const VoxelDecompressor& decompressor)
+{
+    auto loaded = std::make_unique<VolumeDocument>();
+    const bool scanner = format == VolumeFileFormat::Scanner;
+    const uint32_t status = scanner
+                                ? KretzFileReader::ReadKretzFile(reader, *loaded, decompressor)
+                                : QdrDocumentReader::Load(reader, *loaded);
+    if (status != ERR_OK) {
+        return status;
+    }
+    loaded->MarkLoadedFromFile(scanner);
+    SwapContents(*loaded);
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::Save(const char* path, int32_t mode)
+{
+    return QdrDocumentWriter::Save(*this, path, mode);
+}
+
+uint32_t VolumeDocument::Export(const char* path, int32_t mode, const uint8_t* header,
+                                const uint8_t* userBlock, const uint8_t* voxels1,
+                                const uint8_t* voxels2, const uint8_t* voxels3)
+{
+    return QdrDocumentWriter::Export(*this, path, mode, header, userBlock,
+                                     {voxels1, voxels2, voxels3});
+}
+
+uint32_t VolumeDocument::ImportSlices(const char* path)
+{
+    std::optional<BoundedReader> reader = BoundedReader::OpenFile(path);
+    if (!reader) {
+        return ERR_CANNOT_OPEN_FILE;
+    }
+    return ImportSlicesFrom(*reader, FormatOfPath(path));
+}
+
+uint32_t VolumeDocument::ImportSlicesFrom(BoundedReader& reader, VolumeFileFormat format)
+{
+    auto imported = std::make_unique<VolumeDocument>();
+    const uint32_t status = format == VolumeFileFormat::Scanner
+                                ? KretzSliceImport::Read(reader, *imported)
+                                : QdrDocumentReader::Import(reader, *imported);
+    if (status != ERR_OK) {
+        return status;
+    }
+    TakeImport(*imported, format);
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::GetSliceImage(int32_t index, uint8_t* out) const
+{
+    if (slicing_.Count < 1) {
+        return ERR_NO_SLICE_DATA;
+    }
+    if (out == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    if (index < 0 || index >= slicing_.Count || index >= static_cast<int32_t>(SliceTable::Size)) {
+        return ERR_BAD_INDEX;
+    }
+    const PackedBlock& entry = slices_.Entries()[index];
+    if (entry.Data == nullptr) {
+        return ERR_NO_SLICE_DATA;
+    }
+    const std::optional<int32_t> stored = TruncToInt32(entry.StoredLength);
+    const std::optional<int32_t> unpacked = TruncToInt32(entry.UnpackedLength);
+    // The caller's buffer holds rows x row bytes; an image claiming more is
+    // not written at all.
+    const int64_t capacity = slicing_.Rows < 1 || slicing_.RowBytes < 1
+                                 ? 0
+                                 : static_cast<int64_t>(slicing_.Rows) * slicing_.RowBytes;
+    if (!stored || !unpacked || *stored < 0 || *unpacked < 0 || *unpacked > capacity) {
+        return ERR_IO;
+    }
+    const std::span<uint8_t> image(out, static_cast<size_t>(*unpacked));
+    if (*stored != *unpacked) {
+        if (!LzoCodec::Unpack({entry.Data, static_cast<size_t>(*stored)}, image)) {
+            return ERR_IO;
+        }
+    } else if (!image.empty()) {
+        std::memcpy(image.data(), entry.Data, image.size());
+    }
+    if (scannerFile_) {
+        RowOrder::Reverse(image, slicing_.Rows, slicing_.RowBytes);
+    }
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::ReleaseSliceData()
+{
+    static_cast<void>(ReleaseChunks());
+    if (sliceImagesBorrowed_ || slicing_.Count < 1) {
+        return ERR_OK;
+    }
+    for (size_t index = 0; index < SliceTable::Size; ++index) {
+        static_cast<void>(slices_.Adopt(index, 0.0, 0.0, {}));
+    }
+    return ERR_OK;
+}
+
+uint32_t VolumeDocument::ReleaseChunks()
+{
+    return ERR_OK;
+}
+
+ScanInfoBlock& VolumeDocument::ScanInfo()
+{
+    return scanInfo_;
+}
+
+const ScanInfoBlock& VolumeDocument::ScanInfo() const
+{
+    return scanInfo_;
+}
+
+UserInfoBlock& VolumeDocument::UserInfo()
+{
+    return userInfo_;
+}
+
+const UserInfoBlock& VolumeDocument::UserInfo() const
+{
+    return userInfo_;
+}
+
+User2InfoBlock& VolumeDocument::User2Info()
+{
+    return user2Info_;
+}
+
+const User2InfoBlock& VolumeDocument::User2Info() const
+{
+    return user2Info_;
+}
+
+ScannerFields& VolumeDocument::Scanner()
+{
+    return scanner_;
+}
+
+const ScannerFields& VolumeDocument::Scanner() const
+{
+    return scanner_;
+}
+
+ScanTextRecord& VolumeDocument::ScanText()
+{
+    return scanText_;
+}
+
+const ScanTextRecord& VolumeDocument::ScanText() const
+{
+    return scanText_;
+}
+
+KretzTagList& VolumeDocument::TagList()
+{
+    return tagList_;
+}
+
+const KretzTagList& VolumeDocument::TagList() const
+{
+    return tagList_;
+}
+
+void VolumeDocument::SetSizes(int32_t voxelCount, int32_t sliceSize)
+{
+    voxelCount_ = voxelCount;
+    sliceSize_ = sliceSize;
+}
+
+const VolumeDocument::SliceFields& VolumeDocument::Slicing() const
+{
+    return slicing_;
+}
+
+void VolumeDocument::SetSlicing(const SliceFields& fields)
+{
+    slicing_ = fields;
+}
+
+void VolumeDocument::SetPictureFields(int32_t count, int32_t kind)
+{
+    pictureCount_ = count;
+    pictureSetKind_ = kind;
+}
+
+uint32_t VolumeDocument::AdoptAngleTable(int32_t index, std::vector<double> values)
+{
+    if (index != 0 && index != 1) {
+        return ERR_BAD_INDEX;
+    }
+    AngleTable(index) = std::move(values);
+    return ERR_OK;
+}
+
+size_t VolumeDocument::OwnedVoxelBytes(int32_t number) const
+{
+    if (number < 1 || number > static_cast<int32_t>(voxelBuffers_.size())) {
+        return 0;
+    }
+    const auto slot = static_cast<size_t>(number - 1);
+    const std::vector<uint8_t>& owned = ownedVoxels_[slot];
+    if (owned.empty() || voxelBuffers_[slot] != owned.data()) {
+        return 0;
+    }
+    return owned.size();
+}
+
+std::span<const uint8_t> VolumeDocument::RecordBytes() const
+{
+    return records_;
+}
+
+void VolumeDocument::SwapContents(VolumeDocument& other) noexcept
+{
+    using std::swap;
+    swap(scanInfo_, other.scanInfo_);
+    swap(scanText_, other.scanText_);
+    swap(userInfo_, other.userInfo_);
+    swap(user2Info_, other.user2Info_);
+    swap(voxelBuffers_, other.voxelBuffers_);
+    swap(ownedVoxels_, other.ownedVoxels_);
+    swap(lineAngles_, other.lineAngles_);
+    swap(frameAngles_, other.frameAngles_);
+    slices_.Swap(other.slices_);
+    swap(tagList_, other.tagList_);
+    for (size_t table = 0; table < pictures_.size(); ++table) {
+        pictures_[table].Swap(other.pictures_[table]);
+    }
+    swap(records_, other.records_);
+    swap(scanner_, other.scanner_);
+    swap(loadedFromFile_, other.loadedFromFile_);
+    swap(scannerFile_, other.scannerFile_);
+    swap(sliceImagesBorrowed_, other.sliceImagesBorrowed_);
+    swap(scannerValue_, other.scannerValue_);
+    swap(voxelCount_, other.voxelCount_);
+    swap(sliceSize_, other.sliceSize_);
+    swap(slicing_, other.slicing_);
+    swap(pictureCount_, other.pictureCount_);
+    swap(pictureSetKind_, other.pictureSetKind_);
+    swap(boxMin_, other.boxMin_);
+    swap(boxMax_, other.boxMax_);
+    swap(extent_, other.extent_);
+    swap(valueLow_, other.valueLow_);
+    swap(valueHigh_, other.valueHigh_);
+    swap(factor_, other.factor_);
+}
+
+void VolumeDocument::TakeImport(VolumeDocument& imported, VolumeFileFormat format) noexcept
+{
+    if (format == VolumeFileFormat::EngineChunked) {
+        scanInfo_ = imported.scanInfo_;
+        voxelCount_ = imported.voxelCount_;
+        sliceSize_ = imported.sliceSize_;
+    } else {
+        tagList_ = std::move(imported.tagList_);
+    }
+    slicing_ = imported.slicing_;
+    slices_.Swap(imported.slices_);
+    sliceImagesBorrowed_ = false;
+    loadedFromFile_ = true;
+    scannerFile_ = format == VolumeFileFormat::Scanner;
 }
 
 }  // namespace quadrel

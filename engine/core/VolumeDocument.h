@@ -6,20 +6,45 @@
 // Voxel buffers and table entries are borrowed from the caller when set
 // through the setters below, or owned when the file loaders hand over their
 // storage; angle tables and contour records are always the document's copies.
+//
+// File operations are transactional: a load or an import parses into a
+// fresh document and takes its contents over only on success, so a failed
+// load changes nothing; a save validates first and writes a whole new file
+// or none (the old file stays).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/InfoBlock.h"
+#include "engine/core/KretzTagList.h"
 #include "engine/core/PackedBlockTable.h"
+#include "engine/core/ScannerFields.h"
+#include "engine/core/VolumeFileFormat.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {
 
+class BoundedReader;
+class VoxelDecompressor;
+
+// The scanner's 390 bytes of text fields, filled by the scanner import.
+inline constexpr size_t ScanTextRecordBytes = 390;
+using ScanTextRecord = std::array<uint8_t, ScanTextRecordBytes>;
+
 class VolumeDocument {
 public:
+    // Save mode, slice count, slice value, slice rows, slice row bytes.
+    struct SliceFields {
+        int32_t SaveMode = SAVE_MODE_VOLUME;
+        int32_t Count = 0;
+        int32_t Value = 0;
+        int32_t Rows = 0;
+        int32_t RowBytes = 0;
+    };
+
     VolumeDocument();
     virtual ~VolumeDocument();
     VolumeDocument(const VolumeDocument&) = delete;
@@ -70,6 +95,7 @@ public:
     // Save mode, slice count, slice value, slice rows, slice row bytes; 1108 null.
     [[nodiscard]] uint32_t GetSliceHeader(int32_t out[5]) const;
     [[nodiscard]] SliceTable& Slices();
+    [[nodiscard]] const SliceTable& Slices() const;
     [[nodiscard]] bool SliceImagesBorrowed() const;
 
     // Picture count and set kind, also written to the header with the
@@ -85,6 +111,7 @@ public:
     void GetPictureTableD(PackedBlock** out);
     // Tables A to D as indexes 0 to 3.
     [[nodiscard]] std::array<PictureTable, 4>& Pictures();
+    [[nodiscard]] const std::array<PictureTable, 4>& Pictures() const;
 
     // Region box corners in voxels; axis 0, 1, 2 is x, y, z, others 1109.
     [[nodiscard]] uint32_t SetBoxMin(int16_t axis, int32_t value);
@@ -133,6 +160,85 @@ public:
     void SetScannerValue(uint16_t value);
     [[nodiscard]] uint16_t ScannerValue() const;
 
+    // ---- Volume files ----
+    // Loads a whole volume: the engine's chunked file when the last three
+    // characters of the path are "qdr" in any case, else a scanner file (or,
+    // without the scanner signature, a headerless file). Compressed scanner
+    // blocks go to the outside decompressors (300 s each at most). On
+    // success the document holds the file's contents and nothing else; on
+    // failure it is unchanged. 1; 1102 no path or no readable regular file;
+    // chunked files 1103, 1105, 1110, 1120, 1124 or 1125; scanner and
+    // headerless files 1103, or 1124 when a block does not expand.
+    [[nodiscard]] uint32_t Load(const char* path);
+    [[nodiscard]] uint32_t Load(const char* path, const VoxelDecompressor& decompressor);
+    // The same from an open reader (tests, fuzzers).
+    [[nodiscard]] uint32_t LoadFrom(BoundedReader& reader, VolumeFileFormat format,
+                                    const VoxelDecompressor& decompressor);
+
+    // Writes the document as a chunked file in save mode 30 to 33. Checks
+    // everything first (1102 null path, 1109 mode, 1121 data code, 1108 a
+    // missing buffer or table entry, 1110 a bad size, 1125 a bad slice,
+    // picture or record count), then writes "<path>.tmp" and renames it over
+    // the path (1102 it cannot be made, 1104 the count or directory cannot
+    // be written, 1124 a payload cannot be written or packed). On success the
+    // header takes the save's fields (marker, mode, counts, picture size);
+    // on failure nothing changes and the old file stays.
+    [[nodiscard]] uint32_t Save(const char* path, int32_t mode);
+    // Writes a chunked file from the caller's header, user block and voxel
+    // buffers with this document's slice and picture tables (the second
+    // file writer). The header and user block are SCAN_INFO_BLOCK_BYTES and
+    // USER_INFO_BLOCK_BYTES bytes, copied, not changed. Codes as Save, but
+    // any mode is taken (30 to 33, or none of the tables).
+    [[nodiscard]] uint32_t Export(const char* path, int32_t mode, const uint8_t* header,
+                                  const uint8_t* userBlock, const uint8_t* voxels1,
+                                  const uint8_t* voxels2, const uint8_t* voxels3);
+
+    // The lighter loader: only the header (chunked files) and the slice
+    // table. On failure nothing changes. 1, 1102, 1103, 1105, 1110, 1120.
+    [[nodiscard]] uint32_t ImportSlices(const char* path);
+    [[nodiscard]] uint32_t ImportSlicesFrom(BoundedReader& reader, VolumeFileFormat format);
+
+    // Slice image `index` into `out`, which holds slice rows x slice row
+    // bytes bytes: unpacked when packed, rows turned for a scanner file.
+    // 1; 1120 no slices or no data for the entry; 1109 an index outside the
+    // slice count; 1124 an image larger than rows x row bytes (nothing is
+    // written) or one that does not unpack; 1108 null out.
+    [[nodiscard]] uint32_t GetSliceImage(int32_t index, uint8_t* out) const;
+    // Frees the slice images the document owns (borrowed ones stay the
+    // caller's); their entries become empty. 1.
+    [[nodiscard]] uint32_t ReleaseSliceData();
+    // The document owns every buffer it loaded, so there are no chunk
+    // objects to release. 1.
+    [[nodiscard]] uint32_t ReleaseChunks();
+
+    // ---- Fields the file loaders fill ----
+    [[nodiscard]] ScanInfoBlock& ScanInfo();
+    [[nodiscard]] const ScanInfoBlock& ScanInfo() const;
+    [[nodiscard]] UserInfoBlock& UserInfo();
+    [[nodiscard]] const UserInfoBlock& UserInfo() const;
+    [[nodiscard]] User2InfoBlock& User2Info();
+    [[nodiscard]] const User2InfoBlock& User2Info() const;
+    [[nodiscard]] ScannerFields& Scanner();
+    [[nodiscard]] const ScannerFields& Scanner() const;
+    [[nodiscard]] ScanTextRecord& ScanText();
+    [[nodiscard]] const ScanTextRecord& ScanText() const;
+    [[nodiscard]] KretzTagList& TagList();
+    [[nodiscard]] const KretzTagList& TagList() const;
+    // Voxel count and slice size (bytes of one slice) as a loader derives them.
+    void SetSizes(int32_t voxelCount, int32_t sliceSize);
+    [[nodiscard]] const SliceFields& Slicing() const;
+    void SetSlicing(const SliceFields& fields);
+    // Picture count and set kind, leaving the header alone.
+    void SetPictureFields(int32_t count, int32_t kind);
+    // Table 0 (line angles) or 1 (frame angles) takes `values`, which may be
+    // empty. 1, 1109 for another index.
+    [[nodiscard]] uint32_t AdoptAngleTable(int32_t index, std::vector<double> values);
+    // Bytes of voxel buffer `number` (1 to 3) when the document owns it; 0
+    // for a borrowed, missing or unknown buffer.
+    [[nodiscard]] size_t OwnedVoxelBytes(int32_t number) const;
+    // The contour records' bytes.
+    [[nodiscard]] std::span<const uint8_t> RecordBytes() const;
+
 private:
     struct Triple {
         int32_t X = 0;
@@ -147,8 +253,15 @@ private:
     static void GetTriple(const Triple& triple, int32_t* x, int32_t* y, int32_t* z);
     void DeriveSizesFromHeader(int32_t gridFlag);
     void TakeValueWindowFromUserBlock();
+    // Exchanges everything with `other` (a freshly loaded document).
+    void SwapContents(VolumeDocument& other) noexcept;
+    // Takes over what an import read into `imported`: the header and sizes
+    // (chunked files), the slice fields and table and the origin flags.
+    void TakeImport(VolumeDocument& imported, VolumeFileFormat format) noexcept;
 
+    // Every member below is exchanged by SwapContents.
     ScanInfoBlock scanInfo_;
+    ScanTextRecord scanText_{};
     UserInfoBlock userInfo_;
     User2InfoBlock user2Info_;
 
@@ -160,9 +273,11 @@ private:
     std::vector<double> frameAngles_;
 
     SliceTable slices_;
+    KretzTagList tagList_;
     std::array<PictureTable, 4> pictures_;
     // Whole records of CONTOUR_RECORD_BYTES bytes each.
     std::vector<uint8_t> records_;
+    ScannerFields scanner_;
 
     bool loadedFromFile_ = false;
     bool scannerFile_ = false;
@@ -171,11 +286,7 @@ private:
 
     int32_t voxelCount_ = 0;
     int32_t sliceSize_ = 0;
-    int32_t saveMode_ = SAVE_MODE_VOLUME;
-    int32_t sliceCount_ = 0;
-    int32_t sliceValue_ = 0;
-    int32_t sliceRows_ = 0;
-    int32_t sliceRowBytes_ = 0;
+    SliceFields slicing_;
     int32_t pictureCount_ = 0;
     // 100: frame recording off.
     int32_t pictureSetKind_ = 100;

@@ -1,6 +1,7 @@
 #include "engine/core/VolumeEngine.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/core/CheckedConversion.h"
 #include "engine/core/GrayMap.h"
@@ -234,6 +235,72 @@ uint32_t VolumeEngine::ReservedFileOperation() const
     return document_ ? ERR_OK : ERR_NULL_OBJECT;
 }
 
+uint32_t VolumeEngine::LoadFile(const char* path)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    auto loaded = std::make_unique<VolumeDocument>();
+    const uint32_t status = loaded->Load(path);
+    if (status != ERR_OK) {
+        return status;
+    }
+    // Everything that pointed into the old document goes with it.
+    renderer_.reset();
+    angleTable0_ = nullptr;
+    angleTable1_ = nullptr;
+    activeBuffer1_ = nullptr;
+    buffer2_ = nullptr;
+    buffer3_ = nullptr;
+    unsmoothedBuffer1_ = nullptr;
+    document_ = std::move(loaded);
+    fileLoaded_ = true;
+    firstPrepare_ = true;
+    return ERR_OK;
+}
+
+uint32_t VolumeEngine::SaveFile(const char* path, int32_t mode)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->Save(path, mode);
+}
+
+uint32_t VolumeEngine::ImportVolume(const char* path)
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->ImportSlices(path);
+}
+
+uint32_t VolumeEngine::ImportVolumePart1(int32_t* destination) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetSliceHeader(destination);
+}
+
+uint32_t VolumeEngine::ImportVolumePart2(int32_t index, uint8_t* destination) const
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    return document_->GetSliceImage(index, destination);
+}
+
+uint32_t VolumeEngine::ImportVolumePart3()
+{
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    const uint32_t status = document_->ReleaseSliceData();
+    static_cast<void>(Exit());
+    return status;
+}
+
 uint32_t VolumeEngine::ClearDocument()
 {
     if (!document_) {
@@ -363,6 +430,16 @@ int16_t VolumeEngine::VctMode() const
 uint16_t VolumeEngine::ViewSnapshotMode() const
 {
     return viewSnapshotMode_;
+}
+
+bool VolumeEngine::IsFileLoaded() const
+{
+    return fileLoaded_;
+}
+
+bool VolumeEngine::IsFirstPrepare() const
+{
+    return firstPrepare_;
 }
 
 void VolumeEngine::CreateWorkingObjects(bool replaceExisting)

@@ -94,6 +94,27 @@ public:
     [[nodiscard]] uint32_t SetSliceTable(const PackedBlock* entries);
     // The document's reserved file operation: ERR_OK with a document.
     [[nodiscard]] uint32_t ReservedFileOperation() const;
+    // Loads a volume file into a fresh document (VolumeDocument::Load); only
+    // on success it replaces the document, the file-loaded flag is set, every
+    // pointer borrowed from the old document (and the renderer built on it)
+    // is dropped and the next preparation counts as the first. On failure
+    // nothing changes. Needs the document.
+    [[nodiscard]] uint32_t LoadFile(const char* path);
+    // Writes the document as a chunked file in save mode 30 to 33
+    // (VolumeDocument::Save); the user blocks are written as they stand.
+    // Needs the document.
+    [[nodiscard]] uint32_t SaveFile(const char* path, int32_t mode);
+    // The lighter loader (VolumeDocument::ImportSlices). Needs the document.
+    [[nodiscard]] uint32_t ImportVolume(const char* path);
+    // Save mode, slice count, slice value, slice rows and slice row bytes
+    // into five int32 (VolumeDocument::GetSliceHeader). Needs the document.
+    [[nodiscard]] uint32_t ImportVolumePart1(int32_t* destination) const;
+    // Slice image `index` into the caller's rows x row bytes
+    // (VolumeDocument::GetSliceImage). Needs the document.
+    [[nodiscard]] uint32_t ImportVolumePart2(int32_t index, uint8_t* destination) const;
+    // Frees the slice images, then ends the engine's objects (Exit); answers
+    // the release's status. Needs the document.
+    [[nodiscard]] uint32_t ImportVolumePart3();
     // Replaces the document by an empty one.
     [[nodiscard]] uint32_t ClearDocument();
     // Contour records of CONTOUR_RECORD_BYTES bytes. A refused count answers
@@ -135,6 +156,10 @@ public:
     [[nodiscard]] bool HasVolumeFilter() const;
     [[nodiscard]] int16_t VctMode() const;
     [[nodiscard]] uint16_t ViewSnapshotMode() const;
+    // Set by a successful LoadFile.
+    [[nodiscard]] bool IsFileLoaded() const;
+    // The next renderer preparation is the first for the volume.
+    [[nodiscard]] bool IsFirstPrepare() const;
 
 protected:
     // Document, gray map and volume filter: fresh ones when replaceExisting,

@@ -1,0 +1,22 @@
+// Fuzz target: the engine's chunked file, loaded from memory, then every
+// slice image it holds read back.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/BoundedReader.h"
+#include "engine/core/VolumeDocument.h"
+#include "tests/engine/core/fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    quadrel::BoundedReader reader(std::span<const uint8_t>(data, size));
+    quadrel::VolumeDocument document;
+    const quadrel::fuzz::RefusingDecompressor decompressor;
+    if (document.LoadFrom(reader, quadrel::VolumeFileFormat::EngineChunked, decompressor) ==
+        ERR_OK) {
+        quadrel::fuzz::ReadEverySliceImage(document);
+    }
+    return 0;
+}

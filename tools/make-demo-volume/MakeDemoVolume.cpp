@@ -1,0 +1,306 @@
+// make-demo-volume [--check] [folder]
+//
+// Writes the two demo volumes into the folder (default: the current one):
+//   demo.qdr      a 192^3 grey phantom, written by the engine itself through
+//                 its entry (create, scan info, volume, user block, save);
+//   demo-fan.vol  a scanner file of format version 1 with a fan geometry
+//                 (scan mode 0) whose voxels sample the same phantom.
+// With --check, each file is then loaded once through the entry and the
+// answers are printed; the fan volume is also saved as demo-fan-saved.qdr
+// and loaded again. Exits 0 only when every step answered 1.
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "quadrel/msg3d.h"
+#include "tools/make-demo-volume/Phantom.h"
+#include "tools/volumegen/ScannerFileWriter.h"
+
+namespace {
+
+using quadrel::demo::Phantom;
+using quadrel::volumegen::ScannerFileWriter;
+
+constexpr uint32_t PhantomSeed = 20240917;
+
+// The Cartesian demo volume.
+constexpr int CubeSide = 192;
+constexpr double CubeSpacingMm = 0.5;
+
+// The fan demo volume: samples per line, lines, frames; radii in samples.
+constexpr int FanSamples = 160;
+constexpr int FanLines = 128;
+constexpr int FanFrames = 96;
+constexpr double FanRadius1 = 40.0;
+constexpr double FanRadius2 = 25.0;
+constexpr double FanSpacingMm = 0.25;
+constexpr double FanWidthDegrees = 70.0;
+constexpr int16_t FanFormatVersion = 0x0010;
+
+void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    for (size_t i = 0; i < 8; ++i) {
+        block[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+}
+
+double GetDouble(const std::vector<uint8_t>& block, size_t offset)
+{
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        bits |= static_cast<uint64_t>(block[offset + i]) << (8 * i);
+    }
+    return std::bit_cast<double>(bits);
+}
+
+uint32_t Send(uint32_t message, uint32_t subCode, int32_t p0, void* ptr, void* replyPtr = nullptr)
+{
+    Msg3DRequest request{message, subCode, p0, 0, 0, ptr};
+    Msg3DReply reply{0, 0, 0, 0, 0, replyPtr};
+    return Msg3DPool(&request, &reply);
+}
+
+bool Answered(const char* what, uint32_t result)
+{
+    if (result != ERR_OK) {
+        std::printf("  %s answered %u\n", what, result);
+        return false;
+    }
+    return true;
+}
+
+// The phantom's position of cube voxel `index` along one axis.
+double CubePosition(int index)
+{
+    return 2.0 * (index + 0.5) / CubeSide - 1.0;
+}
+
+bool WriteDemoQdr(const std::string& path)
+{
+    std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES, 0);
+    PutDouble(header, INFO_GRID_FLAG, 0.0);
+    PutDouble(header, INFO_GEOMETRY_CODE, 0.0);
+    PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
+    PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
+    PutDouble(header, INFO_EXTENT_X, CubeSide);
+    PutDouble(header, INFO_EXTENT_Y, CubeSide);
+    PutDouble(header, INFO_EXTENT_Z, CubeSide);
+    PutDouble(header, INFO_VOXEL_SIZE, CubeSpacingMm);
+    PutDouble(header, INFO_SLICE_BYTES, CubeSide * CubeSide);
+    PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(CubeSide) * CubeSide * CubeSide);
+
+    // A fresh view: marker 100 (no stored view), zoom 100 %, window 25 to
+    // 255, the checked values at 100.
+    std::vector<uint8_t> user(USER_INFO_BLOCK_BYTES, 0);
+    PutDouble(user, 368, 100.0);
+    PutDouble(user, 240, 100.0);
+    PutDouble(user, USER_VALUE_LOW, 25.0);
+    PutDouble(user, USER_VALUE_HIGH, 255.0);
+    PutDouble(user, USER_CHECKED_VALUE, 100.0);
+    PutDouble(user, USER_CHECKED_VALUE_2, 100.0);
+
+    Phantom phantom(PhantomSeed);
+    std::vector<uint8_t> voxels(static_cast<size_t>(CubeSide) * CubeSide * CubeSide);
+    size_t index = 0;
+    for (int z = 0; z < CubeSide; ++z) {
+        for (int y = 0; y < CubeSide; ++y) {
+            for (int x = 0; x < CubeSide; ++x) {
+                voxels[index++] =
+                    phantom.Sample(CubePosition(x), CubePosition(y), CubePosition(z));
+            }
+        }
+    }
+
+    std::string name = path;
+    const bool saved = Answered("ECM_CREATE_ENGINE", Send(ECM_CREATE_ENGINE, 0, 0, nullptr)) &&
+                       Answered("ECM_SET_SCAN_INFO",
+                                Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, header.data())) &&
+                       Answered("ECM_SET_VOLUME",
+                                Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, voxels.data())) &&
+                       Answered("ECM_SET_USER_INFO", Send(ECM_SET_USER_INFO, 0, 0, user.data())) &&
+                       Answered("ECM_FILE_SAVE",
+                                Send(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME, name.data()));
+    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
+    return saved;
+}
+
+// `count` angles in radians, `widthDegrees` wide around pi / 2.
+std::vector<double> AnglesAroundPerpendicular(int count, double widthDegrees)
+{
+    const double width = widthDegrees * std::numbers::pi / 180.0;
+    std::vector<double> angles(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        angles[static_cast<size_t>(i)] =
+            std::numbers::pi / 2.0 - width / 2.0 + width * i / (count - 1);
+    }
+    return angles;
+}
+
+bool WriteDemoFan(const std::string& path)
+{
+    const std::vector<double> lines = AnglesAroundPerpendicular(FanLines, FanWidthDegrees);
+    const std::vector<double> frames = AnglesAroundPerpendicular(FanFrames, FanWidthDegrees);
+    Phantom phantom(PhantomSeed);
+    // Sample i of line j in frame k lies at radius R1 + i on the line's
+    // angle p, swung by the frame's angle t about an axis R2 further out.
+    std::vector<uint8_t> voxels(static_cast<size_t>(FanSamples) * FanLines * FanFrames);
+    size_t index = 0;
+    constexpr double Reach = FanRadius1 + FanSamples + FanRadius2;
+    for (int k = 0; k < FanFrames; ++k) {
+        const double t = frames[static_cast<size_t>(k)];
+        for (int j = 0; j < FanLines; ++j) {
+            const double p = lines[static_cast<size_t>(j)];
+            for (int i = 0; i < FanSamples; ++i) {
+                const double r = FanRadius1 + i;
+                const double swing = r * std::sin(p) + FanRadius2;
+                const double x = r * std::cos(p);
+                const double y = swing * std::cos(t);
+                const double z = swing * std::sin(t);
+                voxels[index++] = phantom.Sample(x / (Reach * 0.6), y / (Reach * 0.6),
+                                                 (z - Reach * 0.6) / (Reach * 0.4));
+            }
+        }
+    }
+
+    // The scanner's stored view: no rotation, grey window 25 to 255.
+    std::vector<uint8_t> settings(524, 0);
+    PutDouble(settings, 64, 1.0);
+    PutDouble(settings, 96, 1.0);
+    PutDouble(settings, 128, 1.0);
+    settings[376] = 25;
+    settings[378] = 255;
+
+    ScannerFileWriter file;
+    file.TagI16(0x0001, 0x0100, FanFormatVersion)
+        .TagI16(0xC000, 1, FanSamples)
+        .TagI16(0xC000, 2, FanLines)
+        .TagI16(0xC000, 3, FanFrames)
+        .TagF64(0xC100, 1, FanSpacingMm)
+        .TagF64(0xC200, 1, FanRadius1)
+        .TagF64(0xC200, 2, FanRadius2)
+        .TagF64s(0xC300, 1, frames)
+        .TagF64s(0xC300, 2, lines)
+        .TagByte(0xC400, 1, 0)
+        .Tag(0xD000, 1, voxels)
+        .Tag(0xF000, 1, settings);
+    if (!file.WriteFile(path)) {
+        std::printf("  cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+struct Blocks {
+    std::vector<uint8_t> Header = std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES, 0);
+    std::vector<uint8_t> User = std::vector<uint8_t>(USER_INFO_BLOCK_BYTES, 0);
+    std::vector<uint8_t> Voxels;
+};
+
+// The engine's blocks and grey voxels after a load.
+bool ReadBlocks(Blocks& blocks)
+{
+    if (!Answered("ECM_GET_INFO", Send(ECM_GET_INFO, ECC_INFO_SCAN, 0, nullptr,
+                                       blocks.Header.data())) ||
+        !Answered("ECM_GET_INFO", Send(ECM_GET_INFO, ECC_INFO_USER, 0, nullptr,
+                                       blocks.User.data()))) {
+        return false;
+    }
+    Msg3DRequest request{ECM_GET_INFO, ECC_INFO_VOLUME_DATA, 0, 0, 0, nullptr};
+    Msg3DReply reply{0, 0, 0, 0, 0, nullptr};
+    if (!Answered("ECM_GET_INFO", Msg3DPool(&request, &reply))) {
+        return false;
+    }
+    const auto* voxels = static_cast<const uint8_t*>(reply.Ptr);
+    const auto count = static_cast<size_t>(GetDouble(blocks.Header, INFO_VOXEL_COUNT));
+    blocks.Voxels.assign(voxels, voxels + count);
+    return true;
+}
+
+// Loads the file into a fresh engine and prints what the header says.
+bool LoadOnce(const std::string& path, Blocks& blocks)
+{
+    std::string name = path;
+    bool loaded = Answered("ECM_CREATE_ENGINE", Send(ECM_CREATE_ENGINE, 0, 0, nullptr));
+    const uint32_t result = loaded ? Send(ECM_FILE_LOAD, 0, 0, name.data()) : ERR_NULL_OBJECT;
+    std::printf("%s: ECM_FILE_LOAD answered %u\n", path.c_str(), result);
+    loaded = loaded && result == ERR_OK && ReadBlocks(blocks);
+    if (loaded) {
+        const std::vector<uint8_t>& header = blocks.Header;
+        if (GetDouble(header, INFO_GRID_FLAG) == 1.0) {
+            std::printf("  acquisition grid: %.0f samples x %.0f lines x %.0f frames\n",
+                        GetDouble(header, INFO_SAMPLES_PER_LINE),
+                        GetDouble(header, INFO_LINE_COUNT), GetDouble(header, INFO_FRAME_COUNT));
+        } else {
+            std::printf("  Cartesian grid: %.0f x %.0f x %.0f voxels\n",
+                        GetDouble(header, INFO_EXTENT_X), GetDouble(header, INFO_EXTENT_Y),
+                        GetDouble(header, INFO_EXTENT_Z));
+        }
+    }
+    return loaded;
+}
+
+// The fan volume through the engine: loaded, its frame angles read back,
+// saved as .qdr in mode 33, and loaded into a new engine with the same
+// blocks.
+bool CheckFan(const std::string& fan, const std::string& saved)
+{
+    Blocks original;
+    bool ok = LoadOnce(fan, original);
+    if (ok) {
+        std::vector<double> frames(FanFrames, 0.0);
+        ok = Answered("ECM_GET_INFO", Send(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_2, 0, nullptr,
+                                           frames.data())) &&
+             frames == AnglesAroundPerpendicular(FanFrames, FanWidthDegrees);
+        std::printf("  frame angles %s\n", ok ? "as written" : "differ");
+    }
+    std::string name = saved;
+    ok = ok && Answered("ECM_FILE_SAVE", Send(ECM_FILE_SAVE, 0, SAVE_MODE_ALL, name.data())) &&
+         ReadBlocks(original);
+    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
+    Blocks reloaded;
+    ok = ok && LoadOnce(saved, reloaded);
+    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
+    if (ok) {
+        const bool same = reloaded.Header == original.Header && reloaded.User == original.User &&
+                          reloaded.Voxels == original.Voxels;
+        std::printf("  saved in mode 33 and loaded again: %s\n",
+                    same ? "the same blocks" : "blocks differ");
+        ok = same;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool check = false;
+    std::string folder = ".";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+        } else {
+            folder = argv[i];
+        }
+    }
+    const std::string cube = folder + "/demo.qdr";
+    const std::string fan = folder + "/demo-fan.vol";
+    bool ok = WriteDemoQdr(cube);
+    std::printf("%s: %s\n", cube.c_str(), ok ? "written" : "not written");
+    const bool fanWritten = WriteDemoFan(fan);
+    std::printf("%s: %s\n", fan.c_str(), fanWritten ? "written" : "not written");
+    ok = ok && fanWritten;
+    if (check) {
+        Blocks blocks;
+        ok = LoadOnce(cube, blocks) && ok;
+        static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
+        ok = CheckFan(fan, folder + "/demo-fan-saved.qdr") && ok;
+    }
+    return ok ? 0 : 1;
+}
