@@ -1,3 +1,4 @@
-# Volume filters of the measurement code. For now the filter object the
-# engine creates; its smoothing routines arrive with the measurement code.
-quadrel_add_module(quadrel_measure KIND STATIC CLASSES VolumeFilter)
+# The volume smoothing filters of the measurement code: the filter object the
+# engine creates, its level table, and the kernels behind it.
+quadrel_add_module(quadrel_measure KIND STATIC
+  CLASSES VolumeFilter FilterGrid SmoothingKernels)

@@ -1,13 +1,15 @@
 #pragma once
 // The renderer of a grey volume on a Cartesian grid (data code 50): its 3D view
 // in the grey render modes 0-17, in preview and full quality, through the
-// fixed-point ray caster. It adds no data to the base beyond the row-parallel
-// switch; everything it reads is base state.
+// fixed-point ray caster; its three section planes; and the resampling of the
+// render box into the box volumes or a caller's buffer. It adds no data to the
+// base beyond the row-parallel switch; everything it reads is base state.
 
 #include <cstdint>
 
 #include "engine/render/CartesianModeTraits.h"
 #include "engine/render/CartesianRayCaster.h"
+#include "engine/render/CartesianSiteFinder.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {
@@ -23,6 +25,38 @@ public:
     // 1; 1109 for a mode outside 0..17 or a low word other than 0 or 1 (images
     // untouched); the pass's failures as listed at RunPass.
     [[nodiscard]] uint32_t RenderView(uint32_t flags) override;
+
+    // Slots 6, 5, 4: section plane A, B or C at `depth` (the flags are not read).
+    // Every pixel of the plane's grey image gets the trilinear grey sample of its
+    // position, or 0 outside the volume; the render box does not limit planes (see
+    // CartesianPlaneWalk for the pixel positions). The plane invert flag and the
+    // second-channel images are not touched. 1, also for an image of width or
+    // height 0; 1108 without a grey volume; 1110 for a slice size below nx x ny;
+    // 1111 as CartesianPlaneWalk::Prepare. Nothing is written on failure.
+    [[nodiscard]] uint32_t RenderPlaneA(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderPlaneB(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderPlaneC(uint32_t flags, float depth) override;
+
+    // Slot 13: replaces the first two box volumes with the render box resampled in
+    // view orientation, grey volume into the first and extra volume into the second
+    // (same sites): dx' x dy' x dz' bytes each, dx' = x1 - x0 + 3 and so on, x
+    // fastest, view point (c, r, k) at (c - x0 + 1, r - y0 + 1, k - z0 + 1), the
+    // one-voxel outer layer 0, samples outside the volume 0. The new volumes are
+    // allocated before the old ones are freed. 1; 1108 without a grey volume or when
+    // the new volumes cannot be allocated; 1110 for a box extent below 1 or a slice
+    // size below nx x ny; 1111 for a box volume above CartesianBoxWalk::kMaxBoxBytes
+    // or the other refusals of CartesianBoxWalk::Prepare. On failure the old box
+    // volumes stay.
+    [[nodiscard]] uint32_t ExtractBoxVolumes() override;
+
+    // Slot 15: the render box resampled from the grey volume into `destination`,
+    // (x1 - x0 + 1) x (y1 - y0 + 1) x (z1 - z0 + 1) bytes, x fastest, no border; the
+    // caller sizes the buffer. The other two buffers are not used by this class.
+    // 1108 for a null destination, before anything else; 1 without writing for a box
+    // with an extent below 1; then 1108 without a grey volume, 1110 for a slice
+    // size below nx x ny, 1111 as CartesianBoxWalk::Prepare (nothing written).
+    [[nodiscard]] uint32_t ExtractBoxToBuffers(uint8_t* destination, uint8_t* second,
+                                               uint8_t* third) override;
 
     // Row-parallel rendering: the pass's rows are shared out over this many threads
     // (1, the default, renders on the caller's thread). Results are identical for
@@ -61,7 +95,13 @@ protected:
     // writes nothing and gives 1.
     [[nodiscard]] uint32_t RunPass(CartesianPass pass, uint32_t flags);
 
+    // The grid the section planes and box walks sample (the two-channel renderers'
+    // walks too). 1; 1108 without a grey volume; 1110 for a slice size below nx x ny.
+    [[nodiscard]] uint32_t SampledGrid(CartesianGrid& grid) const;
+
 private:
+    [[nodiscard]] uint32_t RenderPlane(int32_t planeId, float depth);
+
     int32_t renderThreads_ = 1;
     CartesianKernelPath kernelPath_ = CartesianKernelPath::Lanes;
 };

@@ -100,13 +100,12 @@ TEST(VolumeRendererBaseTest, BaseSlotsDoNothingAndAnswerOne)
     for (uint32_t slot = 1; slot <= 15; ++slot) {
         EXPECT_EQ(answers[slot - 1], ERR_OK) << "slot " << slot;
     }
-    // A Cartesian renderer keeps every base body but slot 3's.
+    // A Cartesian renderer keeps the base bodies of every slot but 3 (its 3D view),
+    // 4-6 (the section planes), 13 and 15 (the box resampling).
     CartesianRenderer50 cartesian(frames);
     const auto cartesianAnswers = CallSlots(cartesian);
-    for (uint32_t slot = 1; slot <= 15; ++slot) {
-        if (slot != 3) {
-            EXPECT_EQ(cartesianAnswers[slot - 1], ERR_OK) << "slot " << slot;
-        }
+    for (const uint32_t slot : {1u, 2u, 7u, 8u, 9u, 10u, 11u, 12u, 14u}) {
+        EXPECT_EQ(cartesianAnswers[slot - 1], ERR_OK) << "slot " << slot;
     }
 }
 

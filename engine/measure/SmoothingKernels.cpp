@@ -1,0 +1,425 @@
+#include "engine/measure/SmoothingKernels.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace quadrel {
+
+namespace {
+
+// Element-wise sums of three, four or five lines of `count` values, each sum
+// passed through Finish::Apply and stored in `out` (a byte output keeps the low
+// byte). The lines may be rows, slices, or one row at successive offsets. The
+// sums are held in Finish::Value: 16 bits wherever the largest sum and the
+// finishing arithmetic fit (noted at each finish), so that the compiler can run
+// the loops on 16-bit lanes; the values are the same in any width.
+template <typename Finish, typename In, typename Out>
+void Sum3(const In* a, const In* b, const In* c, Out* out, size_t count)
+{
+    using Value = typename Finish::Value;
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<Out>(Finish::Apply(static_cast<Value>(a[i] + b[i] + c[i])));
+    }
+}
+
+template <typename Finish, typename In, typename Out>
+void Sum4(const In* a, const In* b, const In* c, const In* d, Out* out, size_t count)
+{
+    using Value = typename Finish::Value;
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<Out>(Finish::Apply(static_cast<Value>(a[i] + b[i] + c[i] + d[i])));
+    }
+}
+
+template <typename Finish, typename In, typename Out>
+void Sum5(const In* a, const In* b, const In* c, const In* d, const In* e, Out* out, size_t count)
+{
+    using Value = typename Finish::Value;
+    for (size_t i = 0; i < count; ++i) {
+        out[i] =
+            static_cast<Out>(Finish::Apply(static_cast<Value>(a[i] + b[i] + c[i] + d[i] + e[i])));
+    }
+}
+
+// Sums up to 25 x 255 = 6,375.
+struct Plain {
+    using Value = uint16_t;
+    static Value Apply(Value sum) { return sum; }
+};
+
+// Sums of three bytes, at most 765.
+struct DivideByThree {
+    using Value = uint16_t;
+    static Value Apply(Value sum) { return static_cast<Value>(sum / 3); }
+};
+
+// Sums of nine bytes, at most 2,295.
+struct DivideByNine {
+    using Value = uint16_t;
+    static Value Apply(Value sum) { return static_cast<Value>(sum / 9); }
+};
+
+// floor(w / 125) through the 64-bit product with 2^32 / 125 rounded down, so an
+// exact multiple of 125 comes out one less. w is at most 125 x 255 = 31,875.
+struct MultiplyHigh125 {
+    using Value = uint16_t;
+    static uint32_t Apply(Value sum)
+    {
+        constexpr uint64_t kReciprocal = 34359738;  // 0x20C49BA
+        return static_cast<uint32_t>((uint64_t{sum} * kReciprocal) >> 32);
+    }
+};
+
+// Mean5x5x5 along W and H: sums of five, the two ends of an axis renormalised.
+// The largest sums: 3 x 1,275 x 5 = 19,125 and 4 x 1,275 x 5 = 25,500 at the ends,
+// 5 x 1,275 = 6,375 in the middle.
+struct PlanarTaps {
+    struct Three {
+        using Value = uint16_t;
+        static Value Apply(Value sum) { return static_cast<Value>(sum * 5 / 3); }
+    };
+    struct Four {
+        using Value = uint16_t;
+        static Value Apply(Value sum) { return static_cast<Value>((sum * 5) >> 2); }
+    };
+    using Five = Plain;
+};
+
+// Mean5x5x5 along D: the same renormalisation, and the whole sum over 128. The ends
+// reach 4 x 6,375 x 5 = 127,500 and take 32 bits; the middle at most 31,875.
+struct DepthTaps {
+    struct Three {
+        using Value = uint32_t;
+        static Value Apply(Value sum) { return sum * 5 / 384; }
+    };
+    struct Four {
+        using Value = uint32_t;
+        static Value Apply(Value sum) { return (sum * 5) >> 9; }
+    };
+    struct Five {
+        using Value = uint16_t;
+        static Value Apply(Value sum) { return static_cast<Value>(sum >> 7); }
+    };
+};
+
+// Position p of an axis of n >= 4 positions under the five-tap rule, element-wise
+// over `width` values; line(i) points at the values of position i.
+template <typename Taps, typename Line, typename Out>
+void FiveTapAt(size_t p, size_t n, const Line& line, Out* out, size_t width)
+{
+    if (p == 0) {
+        Sum3<typename Taps::Three>(line(0), line(1), line(2), out, width);
+    } else if (p == 1) {
+        Sum4<typename Taps::Four>(line(0), line(1), line(2), line(3), out, width);
+    } else if (p + 2 < n) {
+        Sum5<typename Taps::Five>(line(p - 2), line(p - 1), line(p), line(p + 1), line(p + 2), out,
+                                  width);
+    } else if (p + 2 == n) {
+        Sum4<typename Taps::Four>(line(n - 4), line(n - 3), line(n - 2), line(n - 1), out, width);
+    } else {
+        Sum3<typename Taps::Three>(line(n - 3), line(n - 2), line(n - 1), out, width);
+    }
+}
+
+// Mean5x5x5's W pass over one row of width >= 4 voxels.
+void PlanarRowTaps(const uint8_t* row, uint16_t* out, size_t width)
+{
+    const auto at = [row](size_t i) { return row + i; };
+    FiveTapAt<PlanarTaps>(0, width, at, out, 1);
+    FiveTapAt<PlanarTaps>(1, width, at, out + 1, 1);
+    Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, out + 2, width - 4);
+    FiveTapAt<PlanarTaps>(width - 2, width, at, out + width - 2, 1);
+    FiveTapAt<PlanarTaps>(width - 1, width, at, out + width - 1, 1);
+}
+
+// The next sum of a running window along rows or slices: previous + plus - minus,
+// where `plus` enters the window and `minus` leaves it. Sums up to 31,875.
+void NextSum(const uint16_t* previous, const uint16_t* plus, const uint16_t* minus, uint16_t* out,
+             size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<uint16_t>(previous[i] + plus[i] - minus[i]);
+    }
+}
+
+// Moves a window of five planes on by one: window += plus - minus, and the output
+// gets Finish::Apply of the new sum.
+template <typename Finish, typename Out>
+void SlideWindow(uint16_t* window, const uint16_t* plus, const uint16_t* minus, Out* out,
+                 size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const auto sum = static_cast<uint16_t>(window[i] + plus[i] - minus[i]);
+        window[i] = sum;
+        out[i] = static_cast<Out>(Finish::Apply(sum));
+    }
+}
+
+// Starts that window on five planes.
+template <typename Finish, typename Out>
+void StartWindow(const uint16_t* a, const uint16_t* b, const uint16_t* c, const uint16_t* d,
+                 const uint16_t* e, uint16_t* window, Out* out, size_t count)
+{
+    Sum5<Plain>(a, b, c, d, e, window, count);
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<Out>(Finish::Apply(window[i]));
+    }
+}
+
+// The sums of the same row in slices s and s + 1 (at most 510).
+void SlicePairRow(const uint8_t* near, const uint8_t* far, uint16_t* out, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = static_cast<uint16_t>(near[i] + far[i]);
+    }
+}
+
+// floor(2 x 2 x 2 sum / 8) for columns 0..count-1 from the slice-pair sums of rows r
+// (p) and r + 1 (q); the sum is at most 2,040.
+void MeanRowFromPairs(const uint16_t* p, const uint16_t* q, uint8_t* out, size_t count)
+{
+    for (size_t x = 0; x < count; ++x) {
+        const auto sum = static_cast<uint16_t>(p[x] + p[x + 1] + q[x] + q[x + 1]);
+        out[x] = static_cast<uint8_t>(sum >> 3);
+    }
+}
+
+// The 2 x 2 x 2 means of Mean8 and PackedSmoothA: rows 0..H-2, columns 0..W-2 of
+// slices 0..D-2, each row's slice-pair sums computed once and used for two output
+// rows. finishRow(s, r, row) completes each output row's last column.
+template <typename FinishRow>
+void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGrid& grid,
+                     const FinishRow& finishRow)
+{
+    const size_t width = grid.rowLength;
+    const size_t plane = grid.SliceVoxels();
+    std::vector<uint16_t> pairs(2 * width);
+    for (size_t s = 0; s + 1 < grid.slices; ++s) {
+        const uint8_t* near = source + s * plane;
+        const uint8_t* far = near + plane;
+        SlicePairRow(near, far, pairs.data(), width);
+        for (size_t r = 0; r + 1 < grid.rows; ++r) {
+            const uint16_t* p = pairs.data() + (r % 2) * width;
+            uint16_t* q = pairs.data() + ((r + 1) % 2) * width;
+            SlicePairRow(near + (r + 1) * width, far + (r + 1) * width, q, width);
+            uint8_t* out = destination + s * plane + r * width;
+            MeanRowFromPairs(p, q, out, width - 1);
+            finishRow(s, r, out);
+        }
+    }
+}
+
+// A ring of `count` slices of `sliceValues` values; slice t lives in slot t % count.
+template <typename T>
+class SliceRing {
+public:
+    SliceRing(size_t count, size_t sliceValues)
+        : values_(count * sliceValues), count_(count), sliceValues_(sliceValues)
+    {
+    }
+
+    [[nodiscard]] T* operator()(size_t slice)
+    {
+        return values_.data() + (slice % count_) * sliceValues_;
+    }
+
+private:
+    std::vector<T> values_;
+    size_t count_;
+    size_t sliceValues_;
+};
+
+}  // namespace
+
+void SmoothingKernels::Mean8(const uint8_t* source, uint8_t* destination, const FilterGrid& grid)
+{
+    const size_t width = grid.rowLength;
+    const size_t plane = grid.SliceVoxels();
+    MeanBlocks2x2x2(source, destination, grid, [&](size_t s, size_t r, uint8_t* out) {
+        out[width - 1] = source[s * plane + r * width + width - 1];
+    });
+    for (size_t s = 0; s + 1 < grid.slices; ++s) {
+        const size_t lastRow = s * plane + (grid.rows - 1) * width;
+        std::memcpy(destination + lastRow, source + lastRow, width);
+    }
+    const size_t lastSlice = (grid.slices - 1) * plane;
+    std::memcpy(destination + lastSlice, source + lastSlice, plane);
+}
+
+void SmoothingKernels::PackedSmoothA(const uint8_t* source, uint8_t* destination,
+                                     const FilterGrid& grid)
+{
+    const size_t width = grid.rowLength;
+    const size_t plane = grid.SliceVoxels();
+    MeanBlocks2x2x2(source, destination, grid,
+                    [&](size_t, size_t, uint8_t* out) { out[width - 1] = out[width - 2]; });
+    for (size_t s = 0; s + 1 < grid.slices; ++s) {
+        uint8_t* lastRow = destination + s * plane + (grid.rows - 1) * width;
+        std::memcpy(lastRow, lastRow - width, width);
+    }
+    uint8_t* lastSlice = destination + (grid.slices - 1) * plane;
+    std::memcpy(lastSlice, lastSlice - plane, plane);
+}
+
+void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
+                                 const FilterGrid& grid)
+{
+    const size_t width = grid.rowLength;
+    const size_t plane = grid.SliceVoxels();
+    const bool slicePass = grid.slices >= 3;
+    SliceRing<uint8_t> inPlane(3, slicePass ? plane : 0);
+    std::vector<uint16_t> columnSums(width);
+
+    // The in-plane result of slice t.
+    const auto fill = [&](size_t t, uint8_t* out) {
+        const uint8_t* slice = source + t * plane;
+        for (size_t r = 0; r < grid.rows; ++r) {
+            const uint8_t* row = slice + r * width;
+            uint8_t* outRow = out + r * width;
+            if (r == 0 || r + 1 >= grid.rows || width < 3) {
+                std::memcpy(outRow, row, width);
+                continue;
+            }
+            Sum3<Plain>(row - width, row, row + width, columnSums.data(), width);
+            outRow[0] = row[0];
+            Sum3<DivideByNine>(columnSums.data(), columnSums.data() + 1, columnSums.data() + 2,
+                               outRow + 1, width - 2);
+            outRow[width - 1] = row[width - 1];
+        }
+    };
+
+    if (!slicePass) {
+        for (size_t t = 0; t < grid.slices; ++t) {
+            fill(t, destination + t * plane);
+        }
+        return;
+    }
+    fill(0, inPlane(0));
+    fill(1, inPlane(1));
+    for (size_t s = 0; s < grid.slices; ++s) {
+        if (s >= 1 && s + 1 < grid.slices) {
+            fill(s + 1, inPlane(s + 1));
+        }
+        uint8_t* out = destination + s * plane;
+        if (s == 0 || s + 1 == grid.slices) {
+            std::memcpy(out, inPlane(s), plane);
+        } else {
+            Sum3<DivideByThree>(inPlane(s - 1), inPlane(s), inPlane(s + 1), out, plane);
+        }
+    }
+}
+
+void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
+                                 const FilterGrid& grid)
+{
+    const size_t width = grid.rowLength;
+    const size_t rows = grid.rows;
+    const size_t plane = grid.SliceVoxels();
+    std::vector<uint16_t> rowTaps(plane);
+    std::vector<uint16_t> window(plane);
+    // Slices s - 3 .. s + 2 of W and H passes: the window's step and the ends.
+    SliceRing<uint16_t> planar(6, plane);
+
+    // The W and H passes of slice t; the middle rows as a running five-row sum.
+    const auto fill = [&](size_t t) {
+        const uint8_t* slice = source + t * plane;
+        for (size_t r = 0; r < rows; ++r) {
+            PlanarRowTaps(slice + r * width, rowTaps.data() + r * width, width);
+        }
+        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps.data() + i * width; };
+        uint16_t* out = planar(t);
+        for (size_t r = 0; r < rows; ++r) {
+            if (r >= 3 && r + 2 < rows) {
+                NextSum(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width, width);
+            } else {
+                FiveTapAt<PlanarTaps>(r, rows, rowAt, out + r * width, width);
+            }
+        }
+    };
+
+    const auto sliceAt = [&](size_t t) -> const uint16_t* { return planar(t); };
+    fill(0);
+    fill(1);
+    for (size_t s = 0; s < grid.slices; ++s) {
+        if (s + 2 < grid.slices) {
+            fill(s + 2);
+        }
+        uint8_t* out = destination + s * plane;
+        if (s < 2 || s + 2 >= grid.slices) {
+            FiveTapAt<DepthTaps>(s, grid.slices, sliceAt, out, plane);
+        } else if (s == 2) {
+            StartWindow<DepthTaps::Five>(planar(0), planar(1), planar(2), planar(3), planar(4),
+                                         window.data(), out, plane);
+        } else {
+            SlideWindow<DepthTaps::Five>(window.data(), planar(s + 2), planar(s - 3), out, plane);
+        }
+    }
+}
+
+void SmoothingKernels::PackedSmoothB(const uint8_t* source, uint8_t* destination,
+                                     const FilterGrid& grid)
+{
+    const size_t width = grid.rowLength;
+    const size_t rows = grid.rows;
+    const size_t plane = grid.SliceVoxels();
+    // Centre columns 2..W-3; the sums are kept at the column's own index.
+    const size_t centres = width - 4;
+    std::vector<uint16_t> rowSums(plane);
+    std::vector<uint16_t> window(plane);
+    SliceRing<uint16_t> planar(6, plane);
+
+    // Five-column sums of every row of slice t, then the 5 x 5 sums of rows 2..H-3,
+    // from row 3 on as a running five-row sum.
+    const auto fill = [&](size_t t) {
+        const uint8_t* slice = source + t * plane;
+        for (size_t r = 0; r < rows; ++r) {
+            const uint8_t* row = slice + r * width;
+            Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, rowSums.data() + r * width + 2,
+                        centres);
+        }
+        const auto rowAt = [&](size_t i) -> const uint16_t* {
+            return rowSums.data() + i * width + 2;
+        };
+        uint16_t* out = planar(t) + 2;
+        Sum5<Plain>(rowAt(0), rowAt(1), rowAt(2), rowAt(3), rowAt(4), out + 2 * width, centres);
+        for (size_t r = 3; r + 2 < rows; ++r) {
+            NextSum(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width, centres);
+        }
+    };
+
+    for (size_t t = 0; t < 4; ++t) {
+        fill(t);
+    }
+    for (size_t s = 2; s + 2 < grid.slices; ++s) {
+        fill(s + 2);
+        uint8_t* slice = destination + s * plane;
+        for (size_t r = 2; r + 2 < rows; ++r) {
+            const size_t at = r * width + 2;
+            uint8_t* row = slice + r * width;
+            row[0] = 0;
+            row[1] = 0;
+            if (s == 2) {
+                StartWindow<MultiplyHigh125>(planar(0) + at, planar(1) + at, planar(2) + at,
+                                             planar(3) + at, planar(4) + at, window.data() + at,
+                                             row + 2, centres);
+            } else {
+                SlideWindow<MultiplyHigh125>(window.data() + at, planar(s + 2) + at,
+                                             planar(s - 3) + at, row + 2, centres);
+            }
+            row[width - 2] = 0;
+            row[width - 1] = 0;
+        }
+        std::memcpy(slice, slice + 2 * width, width);
+        std::memcpy(slice + width, slice + 2 * width, width);
+        std::memcpy(slice + (rows - 2) * width, slice + (rows - 3) * width, width);
+        std::memcpy(slice + (rows - 1) * width, slice + (rows - 3) * width, width);
+    }
+    const size_t last = grid.slices - 1;
+    std::memcpy(destination, destination + 2 * plane, plane);
+    std::memcpy(destination + plane, destination + 2 * plane, plane);
+    std::memcpy(destination + (last - 1) * plane, destination + (last - 2) * plane, plane);
+    std::memcpy(destination + last * plane, destination + (last - 2) * plane, plane);
+}
+
+}  // namespace quadrel

@@ -1,0 +1,13 @@
+# The Cartesian section planes and render box resampling against their
+# step-by-step references.
+quadrel_add_test(quadrel_planes_tests
+  SOURCES RenderTestSupport.cpp SectionPlaneReference.cpp
+          CartesianPlanesTest.cpp CartesianBoxTest.cpp
+  LIBS quadrel_render quadrel_glview
+  LABELS render)
+
+# Its own binary: it replaces the global operator new.
+quadrel_add_test(quadrel_box_allocation_tests
+  SOURCES RenderTestSupport.cpp BoxAllocationTest.cpp
+  LIBS quadrel_render
+  LABELS render)
