@@ -6,6 +6,7 @@
 // (1024 = opaque); samples are 0..255. All arithmetic is 32-bit; the shifts are
 // arithmetic. Each accumulator starts fresh for every ray.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -172,13 +173,115 @@ struct DepthAttenuation {
     // One inside step with the compositor's contribution of that step.
     void Step(int32_t contribution)
     {
-        attenuated += table[index] * contribution;
+        attenuated += Entry() * contribution;
+        Advance();
+    }
+
+    // The entry of the current step, for callers that keep their own sums.
+    [[nodiscard]] int32_t Entry() const { return table[index]; }
+
+    void Advance()
+    {
         if (index < last) {
             ++index;
         }
     }
 
     [[nodiscard]] int32_t CurveIndex() const { return (attenuated >> 10) & 255; }
+};
+
+// The transmittance of the two-channel loops on its own, for loops that keep
+// several sums against one transmittance. T starts at the pass's cap; a sample of
+// opacity a weighs w = a x T and leaves T = ((1024 - a) x T) >> 10.
+struct Transmittance {
+    int32_t value = 0;
+
+    void Start(int32_t cap) { value = cap; }
+
+    // The sample's weight; T drops by the opacity.
+    int32_t Weigh(int32_t opacity)
+    {
+        const int32_t weight = opacity * value;
+        value = ((1024 - opacity) * value) >> 10;
+        return weight;
+    }
+
+    [[nodiscard]] bool Spent() const { return value == 0; }
+};
+
+// The sum and the count of the values a ray adds.
+struct MeanTracker {
+    int32_t sum = 0;
+    int32_t count = 0;
+
+    void Start()
+    {
+        sum = 0;
+        count = 0;
+    }
+
+    void Add(int32_t value)
+    {
+        sum += value;
+        ++count;
+    }
+};
+
+// Signed colour bytes hold a magnitude on one of two sides of the neutral byte 128:
+// the high side 129..255 with magnitude b - 128, the low side 0..126 with magnitude
+// 127 - b. The split tables (one i32[256] per side, 0 on the other side and at 128)
+// are the only place that decodes the bytes.
+struct SignedSplit {
+    const int32_t* low = nullptr;
+    const int32_t* high = nullptr;
+};
+
+// The largest magnitude a signed output byte shows on either side.
+inline constexpr int32_t kMaxSignedMagnitude = 127;
+
+// The byte of a magnitude on one side: 128 + m on the high side, 127 - m on the
+// low side, m held in 1..127 so that a rendered pixel is never neutral and never
+// wraps onto the other side.
+[[nodiscard]] inline uint8_t SignedMagnitudeByte(bool highSide, int32_t magnitude)
+{
+    const int32_t held = std::clamp(magnitude, 1, kMaxSignedMagnitude);
+    return static_cast<uint8_t>(highSide ? 128 + held : 127 - held);
+}
+
+// The signed output rule: the side with the larger sum (the low side on a tie, so a
+// ray without colour gives 126), magnitude sum >> 20.
+[[nodiscard]] inline uint8_t SignedOutputByte(int32_t highSum, int32_t lowSum)
+{
+    return highSum > lowSum ? SignedMagnitudeByte(true, highSum >> 20)
+                            : SignedMagnitudeByte(false, lowSum >> 20);
+}
+
+// The two side sums of a signed colour composition.
+struct SignedSides {
+    int32_t high = 0;
+    int32_t low = 0;
+
+    void Start()
+    {
+        high = 0;
+        low = 0;
+    }
+
+    // The signed sample step: a sample s of weight w adds w x high[s] to the high
+    // side when that magnitude is non-zero, else w x low[s] to the low side (a
+    // neutral sample adds 0 there). True when it went to the high side.
+    bool Add(int32_t weight, int32_t sample, const SignedSplit& split)
+    {
+        const int32_t highMagnitude = split.high[sample];
+        if (highMagnitude != 0) {
+            high += weight * highMagnitude;
+            return true;
+        }
+        low += weight * split.low[sample];
+        return false;
+    }
+
+    [[nodiscard]] uint8_t OutputByte() const { return SignedOutputByte(high, low); }
 };
 
 }  // namespace quadrel
