@@ -140,6 +140,15 @@ TEST_F(FileMessagesTest, ScannerFileSavedAndLoadedIntoANewEngine)
 
     const std::string saved = folder_.File("x.qdr");
     ASSERT_EQ(Save(saved, SAVE_MODE_ALL), ERR_OK);
+    // The save wrote unpacked, turned copies: the document keeps its packed slice as it
+    // was, and hands out the same images as before.
+    const Msg3DReply table = Msg3DCall(ECM_GET_INFO, ECC_INFO_TABLE);
+    ASSERT_EQ(table.Result, ERR_OK);
+    const auto* slices = static_cast<const PackedBlock*>(table.Ptr);
+    EXPECT_LT(slices[0].StoredLength, slices[0].UnpackedLength);
+    EXPECT_EQ(slices[1].StoredLength, slices[1].UnpackedLength);
+    EXPECT_EQ(SliceImage(0), images[0]);
+    EXPECT_EQ(SliceImage(1), images[1]);
     const std::vector<uint8_t> header = Block(ECC_INFO_SCAN, SCAN_INFO_BLOCK_BYTES);
     EXPECT_EQ(test::DoubleAt(header, INFO_FORMAT_MARKER), 170.0);
     EXPECT_EQ(test::DoubleAt(header, INFO_SAVE_MODE), 33.0);
