@@ -114,12 +114,12 @@ TEST(ProcessScanTest, UnreadableOwnEntryOrMissingRootFindsNothing)
     EXPECT_EQ(FindProcessByName("brisca", kOwnPid, tree.Root() + "/missing"), 0);
 }
 
-TEST(ProcessScanTest, ScansEveryProcessOfTheRealTree)
+TEST(ProcessScanTest, ScansTheRealTree)
 {
-    // This test program is the only one of its name; its own entry is
-    // readable, so the scan runs through all of /proc and finds nobody.
+    // Other copies of this test program may run at the same time, so the real
+    // tree is searched for a name that no process has.
     EXPECT_FALSE(OwnExecutableName().empty());
-    EXPECT_EQ(FindProcessByName(OwnExecutableName(), getpid()), 0);
+    EXPECT_EQ(FindProcessByName("no-such-program-at-all", getpid()), 0);
 }
 
 }  // namespace
