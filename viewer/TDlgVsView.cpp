@@ -109,18 +109,15 @@ QWidget* TDlgVsView::BuildControls()
     column->addWidget(ohSwitch_);
 
     auto* paging = new QGridLayout();
-    const std::array<std::pair<const char*, void (TVSMode::*)()>, 4> pagingButtons{{
-        {"< Image", &TVSMode::PreviousImage},
-        {"Image >", &TVSMode::NextImage},
-        {"<< Page", &TVSMode::PreviousPage},
-        {"Page >>", &TVSMode::NextPage},
-    }};
-    for (size_t index = 0; index < pagingButtons.size(); ++index) {
-        auto* button = new QPushButton(QString::fromLatin1(pagingButtons[index].first), controls);
-        const auto step = pagingButtons[index].second;
-        connect(button, &QPushButton::clicked, this, [this, step] { (view_->*step)(); });
-        paging->addWidget(button, static_cast<int>(index / 2), static_cast<int>(index % 2));
-    }
+    const auto addPagingButton = [&](const char* text, int row, int columnIndex, auto step) {
+        auto* button = new QPushButton(QString::fromLatin1(text), controls);
+        connect(button, &QPushButton::clicked, view_, step);
+        paging->addWidget(button, row, columnIndex);
+    };
+    addPagingButton("< Image", 0, 0, &TVSMode::PreviousImage);
+    addPagingButton("Image >", 0, 1, &TVSMode::NextImage);
+    addPagingButton("<< Page", 1, 0, &TVSMode::PreviousPage);
+    addPagingButton("Page >>", 1, 1, &TVSMode::NextPage);
     column->addLayout(paging);
 
     column->addWidget(new QLabel(QStringLiteral("Zoom"), controls));
