@@ -7,6 +7,7 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "tests/viewer/BindingTestSupport.h"
 #include "viewer/TDlgVsView.h"
 #include "viewer/TVSMode.h"
+#include "viewer/controls/TKelvoTrackBar.h"
 
 namespace quadrel::testing {
 namespace {
@@ -159,6 +161,28 @@ TEST_F(MainWindowTest, OnlyModesWithAManagerCanBeChosen)
     for (int mode = 1; mode < kViewModeCount; ++mode) {
         EXPECT_FALSE(model->item(mode)->isEnabled()) << mode;
     }
+}
+
+TEST_F(MainWindowTest, ZoomTrackBarReachesTheViewAfterTheDeferral)
+{
+    ASSERT_TRUE(window_->View().LoadFile(MakeFile("zoom.qdr")));
+    fake_.Reset(script_);
+    window_->ZoomTrackBar().SetPosition(180);
+    window_->ZoomTrackBar().SetPosition(220);
+    EXPECT_TRUE(fake_.Calls().empty());
+    // The deferral's timer runs 100 ms; a slow (sanitizer) build may take longer.
+    for (int wait = 0; wait < 100 && fake_.Calls().empty(); ++wait) {
+        QTest::qWait(50);
+    }
+    const std::vector<FakeSweepcastCall> calls = fake_.Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0].Msg, ICM_SET_MAGNIFICATION);
+    EXPECT_EQ(calls[0].Param0, 220);
+    EXPECT_EQ(window_->View().Zoom(), 220);
+    EXPECT_EQ(std::ranges::count_if(calls, [](const FakeSweepcastCall& call) {
+                  return call.Msg == ICM_SET_MAGNIFICATION;
+              }),
+              1);
 }
 
 TEST_F(MainWindowTest, LayoutChoiceReachesTheView)

@@ -3,6 +3,8 @@
 // orientation picture and mode switches.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -444,6 +446,21 @@ TEST_F(ViewControlTest, SpeckleSliceFollowsTheCurrentSlice)
         EXPECT_EQ(calls[static_cast<size_t>(speckle)].Param0, 1);
         EXPECT_EQ(calls[static_cast<size_t>(speckle)].Param1, current);
     }
+}
+
+TEST_F(ViewControlTest, ClickOnATileMakesItsSliceCurrent)
+{
+    LoadAndClear();
+    view_->SetLayout(3, 2);
+    view_->show();
+    const int32_t first = view_->Paging().First();
+    fake_.Reset(script_);
+    QTest::mouseClick(&view_->Tile(4), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(view_->Paging().Current(), first + 4);
+    EXPECT_EQ(view_->Paging().Position(), 4);
+    EXPECT_TRUE(view_->Tile(4).BorderVisible());
+    EXPECT_FALSE(view_->Tile(0).BorderVisible());
+    ExpectSameWords(PassWords(fake_.Calls()), ExpectedPass(0, false, false));
 }
 
 TEST_F(ViewControlTest, TrackBarSettingsSendTheirMessageThenRender)
