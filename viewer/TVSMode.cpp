@@ -355,7 +355,7 @@ void TVSMode::SetRotation(int32_t axis, int32_t degrees)
 
 void TVSMode::SetOrientationView(bool on)
 {
-    if (on == ohOn_) {
+    if (on == ohOn_ || mode_ != ViewMode::MultiSlice) {
         return;
     }
     if (volumeValid_) {

@@ -75,7 +75,7 @@ public:
     void SetZoom(int32_t percent);
     // Axis 0, 1, 2 (x, y, z); degrees, -180..180.
     void SetRotation(int32_t axis, int32_t degrees);
-    // The orientation picture on the current tile.
+    // The orientation picture on the current tile; a multi-slice control.
     void SetOrientationView(bool on);
 
     [[nodiscard]] TPostProcess& PostProcess() { return *postProcess_; }

@@ -380,6 +380,10 @@ TEST_F(ViewControlTest, ModeSwitchLeavesAndEntersMultiSlice)
     EXPECT_EQ(Messages(fake_.Calls()), (std::vector<uint32_t>{ICM_OH_EXIT, ICM_EXIT_MSV}));
     EXPECT_EQ(log, (std::vector<std::string>{"enter", "render"}));
     EXPECT_FALSE(view_->OrientationViewOn());
+    fake_.Reset(script_);
+    view_->SetOrientationView(true);
+    EXPECT_TRUE(fake_.Calls().empty());
+    EXPECT_FALSE(view_->OrientationViewOn());
 
     fake_.Reset(script_);
     log.clear();
