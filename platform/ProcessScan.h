@@ -5,9 +5,9 @@
 // Entries that cannot be read (vanished processes, other users' executables)
 // are skipped.
 
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace quadrel {
 

@@ -24,8 +24,8 @@ struct FileCloser {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height,
-                                 std::span<const uint8_t> rgbTopDown, size_t stride)
+std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height, std::span<const uint8_t> rgbTopDown,
+                                 size_t stride)
 {
     // A BMP holds its sizes in 32-bit fields; 2^15 per side keeps them exact.
     constexpr int32_t kMaxSide = 1 << 15;
@@ -33,7 +33,8 @@ std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height,
         return {};
     }
     const size_t rowBytes = static_cast<size_t>(width) * 3;
-    if (stride < rowBytes || rgbTopDown.size() < stride * static_cast<size_t>(height - 1) + rowBytes) {
+    if (stride < rowBytes ||
+        rgbTopDown.size() < stride * static_cast<size_t>(height - 1) + rowBytes) {
         return {};
     }
     const size_t paddedRow = (rowBytes + 3) & ~size_t{3};
@@ -55,8 +56,8 @@ std::vector<uint8_t> EncodeBmp24(int32_t width, int32_t height,
     PutLittle(out, 42, 3780, 4);
     for (int32_t row = 0; row < height; ++row) {
         const uint8_t* source = rgbTopDown.data() + stride * static_cast<size_t>(height - 1 - row);
-        uint8_t* target = out.data() + kFileHeaderBytes + kInfoHeaderBytes +
-                          paddedRow * static_cast<size_t>(row);
+        uint8_t* target =
+            out.data() + kFileHeaderBytes + kInfoHeaderBytes + paddedRow * static_cast<size_t>(row);
         for (int32_t x = 0; x < width; ++x) {
             const size_t at = static_cast<size_t>(x) * 3;
             target[at] = source[at + 2];

@@ -63,7 +63,8 @@ PostProcessPanel::PostProcessPanel(TPostProcess& state, QWidget* parent)
     connect(sharpen_, &QCheckBox::toggled, this, [this](bool on) { state_.SetSharpen(on); });
     connect(sharpenLevel_, &QSpinBox::valueChanged, this,
             [this](int level) { state_.SetSharpenLevel(level); });
-    connect(autoContrast_, &QCheckBox::toggled, this, [this](bool on) { state_.SetAutoContrast(on); });
+    connect(autoContrast_, &QCheckBox::toggled, this,
+            [this](bool on) { state_.SetAutoContrast(on); });
     connect(threshold_, &QCheckBox::toggled, this, [this](bool on) { state_.SetThreshold(on); });
     connect(thresholdLow_, &QSpinBox::valueChanged, this, [this](int low) {
         state_.SetThresholdLow(low);

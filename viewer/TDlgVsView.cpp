@@ -97,7 +97,8 @@ QWidget* TDlgVsView::BuildControls()
     connect(planeSelector_, &QComboBox::activated, this,
             [this](int index) { view_->SetReferencePlane(index); });
     ohSwitch_ = new QCheckBox(QStringLiteral("OH view"), controls);
-    connect(ohSwitch_, &QCheckBox::toggled, this, [this](bool on) { view_->SetOrientationView(on); });
+    connect(ohSwitch_, &QCheckBox::toggled, this,
+            [this](bool on) { view_->SetOrientationView(on); });
     auto* selectors = new QGridLayout();
     selectors->addWidget(new QLabel(QStringLiteral("Mode"), controls), 0, 0);
     selectors->addWidget(modeSelector_, 0, 1);

@@ -66,7 +66,8 @@ public:
 
 private:
     QWidget* BuildControls();
-    TKelvoTrackBar* MakeTrackBar(QWidget* parent, int32_t minimum, int32_t maximum, int32_t position);
+    TKelvoTrackBar* MakeTrackBar(QWidget* parent, int32_t minimum, int32_t maximum,
+                                 int32_t position);
     void WireView();
     void ShowModeAvailability();
 

@@ -211,8 +211,9 @@ void TVSMode::RenderPage()
             // covers the whole page.
             static_cast<void>(binding_->SendExecute(planeType_));
             const uint8_t* gray = binding_->SendGetImage(planeType_, index);
-            const uint8_t* color =
-                dataCode_ != kDataCodeGray ? binding_->SendGetColorImage(planeType_, index) : nullptr;
+            const uint8_t* color = dataCode_ != kDataCodeGray
+                                       ? binding_->SendGetColorImage(planeType_, index)
+                                       : nullptr;
             const int32_t number = slice + last + parity;
             tile.SetShows24Bit(false);
             tile.SetNumberOfTotalImage(total);

@@ -93,7 +93,10 @@ public:
     [[nodiscard]] int32_t PlaneType() const { return planeType_; }
     [[nodiscard]] double ReferenceMm() const { return referenceMm_; }
     [[nodiscard]] int32_t Zoom() const { return zoom_; }
-    [[nodiscard]] int32_t Rotation(int32_t axis) const { return rotation_.at(static_cast<size_t>(axis)); }
+    [[nodiscard]] int32_t Rotation(int32_t axis) const
+    {
+        return rotation_.at(static_cast<size_t>(axis));
+    }
 
     // Called after InitializeView, with the view as sender.
     std::function<void(TVSMode& sender)> OnInitialize;

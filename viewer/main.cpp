@@ -7,12 +7,12 @@
 //          [--screenshot out.bmp] [--quit]
 // loads F, applies the options, renders, saves the screenshot and prints its
 // absolute path; any failure goes to stderr with exit code 1.
+#include <unistd.h>
 #include <QApplication>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/ProcessScan.h"
@@ -92,7 +92,8 @@ int ProgramBody(int argc, char** argv)
         return Fail(script.error);
     }
 
-    TDlgVsView window(std::make_unique<QtFileChooser>(nullptr), std::make_unique<QtNotifier>(nullptr));
+    TDlgVsView window(std::make_unique<QtFileChooser>(nullptr),
+                      std::make_unique<QtNotifier>(nullptr));
     window.show();
     if (script.options->load) {
         if (RunScript(*script.options, window) != 0) {

@@ -3,11 +3,11 @@
 // platform and under xvfb-run. Skipped while libsweepcast.so is not built.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/viewer/ProgramRun.h"

@@ -3,17 +3,17 @@
 // selector.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QComboBox>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
-#include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/viewer/BindingTestSupport.h"
@@ -96,7 +96,11 @@ TEST_F(MainWindowTest, LoadButtonShowsTheMessageOfEachRefusal)
         {"cancelled", std::nullopt, 0, {"File Open Canceled!"}, false},
         {"missing", std::string("/no/such/file.qdr"), 0, {"File Open Error!"}, false},
         {"other extension", MakeFile("volume.bmp"), 0, {"File format is invalid!"}, false},
-        {"library refuses the file", MakeFile("bad.V00"), ICM_FILE_LOAD, {"File Open Error!"}, false},
+        {"library refuses the file",
+         MakeFile("bad.V00"),
+         ICM_FILE_LOAD,
+         {"File Open Error!"},
+         false},
         {"good file", MakeFile("good.Qdr"), 0, {}, true},
     };
     for (const auto& each : cases) {
@@ -143,8 +147,8 @@ TEST_F(MainWindowTest, ScreenshotHasTheWindowSizeAndReplacesAFileWhole)
     const int32_t y = TDlgVsView::kViewOffset.y() + layout.Top() + 200;
     bool nonBlack = false;
     for (int32_t dx = 0; dx < 16; ++dx) {
-        const size_t at = 54 + rowBytes * static_cast<size_t>(height - 1 - y) +
-                          static_cast<size_t>(x + dx) * 3;
+        const size_t at =
+            54 + rowBytes * static_cast<size_t>(height - 1 - y) + static_cast<size_t>(x + dx) * 3;
         nonBlack = nonBlack || bytes[at] != 0 || bytes[at + 1] != 0 || bytes[at + 2] != 0;
     }
     EXPECT_TRUE(nonBlack);
@@ -179,10 +183,10 @@ TEST_F(MainWindowTest, ZoomTrackBarReachesTheViewAfterTheDeferral)
     EXPECT_EQ(calls[0].Msg, ICM_SET_MAGNIFICATION);
     EXPECT_EQ(calls[0].Param0, 220);
     EXPECT_EQ(window_->View().Zoom(), 220);
-    EXPECT_EQ(std::ranges::count_if(calls, [](const FakeSweepcastCall& call) {
-                  return call.Msg == ICM_SET_MAGNIFICATION;
-              }),
-              1);
+    EXPECT_EQ(
+        std::ranges::count_if(
+            calls, [](const FakeSweepcastCall& call) { return call.Msg == ICM_SET_MAGNIFICATION; }),
+        1);
 }
 
 TEST_F(MainWindowTest, LayoutChoiceReachesTheView)

@@ -2,10 +2,10 @@
 // own process and one other into a temporary /proc stand-in.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/ProcessScan.h"
 
@@ -47,9 +47,9 @@ public:
             fs::create_symlink(process.exe, folder / "exe");
         }
         if (process.uid >= 0) {
-            std::ofstream(folder / "status") << "Name:\t" << process.command << "\nUid:\t"
-                                             << process.uid << '\t' << process.uid << '\t'
-                                             << process.uid << '\t' << process.uid << '\n';
+            std::ofstream(folder / "status")
+                << "Name:\t" << process.command << "\nUid:\t" << process.uid << '\t' << process.uid
+                << '\t' << process.uid << '\t' << process.uid << '\n';
         }
         // Fields 3..21 as zeros, field 22 the start time, then a few more.
         std::ofstream stat(folder / "stat");

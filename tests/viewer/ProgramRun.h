@@ -2,12 +2,12 @@
 // Runs the brisca program as a child process for the program-level tests:
 // arguments and extra environment in, exit code and captured output out.
 
+#include <sys/types.h>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace quadrel::testing {

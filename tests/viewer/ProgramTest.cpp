@@ -2,13 +2,13 @@
 // its failures, and the single-instance start-up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "tests/viewer/ProgramRun.h"
@@ -43,10 +43,9 @@ TEST(ProgramTest, ScriptedRunPrintsThePathOfAScreenshotOfTheWindow)
     const std::string volume = MakeVolumeFile("scripted.qdr");
     const std::string shot = TempPath("scripted.bmp");
     fs::remove(shot);
-    const ProgramResult result =
-        RunProgram(BRISCA_PROGRAM,
-                   {"--load", volume, "--layout", "3x2", "--screenshot", shot, "--quit"},
-                   Environment(BRISCA_FAKE_SWEEPCAST));
+    const ProgramResult result = RunProgram(
+        BRISCA_PROGRAM, {"--load", volume, "--layout", "3x2", "--screenshot", shot, "--quit"},
+        Environment(BRISCA_FAKE_SWEEPCAST));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, fs::absolute(shot).string() + "\n");
 
@@ -72,20 +71,29 @@ TEST(ProgramTest, ScriptedFailuresGoToStandardErrorWithExitCodeOne)
         std::string library;
         std::string message;
     } cases[] = {
-        {"missing file", {"--load", "/no/such.qdr", "--screenshot", shot, "--quit"},
-         BRISCA_FAKE_SWEEPCAST, "File Open Error!"},
+        {"missing file",
+         {"--load", "/no/such.qdr", "--screenshot", shot, "--quit"},
+         BRISCA_FAKE_SWEEPCAST,
+         "File Open Error!"},
         {"not a volume", {"--load", TempPath("x.txt"), "--quit"}, BRISCA_FAKE_SWEEPCAST, ""},
-        {"no library", {"--load", volume, "--screenshot", shot, "--quit"},
-         "/nonexistent/libsweepcast.so", "File Open Error!"},
-        {"bad option", {"--load", volume, "--layout", "9x9", "--quit"}, BRISCA_FAKE_SWEEPCAST,
+        {"no library",
+         {"--load", volume, "--screenshot", shot, "--quit"},
+         "/nonexistent/libsweepcast.so",
+         "File Open Error!"},
+        {"bad option",
+         {"--load", volume, "--layout", "9x9", "--quit"},
+         BRISCA_FAKE_SWEEPCAST,
          "--layout"},
-        {"unwritable screenshot", {"--load", volume, "--screenshot", "/no/folder/s.bmp", "--quit"},
-         BRISCA_FAKE_SWEEPCAST, "screenshot"},
+        {"unwritable screenshot",
+         {"--load", volume, "--screenshot", "/no/folder/s.bmp", "--quit"},
+         BRISCA_FAKE_SWEEPCAST,
+         "screenshot"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         fs::remove(shot);
-        const ProgramResult result = RunProgram(BRISCA_PROGRAM, each.arguments, Environment(each.library));
+        const ProgramResult result =
+            RunProgram(BRISCA_PROGRAM, each.arguments, Environment(each.library));
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.out.empty());
         EXPECT_NE(result.err.find(each.message), std::string::npos) << result.err;

@@ -13,8 +13,8 @@ PixelBox TileImageBox(int32_t columns, int32_t rows, int32_t tile)
     TLayoutSetting layout;
     layout.SetColumnsAndRows(columns, rows);
     const int32_t size = layout.TileSize();
-    const int32_t cellLeft = TDlgVsView::kViewOffset.x() + layout.LeftMargin() +
-                             (tile % columns) * layout.CellWidth();
+    const int32_t cellLeft =
+        TDlgVsView::kViewOffset.x() + layout.LeftMargin() + (tile % columns) * layout.CellWidth();
     const int32_t cellTop =
         TDlgVsView::kViewOffset.y() + layout.Top() + (tile / columns) * layout.CellHeight();
     const int32_t left = cellLeft + (layout.CellWidth() - size) / 2;

@@ -126,7 +126,8 @@ protected:
     // Compares the message, the command of the plane messages and the
     // Param0 of slice control and layout size; other words are sticky
     // leftovers of earlier messages.
-    static void ExpectSameWords(const std::vector<Words>& actual, const std::vector<Words>& expected)
+    static void ExpectSameWords(const std::vector<Words>& actual,
+                                const std::vector<Words>& expected)
     {
         ASSERT_EQ(actual.size(), expected.size());
         for (size_t index = 0; index < actual.size(); ++index) {
@@ -135,7 +136,8 @@ protected:
             if (expected[index].msg == ICM_EXECUTE || expected[index].msg == ICM_GET_IMAGE) {
                 EXPECT_EQ(actual[index].cmd, expected[index].cmd);
             }
-            if (expected[index].msg == ICM_SLICE_CONTROL || expected[index].msg == ICM_SET_LAYOUT_SIZE) {
+            if (expected[index].msg == ICM_SLICE_CONTROL ||
+                expected[index].msg == ICM_SET_LAYOUT_SIZE) {
                 EXPECT_EQ(actual[index].param0, expected[index].param0);
             }
         }
@@ -195,9 +197,9 @@ TEST_F(ViewControlTest, SecondLoadResetsTheLibraryFirst)
     LoadAndClear();
     ASSERT_TRUE(view_->LoadFile("second.qdr"));
     const std::vector<uint32_t> messages = Messages(fake_.Calls());
-    const std::vector<uint32_t> prefix{ICM_EXIT_VIRTUALSCAN,   ICM_INIT_VIRTUALSCAN,
+    const std::vector<uint32_t> prefix{ICM_EXIT_VIRTUALSCAN,    ICM_INIT_VIRTUALSCAN,
                                        ICM_RELEASE_VIRTUALSCAN, ICM_CREATE_VIRTUALSCAN,
-                                       ICM_INIT_VIRTUALSCAN,   ICM_FILE_LOAD};
+                                       ICM_INIT_VIRTUALSCAN,    ICM_FILE_LOAD};
     ASSERT_GE(messages.size(), prefix.size());
     EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), messages.begin()));
     // The view shown before is left before it is set up again.
@@ -210,8 +212,8 @@ TEST_F(ViewControlTest, RefusedFileRendersNothingUntilAGoodLoad)
     EXPECT_FALSE(view_->LoadFile("broken.qdr"));
     EXPECT_FALSE(view_->HasVolume());
     const std::vector<uint32_t> messages = Messages(fake_.Calls());
-    EXPECT_EQ(messages, (std::vector<uint32_t>{ICM_CREATE_VIRTUALSCAN, ICM_INIT_VIRTUALSCAN,
-                                               ICM_FILE_LOAD}));
+    EXPECT_EQ(messages,
+              (std::vector<uint32_t>{ICM_CREATE_VIRTUALSCAN, ICM_INIT_VIRTUALSCAN, ICM_FILE_LOAD}));
 
     fake_.Reset(script_);
     view_->RenderPage();
@@ -227,7 +229,8 @@ TEST_F(ViewControlTest, RefusedFileRendersNothingUntilAGoodLoad)
 
 TEST_F(ViewControlTest, WithoutTheLibraryTheLoadFailsAndNothingIsCalled)
 {
-    const ScopedEnvironment missing("BRISCA_SWEEPCAST", std::string("/nonexistent/libsweepcast.so"));
+    const ScopedEnvironment missing("BRISCA_SWEEPCAST",
+                                    std::string("/nonexistent/libsweepcast.so"));
     TVSMode orphan;
     fake_.Reset(script_);
     EXPECT_FALSE(orphan.LoadFile("volume.qdr"));
@@ -346,7 +349,8 @@ TEST_F(ViewControlTest, ReloadWithOrientationViewPreparesItAgain)
     fake_.Reset(script_);
     ASSERT_TRUE(view_->LoadFile("again.qdr"));
     const std::vector<FakeSweepcastCall> calls = fake_.Calls();
-    const int init = FirstIndex(calls, ICM_OH_RENDER_INIT, static_cast<size_t>(FirstIndex(calls, ICM_INIT_MSV)));
+    const int init =
+        FirstIndex(calls, ICM_OH_RENDER_INIT, static_cast<size_t>(FirstIndex(calls, ICM_INIT_MSV)));
     ASSERT_GE(init, 0);
     EXPECT_EQ(calls[static_cast<size_t>(init)].Param0, 384);
     EXPECT_LT(init, FirstIndex(calls, ICM_SLICE_CONTROL));
@@ -391,10 +395,10 @@ TEST_F(ViewControlTest, ModeSwitchLeavesAndEntersMultiSlice)
     EXPECT_EQ(log, (std::vector<std::string>{"leave"}));
     const std::vector<FakeSweepcastCall> calls = fake_.Calls();
     const std::vector<uint32_t> entry{
-        ICM_SET_VSCAN_MODE,   ICM_SET_DISPLAY_SIZE,  ICM_SET_REF_SIZE_MM,   ICM_GET_PLANE_SIZE,
-        ICM_GET_PLANE_SIZE,   ICM_GET_PLANE_SIZE,    ICM_SET_MAGNIFICATION, ICM_SLICE_ROTATION,
-        ICM_SLICE_ROTATION,   ICM_SLICE_ROTATION,    ICM_SLICE_ORIENTATION, ICM_SET_SELECT_PLANE,
-        ICM_OH_RENDER_INIT,   ICM_SET_LAYOUT_SIZE};
+        ICM_SET_VSCAN_MODE, ICM_SET_DISPLAY_SIZE, ICM_SET_REF_SIZE_MM,   ICM_GET_PLANE_SIZE,
+        ICM_GET_PLANE_SIZE, ICM_GET_PLANE_SIZE,   ICM_SET_MAGNIFICATION, ICM_SLICE_ROTATION,
+        ICM_SLICE_ROTATION, ICM_SLICE_ROTATION,   ICM_SLICE_ORIENTATION, ICM_SET_SELECT_PLANE,
+        ICM_OH_RENDER_INIT, ICM_SET_LAYOUT_SIZE};
     const std::vector<uint32_t> messages = Messages(calls);
     ASSERT_GE(messages.size(), entry.size());
     EXPECT_TRUE(std::equal(entry.begin(), entry.end(), messages.begin()));

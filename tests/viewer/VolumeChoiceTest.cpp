@@ -2,10 +2,10 @@
 // command line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "viewer/ScriptOptions.h"
@@ -33,8 +33,10 @@ TEST(VolumeChoiceTest, RefusesCancelledMissingAndForeignFiles)
         {"empty", std::string(), VolumeChoice::Canceled, "File Open Canceled!"},
         {"missing", std::string("/no/such/volume.qdr"), VolumeChoice::Missing, "File Open Error!"},
         {"a folder", ::testing::TempDir(), VolumeChoice::Missing, "File Open Error!"},
-        {"text file", MakeFile("notes.txt"), VolumeChoice::InvalidFormat, "File format is invalid!"},
-        {"no extension", MakeFile("volume"), VolumeChoice::InvalidFormat, "File format is invalid!"},
+        {"text file", MakeFile("notes.txt"), VolumeChoice::InvalidFormat,
+         "File format is invalid!"},
+        {"no extension", MakeFile("volume"), VolumeChoice::InvalidFormat,
+         "File format is invalid!"},
         {"qdr", MakeFile("a.qdr"), VolumeChoice::Accepted, ""},
         {"upper-case QDR", MakeFile("b.QDR"), VolumeChoice::Accepted, ""},
         {"vol", MakeFile("c.vol"), VolumeChoice::Accepted, ""},
@@ -50,9 +52,9 @@ TEST(VolumeChoiceTest, RefusesCancelledMissingAndForeignFiles)
 
 TEST(ScriptOptionsTest, ParsesTheScriptedModeLine)
 {
-    const std::vector<std::string> line{"--load",      "demo.qdr", "--layout", "3x2",
-                                        "--plane",     "C",        "--next-page", "2",
-                                        "--oh",        "--screenshot", "out.bmp", "--quit"};
+    const std::vector<std::string> line{
+        "--load",      "demo.qdr", "--layout", "3x2",          "--plane", "C",
+        "--next-page", "2",        "--oh",     "--screenshot", "out.bmp", "--quit"};
     const ParsedScript parsed = ParseScriptOptions(line);
     ASSERT_TRUE(parsed.options) << parsed.error;
     const ScriptOptions& options = *parsed.options;
