@@ -6,6 +6,7 @@
 #include "engine/core/CommonMessages.h"
 #include "engine/core/DocumentMessages.h"
 #include "engine/core/EngineLifecycle.h"
+#include "engine/core/RenderMessages.h"
 #include "engine/core/SettingMessages.h"
 
 namespace quadrel {
@@ -127,9 +128,10 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_SET_SCAN_INFO), kScanInfoSubCodes, kUnknown, Engine,
           SetScanInfoMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VOLUME), kVolumeSubCodes, kUnknown, Engine, SetVolumeMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_PREPARE_RENDER), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_PREPARE_RENDER), Engine, PrepareRenderMessage),
     ByCmd(QUADREL_MESSAGE(ECM_EXECUTE), kExecuteSubCodes, kUnknown, Engine, ExecuteMessage),
-    WithIdle(ByCmd(QUADREL_MESSAGE(ECM_GET_IMAGE), kImageSubCodes, kUnknown, Engine, kMissing),
+    WithIdle(ByCmd(QUADREL_MESSAGE(ECM_GET_IMAGE), kImageSubCodes, kUnknown, Engine,
+                   GetImageMessage),
              kImageIdleSubCodes),
     AnyCmd(QUADREL_MESSAGE(ECM_RELEASE_ENGINE), Nothing, ReleaseEngineMessage),
     // Second engine, view sizes and setters
@@ -182,7 +184,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine,
           kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_RESAMPLE), kResampleSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_FILTER_VOLUME), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_FILTER_VOLUME), Engine, FilterVolumeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_FREE_CARTESIAN_VOLUME), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_ROTATE_OBLIQUE), kAxisSubCodes, kUnknown, Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VCT_MODE), kVctSubCodes, kUnknown, Engine, kMissing),

@@ -45,7 +45,7 @@ constexpr std::array<KnownMessage, QUADREL_MESSAGE_COUNT> kKnownMessages{{
     {MESSAGE(ECM_CREATE_ENGINE), 0, kOk, kOk},
     {MESSAGE(ECM_SET_SCAN_INFO), ECC_SCAN_INFO, kMissing, kMissing},  // null block
     {MESSAGE(ECM_SET_VOLUME), ECC_VOLUME_DATA, kMissing, kMissing},   // null voxels
-    {MESSAGE(ECM_PREPARE_RENDER), ECC_PREPARE_AFTER_LOAD, kMissing, kMissing},
+    {MESSAGE(ECM_PREPARE_RENDER), ECC_PREPARE_AFTER_LOAD, kMissing, ERR_OK},
     {MESSAGE(ECM_EXECUTE), ECC_EXECUTE_ALL, kMissing, kMissing},
     {MESSAGE(ECM_GET_IMAGE), ECC_IMAGE_A, kMissing, kMissing},
     {MESSAGE(ECM_RELEASE_ENGINE), 0, kOk, kOk},
@@ -87,7 +87,7 @@ constexpr std::array<KnownMessage, QUADREL_MESSAGE_COUNT> kKnownMessages{{
     {MESSAGE(ECM_CUT_FREE), 0, kMissing, kMissing},
     {MESSAGE(ECM_COMPUTE_VISIBLE_RECT), ECC_PLANE_A, kMissing, kMissing},
     {MESSAGE(ECM_RESAMPLE), ECC_PLANE_A, kMissing, kMissing},
-    {MESSAGE(ECM_FILTER_VOLUME), 16, kMissing, kMissing},
+    {MESSAGE(ECM_FILTER_VOLUME), 16, kMissing, ERR_BAD_INDEX},
     {MESSAGE(ECM_FREE_CARTESIAN_VOLUME), 0, kMissing, kMissing},
     {MESSAGE(ECM_ROTATE_OBLIQUE), ECC_AXIS_X, kMissing, kMissing},
     {MESSAGE(ECM_SET_VCT_MODE), ECC_VCT_CROSS, kMissing, kMissing},
