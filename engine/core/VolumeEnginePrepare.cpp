@@ -333,6 +333,12 @@ uint32_t VolumeEngine::PrepareRenderer(uint32_t)
         return status;
     }
     if (firstPrepare_) {
+        // A header of neither grid gets no renderer; nothing is smoothed for it.
+        RendererKey key;
+        status = RendererFactory::ReadKey(header_, key);
+        if (status != ERR_OK) {
+            return status;
+        }
         samplingWord_ = static_cast<uint16_t>(CodeOf(header_, INFO_SAMPLING_KIND));
         status = SelectBuffers();
         if (status != ERR_OK) {
