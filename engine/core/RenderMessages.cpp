@@ -37,20 +37,20 @@ uint32_t ExecuteWithoutSecondEngine(VolumeEngine& engine, const Msg3DRequest& re
 {
     const uint16_t word = Word(request.Param0);
     switch (request.Cmd) {
-    case ECC_EXECUTE_ALL:
-        return ExecuteAll(engine, request);
-    case ECC_EXECUTE_A:
-        return engine.ExecutePlaneA(false, word);
-    case ECC_EXECUTE_B:
-        return engine.ExecutePlaneB(false, word);
-    case ECC_EXECUTE_C:
-        return engine.ExecutePlaneC(false, word);
-    case ECC_EXECUTE_VIEW:
-        return engine.RenderVolume(word, LowWord(request.Param1));
-    case ECC_EXECUTE_SECOND_VIEW:
-        return ERR_OK;
-    default:
-        return ERR_NULL_OBJECT;
+        case ECC_EXECUTE_ALL:
+            return ExecuteAll(engine, request);
+        case ECC_EXECUTE_A:
+            return engine.ExecutePlaneA(false, word);
+        case ECC_EXECUTE_B:
+            return engine.ExecutePlaneB(false, word);
+        case ECC_EXECUTE_C:
+            return engine.ExecutePlaneC(false, word);
+        case ECC_EXECUTE_VIEW:
+            return engine.RenderVolume(word, LowWord(request.Param1));
+        case ECC_EXECUTE_SECOND_VIEW:
+            return ERR_OK;
+        default:
+            return ERR_NULL_OBJECT;
     }
 }
 
@@ -58,30 +58,30 @@ uint32_t ExecuteEitherWay(VolumeEngine& engine, const Msg3DRequest& request)
 {
     const uint16_t word = Word(request.Param0);
     switch (request.Cmd) {
-    case ECC_EXECUTE_MAPPED_A:
-        return engine.RenderMappedPlane(PLANE_A, word);
-    case ECC_EXECUTE_MAPPED_B:
-        return engine.RenderMappedPlane(PLANE_B, word);
-    case ECC_EXECUTE_MAPPED_C:
-        return engine.RenderMappedPlane(PLANE_C, word);
-    case ECC_EXECUTE_MAPPED_VIEW:
-        return engine.RenderMappedView(word);
-    case ECC_EXECUTE_A_UPDATE: {
-        const uint32_t status = engine.ExecutePlaneA(true, word);
-        return status == ERR_OK ? engine.UpdateViewTransform() : status;
-    }
-    case ECC_EXECUTE_B_UPDATE:
-        return engine.ExecutePlaneB(true, word);
-    case ECC_EXECUTE_C_UPDATE:
-        return engine.ExecutePlaneC(true, word);
-    case ECC_EXECUTE_CUT_A:
-        return engine.RenderCutPlane(PLANE_A, word);
-    case ECC_EXECUTE_CUT_B:
-        return engine.RenderCutPlane(PLANE_B, word);
-    case ECC_EXECUTE_CUT_C:
-        return engine.RenderCutPlane(PLANE_C, word);
-    default:
-        return ERR_NULL_OBJECT;
+        case ECC_EXECUTE_MAPPED_A:
+            return engine.RenderMappedPlane(PLANE_A, word);
+        case ECC_EXECUTE_MAPPED_B:
+            return engine.RenderMappedPlane(PLANE_B, word);
+        case ECC_EXECUTE_MAPPED_C:
+            return engine.RenderMappedPlane(PLANE_C, word);
+        case ECC_EXECUTE_MAPPED_VIEW:
+            return engine.RenderMappedView(word);
+        case ECC_EXECUTE_A_UPDATE: {
+            const uint32_t status = engine.ExecutePlaneA(true, word);
+            return status == ERR_OK ? engine.UpdateViewTransform() : status;
+        }
+        case ECC_EXECUTE_B_UPDATE:
+            return engine.ExecutePlaneB(true, word);
+        case ECC_EXECUTE_C_UPDATE:
+            return engine.ExecutePlaneC(true, word);
+        case ECC_EXECUTE_CUT_A:
+            return engine.RenderCutPlane(PLANE_A, word);
+        case ECC_EXECUTE_CUT_B:
+            return engine.RenderCutPlane(PLANE_B, word);
+        case ECC_EXECUTE_CUT_C:
+            return engine.RenderCutPlane(PLANE_C, word);
+        default:
+            return ERR_NULL_OBJECT;
     }
 }
 
@@ -95,30 +95,30 @@ bool TakesPartSecondEngine(uint32_t subCode)
 int16_t ImageIdOf(uint32_t subCode)
 {
     switch (subCode) {
-    case ECC_IMAGE_A:
-        return PLANE_A;
-    case ECC_COLOR_IMAGE_A:
-        return IMAGE_PLANE_A2;
-    case ECC_IMAGE_B:
-        return PLANE_B;
-    case ECC_COLOR_IMAGE_B:
-        return IMAGE_PLANE_B2;
-    case ECC_IMAGE_C:
-        return PLANE_C;
-    case ECC_COLOR_IMAGE_C:
-        return IMAGE_PLANE_C2;
-    case ECC_IMAGE_3D:
-        return PLANE_3D;
-    case ECC_IMAGE_3D_2:
-        return IMAGE_3D_ALT;
-    case ECC_IMAGE_3D_3:
-        return IMAGE_3D_COLOR;
-    case ECC_IMAGE_EXTRA_1:
-        return IMAGE_CUT;
-    case ECC_IMAGE_EXTRA_2:
-        return IMAGE_CUT2;
-    default:
-        return 0;
+        case ECC_IMAGE_A:
+            return PLANE_A;
+        case ECC_COLOR_IMAGE_A:
+            return IMAGE_PLANE_A2;
+        case ECC_IMAGE_B:
+            return PLANE_B;
+        case ECC_COLOR_IMAGE_B:
+            return IMAGE_PLANE_B2;
+        case ECC_IMAGE_C:
+            return PLANE_C;
+        case ECC_COLOR_IMAGE_C:
+            return IMAGE_PLANE_C2;
+        case ECC_IMAGE_3D:
+            return PLANE_3D;
+        case ECC_IMAGE_3D_2:
+            return IMAGE_3D_ALT;
+        case ECC_IMAGE_3D_3:
+            return IMAGE_3D_COLOR;
+        case ECC_IMAGE_EXTRA_1:
+            return IMAGE_CUT;
+        case ECC_IMAGE_EXTRA_2:
+            return IMAGE_CUT2;
+        default:
+            return 0;
     }
 }
 
@@ -154,8 +154,8 @@ uint32_t GetImageMessage(const Msg3DRequest& request, Msg3DReply& reply)
         return ERR_NULL_OBJECT;
     }
     auto* destination = static_cast<uint8_t*>(reply.Ptr);
-    const bool secondEngineImage = request.Cmd == ECC_IMAGE_3D ||
-                                   request.Cmd == ECC_IMAGE_3D_2 || request.Cmd == ECC_IMAGE_3D_3;
+    const bool secondEngineImage = request.Cmd == ECC_IMAGE_3D || request.Cmd == ECC_IMAGE_3D_2 ||
+                                   request.Cmd == ECC_IMAGE_3D_3;
     if (secondEngineImage && gSecondVolumeEngineExists) {
         return gSecondVolumeEngine->GetImage(id, request.Param0, destination);
     }

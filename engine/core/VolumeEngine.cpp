@@ -137,8 +137,7 @@ uint32_t VolumeEngine::GetAngleTableCopy(AngleTableKind kind, double* destinatio
     // table cannot supply would read past its entries.
     const std::optional<int32_t> count =
         TruncToInt32(document_->InfoDouble(AngleCountOffset(kind)));
-    if (!count || *count < 1 ||
-        static_cast<size_t>(*count) > document_->GetAngleTableSize(index)) {
+    if (!count || *count < 1 || static_cast<size_t>(*count) > document_->GetAngleTableSize(index)) {
         return ERR_BAD_COUNT;
     }
     std::copy_n(table, *count, destination);

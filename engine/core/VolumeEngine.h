@@ -269,9 +269,8 @@ private:
 
     // The GL camera handed back and forth with the 3D mode.
     struct Camera {
-        std::array<std::array<double, 3>, 3> Vectors{{{1.0, 0.0, 0.0},
-                                                      {0.0, -1.0, 0.0},
-                                                      {0.0, 0.0, -1.0}}};
+        std::array<std::array<double, 3>, 3> Vectors{
+            {{1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}, {0.0, 0.0, -1.0}}};
         double Zoom = 1.0;
         // Unit quaternion w, x, y, z.
         std::array<double, 4> Rotation{1.0, 0.0, 0.0, 0.0};

@@ -84,23 +84,23 @@ uint32_t VolumeEngine::SelectBuffers()
     uint8_t* buffer2 = nullptr;
     uint8_t* buffer3 = nullptr;
     switch (dataCode_) {
-    case DATA_CODE_GREY:
-        break;
-    case DATA_CODE_GREY_COLOR:
-        buffer2 = document_->GetVoxelBuffer2();
-        if (buffer2 == nullptr) {
-            return ERR_NULL_OBJECT;
-        }
-        break;
-    case DATA_CODE_GREY_SIGNED:
-        buffer2 = document_->GetVoxelBuffer2();
-        buffer3 = document_->GetVoxelBuffer3();
-        if (buffer2 == nullptr || buffer3 == nullptr) {
-            return ERR_NULL_OBJECT;
-        }
-        break;
-    default:
-        return ERR_BAD_RENDER_MODE;
+        case DATA_CODE_GREY:
+            break;
+        case DATA_CODE_GREY_COLOR:
+            buffer2 = document_->GetVoxelBuffer2();
+            if (buffer2 == nullptr) {
+                return ERR_NULL_OBJECT;
+            }
+            break;
+        case DATA_CODE_GREY_SIGNED:
+            buffer2 = document_->GetVoxelBuffer2();
+            buffer3 = document_->GetVoxelBuffer3();
+            if (buffer2 == nullptr || buffer3 == nullptr) {
+                return ERR_NULL_OBJECT;
+            }
+            break;
+        default:
+            return ERR_BAD_RENDER_MODE;
     }
     if (buffer1 == nullptr) {
         return ERR_NULL_OBJECT;
@@ -205,8 +205,7 @@ uint32_t VolumeEngine::MakeRenderer()
     const size_t lineEntries = acquisition ? document_->GetAngleTableSize(kLineAngleTable) : 0;
     const size_t frameEntries = acquisition ? document_->GetAngleTableSize(kFrameAngleTable) : 0;
     status = renderer_->InitGeometry(header_.Bytes(), angleTable0_, lineEntries, angleTable1_,
-                                     frameEntries, dimensions_[0], dimensions_[1],
-                                     dimensions_[2]);
+                                     frameEntries, dimensions_[0], dimensions_[1], dimensions_[2]);
     if (status != ERR_OK) {
         // A renderer without its geometry must not be driven.
         renderer_.reset();
@@ -250,8 +249,8 @@ uint32_t VolumeEngine::SetUpViewGeometry()
         return status;
     }
     viewGeometry_->ResetRotation();
-    status = viewGeometry_->DefineObliquePlanes(kObliquePoint, kObliqueSecondPoint,
-                                                kObliqueDirection);
+    status =
+        viewGeometry_->DefineObliquePlanes(kObliquePoint, kObliqueSecondPoint, kObliqueDirection);
     if (status != ERR_OK) {
         return status;
     }
@@ -453,15 +452,15 @@ uint32_t VolumeEngine::FilterVolume(int32_t level)
     const uint32_t status = volumeFilter_->ApplyLevel(
         level, volumes, std::span<const uint8_t>(header_.Bytes(), SCAN_INFO_BLOCK_BYTES), grey);
     switch (grey) {
-    case FilterLevelGrey::Source:
-        activeBuffer1_ = buffer1;
-        break;
-    case FilterLevelGrey::Work1:
-        activeBuffer1_ = DataOf(workBuffer1_);
-        break;
-    case FilterLevelGrey::Work2:
-        activeBuffer1_ = DataOf(workBuffer2_);
-        break;
+        case FilterLevelGrey::Source:
+            activeBuffer1_ = buffer1;
+            break;
+        case FilterLevelGrey::Work1:
+            activeBuffer1_ = DataOf(workBuffer1_);
+            break;
+        case FilterLevelGrey::Work2:
+            activeBuffer1_ = DataOf(workBuffer2_);
+            break;
     }
     return status;
 }

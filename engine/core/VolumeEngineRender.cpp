@@ -71,14 +71,14 @@ uint32_t VolumeEngine::HandPlaneInputs()
 {
     uint8_t* work1 = DataOf(workBuffer1_);
     switch (dataCode_) {
-    case DATA_CODE_GREY:
-        return renderer_->SetInputsGrey(unsmoothedBuffer1_, work1);
-    case DATA_CODE_GREY_COLOR:
-        return renderer_->SetInputsColor(unsmoothedBuffer1_, work1, buffer2_);
-    case DATA_CODE_GREY_SIGNED:
-        return renderer_->SetInputsSignedColor(unsmoothedBuffer1_, work1, buffer2_, buffer3_);
-    default:
-        return ERR_BAD_RENDER_MODE;
+        case DATA_CODE_GREY:
+            return renderer_->SetInputsGrey(unsmoothedBuffer1_, work1);
+        case DATA_CODE_GREY_COLOR:
+            return renderer_->SetInputsColor(unsmoothedBuffer1_, work1, buffer2_);
+        case DATA_CODE_GREY_SIGNED:
+            return renderer_->SetInputsSignedColor(unsmoothedBuffer1_, work1, buffer2_, buffer3_);
+        default:
+            return ERR_BAD_RENDER_MODE;
     }
 }
 
@@ -89,16 +89,16 @@ uint32_t VolumeEngine::HandViewInputs()
     uint8_t* work1 = DataOf(workBuffer1_);
     uint8_t* work3 = DataOf(workBuffer3_);
     switch (dataCode_) {
-    case DATA_CODE_GREY:
-        return renderer_->SetInputsGrey(activeBuffer1_, work1);
-    case DATA_CODE_GREY_COLOR:
-        return renderer_->SetInputsColor(activeBuffer1_, work1,
-                                         work3 != nullptr ? work3 : buffer2_);
-    case DATA_CODE_GREY_SIGNED:
-        return renderer_->SetInputsSignedColor(activeBuffer1_, work1, buffer2_,
-                                               work3 != nullptr ? work3 : buffer3_);
-    default:
-        return ERR_BAD_RENDER_MODE;
+        case DATA_CODE_GREY:
+            return renderer_->SetInputsGrey(activeBuffer1_, work1);
+        case DATA_CODE_GREY_COLOR:
+            return renderer_->SetInputsColor(activeBuffer1_, work1,
+                                             work3 != nullptr ? work3 : buffer2_);
+        case DATA_CODE_GREY_SIGNED:
+            return renderer_->SetInputsSignedColor(activeBuffer1_, work1, buffer2_,
+                                                   work3 != nullptr ? work3 : buffer3_);
+        default:
+            return ERR_BAD_RENDER_MODE;
     }
 }
 
@@ -135,15 +135,15 @@ uint32_t VolumeEngine::ExecutePlane(size_t index, bool build, uint16_t slice)
     const auto depth = static_cast<float>(centre);
     lastPlaneInputs_[index] = PlaneInputs{matrix, depth};
     switch (index) {
-    case 0:
-        return slabFlag_ ? renderer_->RenderSlabPlaneA(slice, depth)
-                         : renderer_->RenderPlaneA(slice, depth);
-    case 1:
-        return slabFlag_ ? renderer_->RenderSlabPlaneB(slice, depth)
-                         : renderer_->RenderPlaneB(slice, depth);
-    default:
-        return slabFlag_ ? renderer_->RenderSlabPlaneC(slice, depth)
-                         : renderer_->RenderPlaneC(slice, depth);
+        case 0:
+            return slabFlag_ ? renderer_->RenderSlabPlaneA(slice, depth)
+                             : renderer_->RenderPlaneA(slice, depth);
+        case 1:
+            return slabFlag_ ? renderer_->RenderSlabPlaneB(slice, depth)
+                             : renderer_->RenderPlaneB(slice, depth);
+        default:
+            return slabFlag_ ? renderer_->RenderSlabPlaneC(slice, depth)
+                             : renderer_->RenderPlaneC(slice, depth);
     }
 }
 
@@ -191,21 +191,21 @@ uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
     }
     const std::array<int32_t, 6> bounds = viewGeometry_->GetRenderBounds(kVolumeView);
     renderer_->SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
-    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0],
-                              cropEnd_[1], cropEnd_[2]);
+    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0], cropEnd_[1],
+                              cropEnd_[2]);
     if (dataCode_ == DATA_CODE_GREY) {
         return renderer_->RenderView(flags);
     }
     switch (selector) {
-    case kSelectorBothChannels:
-    case kSelectorBothChannelsAlt:
-        return renderer_->RenderView(flags);
-    case kSelectorGreyChannel: {
-        auto* grey = dynamic_cast<GreyChannelRenderer*>(renderer_.get());
-        return grey != nullptr ? grey->RenderGreyChannel(flags) : ERR_UNKNOWN_GEOMETRY;
-    }
-    default:
-        return ERR_BAD_COLOR_SELECTOR;
+        case kSelectorBothChannels:
+        case kSelectorBothChannelsAlt:
+            return renderer_->RenderView(flags);
+        case kSelectorGreyChannel: {
+            auto* grey = dynamic_cast<GreyChannelRenderer*>(renderer_.get());
+            return grey != nullptr ? grey->RenderGreyChannel(flags) : ERR_UNKNOWN_GEOMETRY;
+        }
+        default:
+            return ERR_BAD_COLOR_SELECTOR;
     }
 }
 
@@ -236,12 +236,12 @@ uint32_t VolumeEngine::RenderMappedPlane(int16_t plane, uint16_t mode)
         return ERR_BAD_INDEX;
     }
     switch (index) {
-    case 0:
-        return mapped->RenderMappedPlaneA();
-    case 1:
-        return mapped->RenderMappedPlaneB();
-    default:
-        return mapped->RenderMappedPlaneC();
+        case 0:
+            return mapped->RenderMappedPlaneA();
+        case 1:
+            return mapped->RenderMappedPlaneB();
+        default:
+            return mapped->RenderMappedPlaneC();
     }
 }
 
@@ -290,12 +290,12 @@ uint32_t VolumeEngine::RenderCutPlane(int16_t plane, int32_t argument)
     }
     const auto flags = static_cast<uint32_t>(argument);
     switch (plane) {
-    case kPlaneA:
-        return renderer_->RenderCutPlaneA(flags);
-    case kPlaneB:
-        return renderer_->RenderCutPlaneB(flags);
-    default:
-        return renderer_->RenderCutPlaneC(flags);
+        case kPlaneA:
+            return renderer_->RenderCutPlaneA(flags);
+        case kPlaneB:
+            return renderer_->RenderCutPlaneB(flags);
+        default:
+            return renderer_->RenderCutPlaneC(flags);
     }
 }
 

@@ -31,8 +31,14 @@ constexpr std::array<PlaneRead, 3> kPlanes{{{ECC_EXECUTE_A, ECC_IMAGE_A, PLANE_A
                                             {ECC_EXECUTE_B, ECC_IMAGE_B, PLANE_B},
                                             {ECC_EXECUTE_C, ECC_IMAGE_C, PLANE_C}}};
 
-uint8_t YGradient(int32_t, int32_t y, int32_t) { return static_cast<uint8_t>(10 + 3 * y); }
-uint8_t XGradient(int32_t x, int32_t, int32_t) { return static_cast<uint8_t>(200 - 5 * x); }
+uint8_t YGradient(int32_t, int32_t y, int32_t)
+{
+    return static_cast<uint8_t>(10 + 3 * y);
+}
+uint8_t XGradient(int32_t x, int32_t, int32_t)
+{
+    return static_cast<uint8_t>(200 - 5 * x);
+}
 
 class MainRoad : public EngineStateTest {
 protected:
@@ -43,9 +49,9 @@ protected:
     {
         EXPECT_EQ(Msg3DCall(ECM_EXECUTE, plane.ExecuteSubCode).Result, ERR_OK);
         CanaryBuffer buffer(bufferBytes);
-        EXPECT_EQ(Msg3DCall(ECM_GET_IMAGE, plane.ImageSubCode, 0, 0, 0, nullptr, buffer.Data())
-                      .Result,
-                  ERR_OK);
+        EXPECT_EQ(
+            Msg3DCall(ECM_GET_IMAGE, plane.ImageSubCode, 0, 0, 0, nullptr, buffer.Data()).Result,
+            ERR_OK);
         return buffer;
     }
 };
@@ -164,10 +170,9 @@ TEST_F(MainRoad, ViewSizesAreClampedAndReadBackWritesNothingBeyond)
         uint32_t Result;
         size_t Written;
     };
-    for (const Case& sizeCase : {Case{0, 700, 650, ERR_OK, 600u * 600u},
-                                 Case{3, 300, 250, ERR_OK, 200u * 200u},
-                                 Case{1, 0, 10, ERR_OUT_OF_RANGE, 0},
-                                 Case{2, 10, -4, ERR_OUT_OF_RANGE, 0}}) {
+    for (const Case& sizeCase :
+         {Case{0, 700, 650, ERR_OK, 600u * 600u}, Case{3, 300, 250, ERR_OK, 200u * 200u},
+          Case{1, 0, 10, ERR_OUT_OF_RANGE, 0}, Case{2, 10, -4, ERR_OUT_OF_RANGE, 0}}) {
         SCOPED_TRACE(sizeCase.Index);
         EXPECT_EQ(SetViewSize(sizeCase.Index, sizeCase.Width, sizeCase.Height), sizeCase.Result);
         if (sizeCase.Result != ERR_OK) {
@@ -177,8 +182,7 @@ TEST_F(MainRoad, ViewSizesAreClampedAndReadBackWritesNothingBeyond)
         const uint32_t image = sizeCase.Index == 3 ? ECC_IMAGE_3D : ECC_IMAGE_A;
         ASSERT_EQ(Msg3DCall(ECM_EXECUTE, execute, 1).Result, ERR_OK);
         CanaryBuffer buffer(sizeCase.Written);
-        ASSERT_EQ(Msg3DCall(ECM_GET_IMAGE, image, 0, 0, 0, nullptr, buffer.Data()).Result,
-                  ERR_OK);
+        ASSERT_EQ(Msg3DCall(ECM_GET_IMAGE, image, 0, 0, 0, nullptr, buffer.Data()).Result, ERR_OK);
         EXPECT_TRUE(buffer.UntouchedFrom(sizeCase.Written));
         EXPECT_FALSE(buffer.UntouchedFrom(sizeCase.Written - 600));
     }

@@ -156,16 +156,19 @@ TEST_F(RenderPass, SmoothingChoice)
         {"geometry -2, row of 8", 8, DATA_CODE_GREY, -2.0, {"PackedSmoothB"}, 0},
         {"geometry -2, row of 6", 6, DATA_CODE_GREY, -2.0, {"Mean5x5x5"}, 0},
         {"colour", 6, DATA_CODE_GREY_COLOR, 0.0, {"Mean8", "Mean5x5x5", "Mean3x3x3"}, 1},
-        {"signed colour", 8, DATA_CODE_GREY_SIGNED, 0.0,
-         {"PackedSmoothA", "PackedSmoothB", "Mean3x3x3"}, 2},
+        {"signed colour",
+         8,
+         DATA_CODE_GREY_SIGNED,
+         0.0,
+         {"PackedSmoothA", "PackedSmoothB", "Mean3x3x3"},
+         2},
     };
     for (const Case& smoothingCase : cases) {
         SCOPED_TRACE(smoothingCase.Name);
         filterCalls_.clear();
-        HandOver(smoothingCase.Nx, 8, 8, smoothingCase.DataCode,
-                 [&](std::vector<uint8_t>& header) {
-                     PutDouble(header, INFO_GEOMETRY_CODE, smoothingCase.Geometry);
-                 });
+        HandOver(smoothingCase.Nx, 8, 8, smoothingCase.DataCode, [&](std::vector<uint8_t>& header) {
+            PutDouble(header, INFO_GEOMETRY_CODE, smoothingCase.Geometry);
+        });
         ASSERT_EQ(Prepare(kReload), ERR_OK);
         EXPECT_EQ(Routines(), smoothingCase.Routines);
         for (const FilterCall& call : filterCalls_) {

@@ -11,15 +11,13 @@ namespace {
 
 constexpr uint32_t kHeaderChunk = 0x0001;
 constexpr uint32_t kUserChunk = 0x0010;
+constexpr uint32_t kUser2Chunk = 0x0020;
 constexpr uint32_t kVoxelChunk = 0x0200;
 
 // The voxel chunk: its byte count as a double, then the bytes.
 std::vector<uint8_t> VoxelPayload(const std::vector<uint8_t>& voxels)
 {
-    return volumegen::ByteWriter()
-        .F64(static_cast<double>(voxels.size()))
-        .Bytes(voxels)
-        .Take();
+    return volumegen::ByteWriter().F64(static_cast<double>(voxels.size())).Bytes(voxels).Take();
 }
 
 }  // namespace
@@ -46,14 +44,16 @@ GreyVolume MakeVolume(int32_t nx, int32_t ny, int32_t nz,
 }
 
 void WriteQdr(const std::string& path, const std::vector<uint8_t>& header,
-              const std::vector<uint8_t>& user, const std::vector<uint8_t>& voxels)
+              const std::vector<uint8_t>& user, const std::vector<uint8_t>& voxels,
+              const std::vector<uint8_t>& user2)
 {
-    const std::vector<uint8_t> bytes = volumegen::QdrFileWriter()
-                                           .Chunk(kHeaderChunk, header)
-                                           .Chunk(kUserChunk, user)
-                                           .Chunk(kVoxelChunk, VoxelPayload(voxels))
-                                           .Bytes();
-    WriteWholeFile(path, bytes);
+    volumegen::QdrFileWriter writer;
+    writer.Chunk(kHeaderChunk, header).Chunk(kUserChunk, user);
+    if (!user2.empty()) {
+        writer.Chunk(kUser2Chunk, user2);
+    }
+    writer.Chunk(kVoxelChunk, VoxelPayload(voxels));
+    WriteWholeFile(path, writer.Bytes());
 }
 
 void WriteGreyQdr(const std::string& path, const GreyVolume& volume)
@@ -65,8 +65,7 @@ void WriteGreyQdr(const std::string& path, const GreyVolume& volume)
 Msg3DReply LoadAndPrepare(const std::string& path)
 {
     EXPECT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
-    EXPECT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(path.c_str())).Result,
-              ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(path.c_str())).Result, ERR_OK);
     const Msg3DReply reply = Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD);
     EXPECT_EQ(reply.Param0, 1);
     return reply;
@@ -74,8 +73,7 @@ Msg3DReply LoadAndPrepare(const std::string& path)
 
 uint32_t SetViewSize(int32_t index, int32_t width, int32_t height)
 {
-    return Msg3DCall(ECM_SET_VIEW_SIZE, static_cast<uint32_t>(index) * 0x10u, width, height)
-        .Result;
+    return Msg3DCall(ECM_SET_VIEW_SIZE, static_cast<uint32_t>(index) * 0x10u, width, height).Result;
 }
 
 CanaryBuffer::CanaryBuffer(size_t bytes) : bytes_(bytes + kTail, kCanary) {}

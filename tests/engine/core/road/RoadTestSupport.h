@@ -29,9 +29,11 @@ struct GreyVolume {
 [[nodiscard]] GreyVolume MakeVolume(int32_t nx, int32_t ny, int32_t nz,
                                     const std::function<uint8_t(int32_t, int32_t, int32_t)>& value);
 
-// Writes header, user block and voxels as a .qdr file.
+// Writes header, user block, voxels and, when given, the second user block
+// as a .qdr file.
 void WriteQdr(const std::string& path, const std::vector<uint8_t>& header,
-              const std::vector<uint8_t>& user, const std::vector<uint8_t>& voxels);
+              const std::vector<uint8_t>& user, const std::vector<uint8_t>& voxels,
+              const std::vector<uint8_t>& user2 = {});
 // A grey Cartesian volume as a .qdr file with a plain user block.
 void WriteGreyQdr(const std::string& path, const GreyVolume& volume);
 
