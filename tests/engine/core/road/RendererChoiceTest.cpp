@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/core/RendererFactory.h"
@@ -207,6 +208,54 @@ TEST_F(RendererChoice, AcquisitionHeaderCheck)
         EXPECT_EQ(Prepare(header, bytes), row.Result);
         EXPECT_EQ(RendererFactory::Instance().MakeCalls(),
                   row.Result == ERR_UNKNOWN_GEOMETRY ? 1u : 0u);
+    }
+}
+
+// A volume read from a file has buffers of known size: a voxel byte count
+// beyond them is refused, already by the load.
+TEST_F(RendererChoice, AcquisitionVolumeBytesBeyondTheLoadedBuffer)
+{
+    const ScratchFolder folder;
+    for (const double voxelBytes : {8.0, 9.0}) {
+        SCOPED_TRACE(voxelBytes);
+        RendererFactory::Instance().RestoreDefaults();
+        std::vector<uint8_t> header = Header(1.0, 40, 1, 50);
+        PutDouble(header, INFO_VOXEL_COUNT, voxelBytes);
+        const std::string path = folder.File("fan.qdr");
+        WriteQdr(path, header, PlainUserBlock(0.0, 3), std::vector<uint8_t>(8, 90), {},
+                 AngleTablePayload({-0.1, 0.1}, {-0.2, 0.2}));
+        ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        const bool fits = voxelBytes == 8.0;
+        ASSERT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(path.c_str())).Result,
+                  fits ? ERR_OK : ERR_BAD_SIZE);
+        static_cast<void>(Msg3DCall(ECM_PREPARE_RENDER, kReload));
+        EXPECT_EQ(RendererFactory::Instance().MakeCalls(), fits ? 1u : 0u);
+    }
+}
+
+// Header doubles that are not numbers or too large for their use.
+TEST_F(RendererChoice, HostileCartesianHeaders)
+{
+    struct Row {
+        const char* Name;
+        size_t Offset;
+        double Value;
+        uint32_t Result;
+    };
+    const std::vector<Row> rows{
+        {"extent NaN", INFO_EXTENT_X, kNaN, ERR_BAD_SIZE},
+        {"extent huge", INFO_EXTENT_Y, 1e300, ERR_BAD_SIZE},
+        {"stride NaN", INFO_SLICE_BYTES, kNaN, ERR_BAD_SIZE},
+        {"stride huge", INFO_SLICE_BYTES, 1e12, ERR_BAD_SIZE},
+        {"stride short of a slice", INFO_SLICE_BYTES, 15, ERR_BAD_SIZE},
+        {"data code infinite", INFO_DATA_CODE, INFINITY, ERR_BAD_RENDER_MODE},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        std::vector<uint8_t> header = Header(0.0, 40, 0, 50);
+        PutDouble(header, row.Offset, row.Value);
+        EXPECT_EQ(Prepare(header, 64), row.Result);
     }
 }
 

@@ -12,6 +12,7 @@ namespace {
 constexpr uint32_t kHeaderChunk = 0x0001;
 constexpr uint32_t kUserChunk = 0x0010;
 constexpr uint32_t kUser2Chunk = 0x0020;
+constexpr uint32_t kAngleChunk = 0x0100;
 constexpr uint32_t kVoxelChunk = 0x0200;
 
 // The voxel chunk: its byte count as a double, then the bytes.
@@ -21,6 +22,19 @@ std::vector<uint8_t> VoxelPayload(const std::vector<uint8_t>& voxels)
 }
 
 }  // namespace
+
+std::vector<uint8_t> AngleTablePayload(const std::vector<double>& first,
+                                       const std::vector<double>& second)
+{
+    volumegen::ByteWriter writer;
+    for (const std::vector<double>* table : {&first, &second}) {
+        writer.F64(static_cast<double>(table->size()));
+        for (const double angle : *table) {
+            writer.F64(angle);
+        }
+    }
+    return writer.Take();
+}
 
 uint8_t GreyVolume::At(int32_t x, int32_t y, int32_t z) const
 {
@@ -45,12 +59,15 @@ GreyVolume MakeVolume(int32_t nx, int32_t ny, int32_t nz,
 
 void WriteQdr(const std::string& path, const std::vector<uint8_t>& header,
               const std::vector<uint8_t>& user, const std::vector<uint8_t>& voxels,
-              const std::vector<uint8_t>& user2)
+              const std::vector<uint8_t>& user2, const std::vector<uint8_t>& angles)
 {
     volumegen::QdrFileWriter writer;
     writer.Chunk(kHeaderChunk, header).Chunk(kUserChunk, user);
     if (!user2.empty()) {
         writer.Chunk(kUser2Chunk, user2);
+    }
+    if (!angles.empty()) {
+        writer.Chunk(kAngleChunk, angles);
     }
     writer.Chunk(kVoxelChunk, VoxelPayload(voxels));
     WriteWholeFile(path, writer.Bytes());

@@ -33,7 +33,10 @@ struct GreyVolume {
 // as a .qdr file.
 void WriteQdr(const std::string& path, const std::vector<uint8_t>& header,
               const std::vector<uint8_t>& user, const std::vector<uint8_t>& voxels,
-              const std::vector<uint8_t>& user2 = {});
+              const std::vector<uint8_t>& user2 = {}, const std::vector<uint8_t>& angles = {});
+// The angle chunk: each table as its entry count (a double), then its entries.
+[[nodiscard]] std::vector<uint8_t> AngleTablePayload(const std::vector<double>& first,
+                                                     const std::vector<double>& second);
 // A grey Cartesian volume as a .qdr file with a plain user block.
 void WriteGreyQdr(const std::string& path, const GreyVolume& volume);
 
