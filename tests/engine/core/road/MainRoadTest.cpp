@@ -13,6 +13,7 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/ViewMatrix.h"
+#include "engine/core/VolumeEngine.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/engine/render/SectionPlaneReference.h"
 
@@ -140,6 +141,12 @@ TEST_F(MainRoad, PlanesOfASmallVolumeFillTheCallersBuffers)
             plane.PlaneId, reference, matrix, static_cast<float>(centre), 576, 576);
         EXPECT_EQ(buffer.Image(kCallerBytes), expected);
         EXPECT_TRUE(buffer.UntouchedFrom(kCallerBytes));
+        const VolumeEngine::PlaneInputs& handed =
+            gEngine->LastPlaneInputs(static_cast<size_t>(plane.PlaneId - PLANE_A));
+        EXPECT_EQ(handed.Depth, static_cast<float>(centre));
+        for (size_t entry = 0; entry < 12; ++entry) {
+            EXPECT_NEAR(handed.Matrix[entry], matrix[entry], 1e-12) << entry;
+        }
     }
 }
 

@@ -129,6 +129,8 @@ TEST_F(RenderPass, InputsWithoutWorkBuffers)
         const SpyCall& view = calls_[0];
         EXPECT_EQ(view.Grey, Buffer(0));
         EXPECT_EQ(view.Extra, Buffer(0));
+        // A new renderer starts with the gray map's opacity curve, not a zero table.
+        EXPECT_GT(view.Opacity255, 0);
         if (code == DATA_CODE_GREY_COLOR) {
             EXPECT_EQ(view.Colour, Buffer(1));
         }

@@ -57,7 +57,7 @@ SpyRenderer::SpyRenderer(FrameBlendState& frameBlend, std::vector<SpyCall>& log)
 uint32_t SpyRenderer::Record(const char* slot, uint32_t flags, float depth)
 {
     log_.push_back(SpyCall{slot, flags, depth, GreyVolume(), ExtraVolume(), ColorVolume(),
-                           SecondColorVolume()});
+                           SecondColorVolume(), GetOpacityTable()[255]});
     return FailingSlot == slot ? FailingAnswer : ERR_OK;
 }
 

@@ -43,6 +43,8 @@ struct SpyCall {
     const uint8_t* Extra = nullptr;
     const uint8_t* Colour = nullptr;
     const uint8_t* SecondColour = nullptr;
+    // Opacity table entry 255 at the call.
+    int32_t Opacity255 = 0;
 };
 
 // A renderer of any row: records slots 3-6 and 10-12 and the grey-channel
