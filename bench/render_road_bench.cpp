@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
 #include "quadrel/msg3d.h"
 
 namespace {
@@ -103,35 +103,12 @@ void SinglePlane(benchmark::State& state)
 }
 BENCHMARK(SinglePlane)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const std::string& top, const std::string& bottom) const
-    {
-        const auto numerator = times_.find(top);
-        const auto denominator = times_.find(bottom);
-        if (numerator != times_.end() && denominator != times_.end() && denominator->second > 0.0) {
-            std::printf("%-56s %8.2f\n", label, numerator->second / denominator->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    quadrel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("24 tiles of 128x128 / one 576x576 plane (goal <= 1.5)", "TilePass",
                         "SinglePlane");

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
 #include "engine/core/Transform3D.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/measure/VolumeFilter.h"
@@ -194,7 +195,8 @@ void Filter(benchmark::State& state, Routine routine, int32_t rowLength)
 {
     const VolumeFilter filter;
     FilterVolume& volume = Volume(rowLength);
-    const double peak = PeakMiB([&] { benchmark::DoNotOptimize(RunRoutine(filter, routine, volume)); });
+    const double peak =
+        PeakMiB([&] { benchmark::DoNotOptimize(RunRoutine(filter, routine, volume)); });
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunRoutine(filter, routine, volume));
     }
@@ -216,32 +218,32 @@ void Level(benchmark::State& state, int32_t level, int32_t rowLength)
 }
 
 BENCHMARK_CAPTURE(MemcpyVolume, Cube, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean8/Cube, Routine::Mean8, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean3x3x3/Cube, Routine::Mean3x3x3, kSide)
+BENCHMARK_CAPTURE(Filter, Mean8 / Cube, Routine::Mean8, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Filter, Mean3x3x3 / Cube, Routine::Mean3x3x3, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean5x5x5/Cube, Routine::Mean5x5x5, kSide)
+BENCHMARK_CAPTURE(Filter, Mean5x5x5 / Cube, Routine::Mean5x5x5, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothA/Cube, Routine::PackedSmoothA, kSide)
+BENCHMARK_CAPTURE(Filter, PackedSmoothA / Cube, Routine::PackedSmoothA, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothB/Cube, Routine::PackedSmoothB, kSide)
+BENCHMARK_CAPTURE(Filter, PackedSmoothB / Cube, Routine::PackedSmoothB, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 48/Cube, 48, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 64/Cube, 64, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 80/Cube, 80, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 48 / Cube, 48, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 64 / Cube, 64, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 80 / Cube, 80, kSide)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(MemcpyVolume, W250, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean8/W250, Routine::Mean8, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean3x3x3/W250, Routine::Mean3x3x3, kShortRow)
+BENCHMARK_CAPTURE(Filter, Mean8 / W250, Routine::Mean8, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Filter, Mean3x3x3 / W250, Routine::Mean3x3x3, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean5x5x5/W250, Routine::Mean5x5x5, kShortRow)
+BENCHMARK_CAPTURE(Filter, Mean5x5x5 / W250, Routine::Mean5x5x5, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothA/W250, Routine::PackedSmoothA, kShortRow)
+BENCHMARK_CAPTURE(Filter, PackedSmoothA / W250, Routine::PackedSmoothA, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothB/W250, Routine::PackedSmoothB, kShortRow)
+BENCHMARK_CAPTURE(Filter, PackedSmoothB / W250, Routine::PackedSmoothB, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 48/W250, 48, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 64/W250, 64, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 80/W250, 80, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 48 / W250, 48, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 64 / W250, 64, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 80 / W250, 80, kShortRow)->Unit(benchmark::kMillisecond);
 
 // ---- Section plane ----------------------------------------------------------------
 
@@ -330,8 +332,8 @@ void NaivePlane(const PlaneScene& scene, uint8_t* out)
                 for (size_t l = 0; l < 2; ++l) {
                     for (size_t j = 0; j < 2; ++j) {
                         for (size_t i = 0; i < 2; ++i) {
-                            const float w = (i ? tx : 1.0f - tx) * (j ? ty : 1.0f - ty) *
-                                            (l ? tz : 1.0f - tz);
+                            const float w =
+                                (i ? tx : 1.0f - tx) * (j ? ty : 1.0f - ty) * (l ? tz : 1.0f - tz);
                             sum += w * at(i, j, l);
                         }
                     }
@@ -372,40 +374,12 @@ void PlaneMemcpy(benchmark::State& state)
 }
 BENCHMARK(PlaneMemcpy)->Unit(benchmark::kMicrosecond);
 
-// Keeps every run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Prints numerator / (passes x denominator).
-    void PrintRatio(const std::string& label, const std::string& numerator,
-                    const std::string& denominator, double passes = 1.0) const
-    {
-        const auto top = times_.find(numerator);
-        const auto bottom = times_.find(denominator);
-        if (top == times_.end() || bottom == times_.end() || bottom->second <= 0.0) {
-            return;
-        }
-        std::printf("%-62s %8.2f\n", label.c_str(), top->second / (passes * bottom->second));
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    quadrel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (time of the first / time of the second)\n");
     struct FilterGoal {
@@ -426,9 +400,9 @@ int main(int argc, char** argv)
         }
         // A level runs two routines: two sources read, two work volumes written.
         for (const char* level : {"48", "64", "80"}) {
-            reporter.PrintRatio(std::string("level ") + level + " " + volume +
-                                    " / two memcpys of the volume",
-                                std::string("Level/") + level + "/" + volume, memcpy, 2.0);
+            reporter.PrintRatio(
+                std::string("level ") + level + " " + volume + " / two memcpys of the volume",
+                std::string("Level/") + level + "/" + volume, memcpy, 2.0);
         }
     }
     reporter.PrintRatio("plane 576x576: naive / production (goal >= 2)", "PlaneNaive",
