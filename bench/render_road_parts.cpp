@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <random>
 #include <string>
@@ -195,8 +194,7 @@ void Filter(benchmark::State& state, Routine routine, int32_t rowLength)
 {
     const VolumeFilter filter;
     FilterVolume& volume = Volume(rowLength);
-    const double peak =
-        PeakMiB([&] { benchmark::DoNotOptimize(RunRoutine(filter, routine, volume)); });
+    const double peak = PeakMiB([&] { benchmark::DoNotOptimize(RunRoutine(filter, routine, volume)); });
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunRoutine(filter, routine, volume));
     }
@@ -218,32 +216,32 @@ void Level(benchmark::State& state, int32_t level, int32_t rowLength)
 }
 
 BENCHMARK_CAPTURE(MemcpyVolume, Cube, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean8 / Cube, Routine::Mean8, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean3x3x3 / Cube, Routine::Mean3x3x3, kSide)
+BENCHMARK_CAPTURE(Filter, Mean8/Cube, Routine::Mean8, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Filter, Mean3x3x3/Cube, Routine::Mean3x3x3, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean5x5x5 / Cube, Routine::Mean5x5x5, kSide)
+BENCHMARK_CAPTURE(Filter, Mean5x5x5/Cube, Routine::Mean5x5x5, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothA / Cube, Routine::PackedSmoothA, kSide)
+BENCHMARK_CAPTURE(Filter, PackedSmoothA/Cube, Routine::PackedSmoothA, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothB / Cube, Routine::PackedSmoothB, kSide)
+BENCHMARK_CAPTURE(Filter, PackedSmoothB/Cube, Routine::PackedSmoothB, kSide)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 48 / Cube, 48, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 64 / Cube, 64, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 80 / Cube, 80, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 48/Cube, 48, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 64/Cube, 64, kSide)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 80/Cube, 80, kSide)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(MemcpyVolume, W250, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean8 / W250, Routine::Mean8, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean3x3x3 / W250, Routine::Mean3x3x3, kShortRow)
+BENCHMARK_CAPTURE(Filter, Mean8/W250, Routine::Mean8, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Filter, Mean3x3x3/W250, Routine::Mean3x3x3, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean5x5x5 / W250, Routine::Mean5x5x5, kShortRow)
+BENCHMARK_CAPTURE(Filter, Mean5x5x5/W250, Routine::Mean5x5x5, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothA / W250, Routine::PackedSmoothA, kShortRow)
+BENCHMARK_CAPTURE(Filter, PackedSmoothA/W250, Routine::PackedSmoothA, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothB / W250, Routine::PackedSmoothB, kShortRow)
+BENCHMARK_CAPTURE(Filter, PackedSmoothB/W250, Routine::PackedSmoothB, kShortRow)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 48 / W250, 48, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 64 / W250, 64, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 80 / W250, 80, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 48/W250, 48, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 64/W250, 64, kShortRow)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Level, 80/W250, 80, kShortRow)->Unit(benchmark::kMillisecond);
 
 // ---- Section plane ----------------------------------------------------------------
 
@@ -332,8 +330,8 @@ void NaivePlane(const PlaneScene& scene, uint8_t* out)
                 for (size_t l = 0; l < 2; ++l) {
                     for (size_t j = 0; j < 2; ++j) {
                         for (size_t i = 0; i < 2; ++i) {
-                            const float w =
-                                (i ? tx : 1.0f - tx) * (j ? ty : 1.0f - ty) * (l ? tz : 1.0f - tz);
+                            const float w = (i ? tx : 1.0f - tx) * (j ? ty : 1.0f - ty) *
+                                            (l ? tz : 1.0f - tz);
                             sum += w * at(i, j, l);
                         }
                     }
@@ -400,9 +398,9 @@ int main(int argc, char** argv)
         }
         // A level runs two routines: two sources read, two work volumes written.
         for (const char* level : {"48", "64", "80"}) {
-            reporter.PrintRatio(
-                std::string("level ") + level + " " + volume + " / two memcpys of the volume",
-                std::string("Level/") + level + "/" + volume, memcpy, 2.0);
+            reporter.PrintRatio(std::string("level ") + level + " " + volume +
+                                    " / two memcpys of the volume",
+                                std::string("Level/") + level + "/" + volume, memcpy, 2.0);
         }
     }
     reporter.PrintRatio("plane 576x576: naive / production (goal >= 2)", "PlaneNaive",
