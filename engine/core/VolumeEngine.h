@@ -246,6 +246,8 @@ private:
     [[nodiscard]] bool IsAcquisitionGrid() const;
 
     // ---- Render pass helpers ----
+    // The view geometry builds the view's matrix into a scratch matrix.
+    [[nodiscard]] uint32_t BuildScratchMatrix(bool build, int16_t viewCode);
     [[nodiscard]] uint32_t ExecutePlane(size_t index, bool build, uint16_t slice);
     [[nodiscard]] uint32_t HandPlaneInputs();
     [[nodiscard]] uint32_t HandViewInputs();

@@ -21,40 +21,33 @@ constexpr uint16_t kMappedFromSampleMap = 1;
 
 }  // namespace
 
-uint32_t VolumeEngine::BuildPlaneMatrixA(bool build)
+uint32_t VolumeEngine::BuildScratchMatrix(bool build, int16_t viewCode)
 {
     if (!viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     ViewMatrix scratch{};
-    return viewGeometry_->BuildViewMatrix(build ? 1 : 0, kPlaneA, scratch);
+    return viewGeometry_->BuildViewMatrix(build ? 1 : 0, viewCode, scratch);
+}
+
+uint32_t VolumeEngine::BuildPlaneMatrixA(bool build)
+{
+    return BuildScratchMatrix(build, kPlaneA);
 }
 
 uint32_t VolumeEngine::BuildPlaneMatrixB(bool build)
 {
-    if (!viewGeometry_) {
-        return ERR_NULL_OBJECT;
-    }
-    ViewMatrix scratch{};
-    return viewGeometry_->BuildViewMatrix(build ? 1 : 0, kPlaneB, scratch);
+    return BuildScratchMatrix(build, kPlaneB);
 }
 
 uint32_t VolumeEngine::BuildPlaneMatrixC(bool build)
 {
-    if (!viewGeometry_) {
-        return ERR_NULL_OBJECT;
-    }
-    ViewMatrix scratch{};
-    return viewGeometry_->BuildViewMatrix(build ? 1 : 0, kPlaneC, scratch);
+    return BuildScratchMatrix(build, kPlaneC);
 }
 
 uint32_t VolumeEngine::UpdateViewTransform()
 {
-    if (!viewGeometry_) {
-        return ERR_NULL_OBJECT;
-    }
-    ViewMatrix scratch{};
-    return viewGeometry_->BuildViewMatrix(0, kVolumeView, scratch);
+    return BuildScratchMatrix(false, kVolumeView);
 }
 
 ViewMatrix VolumeEngine::SnapshotMatrix(size_t index) const
