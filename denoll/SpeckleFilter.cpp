@@ -59,26 +59,36 @@ SpeckleFilter::SpeckleFilter(int width, int height, const SpeckleBand& band)
     : width_(width),
       height_(height),
       band_(band),
-      sum_(static_cast<size_t>(width + 1) * static_cast<size_t>(height + 1), 0),
+      ringRows_(2 * band.HalfWidth + 2),
+      sum_(static_cast<size_t>(width + 1) * static_cast<size_t>(ringRows_), 0),
       squares_(sum_.size(), 0)
 {
 }
 
-void SpeckleFilter::BuildIntegralImages(std::span<const uint8_t> source)
+size_t SpeckleFilter::RingOffset(int row) const
 {
-    const size_t stride = static_cast<size_t>(width_) + 1;
-    for (int y = 0; y < height_; ++y) {
+    return static_cast<size_t>(row % ringRows_) * (static_cast<size_t>(width_) + 1);
+}
+
+void SpeckleFilter::AdvanceTo(int row, std::span<const uint8_t> source)
+{
+    while (lastRow_ < row) {
+        const size_t above = RingOffset(lastRow_);
+        const size_t here = RingOffset(lastRow_ + 1);
+        const auto pixels = source.subspan(static_cast<size_t>(lastRow_) * static_cast<size_t>(width_),
+                                           static_cast<size_t>(width_));
         int64_t rowSum = 0;
         int64_t rowSquares = 0;
-        for (int x = 0; x < width_; ++x) {
-            const int64_t value = source[static_cast<size_t>(y) * static_cast<size_t>(width_) +
-                                         static_cast<size_t>(x)];
+        sum_[here] = 0;
+        squares_[here] = 0;
+        for (size_t x = 0; x < pixels.size(); ++x) {
+            const int64_t value = pixels[x];
             rowSum += value;
             rowSquares += value * value;
-            const size_t at = (static_cast<size_t>(y) + 1) * stride + static_cast<size_t>(x) + 1;
-            sum_[at] = sum_[at - stride] + rowSum;
-            squares_[at] = squares_[at - stride] + rowSquares;
+            sum_[here + x + 1] = sum_[above + x + 1] + rowSum;
+            squares_[here + x + 1] = squares_[above + x + 1] + rowSquares;
         }
+        ++lastRow_;
     }
 }
 
@@ -86,15 +96,15 @@ uint8_t SpeckleFilter::FilterPixel(int x, int y, uint8_t centre) const
 {
     const int r = band_.HalfWidth;
     const size_t x0 = static_cast<size_t>(std::max(x - r, 0));
-    const size_t y0 = static_cast<size_t>(std::max(y - r, 0));
     const size_t x1 = static_cast<size_t>(std::min(x + r + 1, width_));
-    const size_t y1 = static_cast<size_t>(std::min(y + r + 1, height_));
-    const size_t stride = static_cast<size_t>(width_) + 1;
+    const int y0 = std::max(y - r, 0);
+    const int y1 = std::min(y + r + 1, height_);
+    const size_t top = RingOffset(y0);
+    const size_t bottom = RingOffset(y1);
     const auto boxSum = [&](const std::vector<int64_t>& table) {
-        return table[y1 * stride + x1] - table[y0 * stride + x1] - table[y1 * stride + x0] +
-               table[y0 * stride + x0];
+        return table[bottom + x1] - table[top + x1] - table[bottom + x0] + table[top + x0];
     };
-    const int64_t count = static_cast<int64_t>((x1 - x0) * (y1 - y0)) - 1;
+    const int64_t count = static_cast<int64_t>(x1 - x0) * (y1 - y0) - 1;
     if (count < 1) {
         return centre;
     }
@@ -119,8 +129,11 @@ uint8_t SpeckleFilter::FilterPixel(int x, int y, uint8_t centre) const
 
 void SpeckleFilter::Run(std::span<const uint8_t> source, std::span<uint8_t> target)
 {
-    BuildIntegralImages(source);
+    lastRow_ = 0;
+    std::fill(sum_.begin(), sum_.begin() + width_ + 1, 0);
+    std::fill(squares_.begin(), squares_.begin() + width_ + 1, 0);
     for (int y = 0; y < height_; ++y) {
+        AdvanceTo(std::min(y + band_.HalfWidth + 1, height_), source);
         for (int x = 0; x < width_; ++x) {
             const size_t at =
                 static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x);

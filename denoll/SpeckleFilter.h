@@ -17,6 +17,10 @@ struct SpeckleBand {
 // Picks the band for an image and limits its values to their ranges.
 [[nodiscard]] SpeckleBand SelectBand(const void* params15, int width, int height);
 
+// The integral images (running sums of values and of squares over the rows
+// above and the columns to the left) are kept only for the rows the window
+// spans: a ring of 2 x half-width + 2 rows of width + 1 entries, so the
+// memory stays small whatever the image height.
 class SpeckleFilter {
 public:
     SpeckleFilter(int width, int height, const SpeckleBand& band);
@@ -25,13 +29,16 @@ public:
     void Run(std::span<const uint8_t> source, std::span<uint8_t> target);
 
 private:
-    void BuildIntegralImages(std::span<const uint8_t> source);
+    // Makes integral rows up to `row` (0..height) available.
+    void AdvanceTo(int row, std::span<const uint8_t> source);
+    [[nodiscard]] size_t RingOffset(int row) const;
     [[nodiscard]] uint8_t FilterPixel(int x, int y, uint8_t centre) const;
 
     int width_;
     int height_;
     SpeckleBand band_;
-    // (width + 1) x (height + 1) running sums of values and of squares.
+    int ringRows_;
+    int lastRow_ = 0;
     std::vector<int64_t> sum_;
     std::vector<int64_t> squares_;
 };

@@ -9,11 +9,6 @@ namespace sweepcast {
 
 namespace {
 
-uint8_t ClampToByte(int64_t value)
-{
-    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
-}
-
 // Truncates toward zero after limiting to 0..255 (NaN gives 0).
 uint8_t TruncateToByte(double value)
 {
@@ -38,27 +33,56 @@ size_t At(int x, int y, int width)
 
 }  // namespace
 
+namespace {
+
+// Levels whose products stay inside 32 bits: |8 x (64 L + 8192) x 255| and
+// |2040 x 64 L| below 2^31.
+constexpr int32_t kNarrowSharpenLevel = 16000;
+
+// One row of the sharpen step in integer type T (int32_t for narrow levels,
+// int64_t otherwise); both give the same bytes.
+template <typename T>
+void SharpenRow(uint8_t* row, const uint8_t* current, const int32_t* columns, size_t width,
+                int32_t level)
+{
+    const T l64 = static_cast<T>(level) * 64;
+    const T centreWeight = 8 * (l64 + 8192);
+    for (size_t x = 1; x + 1 < width; ++x) {
+        const T c = current[x];
+        const T neighbours = static_cast<T>(columns[x - 1] + columns[x] + columns[x + 1]) - c;
+        const T t = c * centreWeight - neighbours * l64;
+        const T shifted = t >> 16;
+        row[x] = static_cast<uint8_t>(shifted < 0 ? 0 : (shifted > 255 ? 255 : shifted));
+    }
+}
+
+}  // namespace
+
 void ImagePostProcessor::Sharpen(std::span<uint8_t> image, int width, int height, int32_t level)
 {
     if (width < 3 || height < 3) {
         return;
     }
-    const std::vector<uint8_t> copy(image.begin(), image.end());
-    const int64_t l64 = static_cast<int64_t>(level) * 64;
-    const int64_t centreWeight = 8 * (l64 + 8192);
+    const auto w = static_cast<size_t>(width);
+    const bool narrow = level >= -kNarrowSharpenLevel && level <= kNarrowSharpenLevel;
+    // The unsharpened rows above and at the row being written; the row below
+    // is still unchanged in the image.
+    std::vector<uint8_t> above(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(w));
+    std::vector<uint8_t> current(w);
+    std::vector<int32_t> columns(w);
     for (int y = 1; y < height - 1; ++y) {
-        for (int x = 1; x < width - 1; ++x) {
-            int64_t neighbours = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx != 0 || dy != 0) {
-                        neighbours += copy[At(x + dx, y + dy, width)];
-                    }
-                }
-            }
-            const int64_t t = copy[At(x, y, width)] * centreWeight - neighbours * l64;
-            image[At(x, y, width)] = ClampToByte(t >> 16);
+        uint8_t* row = image.data() + static_cast<size_t>(y) * w;
+        const uint8_t* below = row + w;
+        std::copy_n(row, w, current.begin());
+        for (size_t x = 0; x < w; ++x) {
+            columns[x] = static_cast<int32_t>(above[x]) + current[x] + below[x];
         }
+        if (narrow) {
+            SharpenRow<int32_t>(row, current.data(), columns.data(), w, level);
+        } else {
+            SharpenRow<int64_t>(row, current.data(), columns.data(), w, level);
+        }
+        above.swap(current);
     }
 }
 
@@ -94,9 +118,22 @@ std::array<uint8_t, 256> ImagePostProcessor::CurveTable(int32_t value)
 
 std::array<uint8_t, 256> ImagePostProcessor::AutoContrastTable(std::span<const uint8_t> image)
 {
+    // Four partial histograms, so that runs of equal pixels do not wait on
+    // one counter.
+    std::array<std::array<int64_t, 256>, 4> partial{};
+    size_t at = 0;
+    for (; at + 4 <= image.size(); at += 4) {
+        ++partial[0][image[at]];
+        ++partial[1][image[at + 1]];
+        ++partial[2][image[at + 2]];
+        ++partial[3][image[at + 3]];
+    }
+    for (; at < image.size(); ++at) {
+        ++partial[0][image[at]];
+    }
     std::array<int64_t, 256> bins{};
-    for (const uint8_t pixel : image) {
-        ++bins[pixel];
+    for (size_t bin = 0; bin < bins.size(); ++bin) {
+        bins[bin] = partial[0][bin] + partial[1][bin] + partial[2][bin] + partial[3][bin];
     }
     const auto count = static_cast<int64_t>(image.size());
     int low = 1;

@@ -10,8 +10,8 @@
  * w = 1 - s * k, and the pixel x becomes round(x + w * (m - x)). So speckle
  * (and a lone bright or dark pixel) is replaced by its neighbours' mean, while
  * at an edge the weight falls toward 1 - s and the edge stays in place.
- * Local sums come from 64-bit integral images: the cost per pixel does not
- * depend on the window size. The arithmetic order is fixed, so every build
+ * Local sums come from 64-bit integral images, kept only for the rows the
+ * window spans: the cost per pixel does not depend on the window size. The arithmetic order is fixed, so every build
  * gives the same bytes.
  *
  * Arguments:

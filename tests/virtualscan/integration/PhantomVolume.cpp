@@ -30,17 +30,18 @@ uint8_t PhantomVolume::Voxel(int x, int y, int z)
     if (y < kMarkerRows) {
         return kMarker;
     }
-    // 20 + x + y + z, at most 20 + 3 x 63 = 209, below the marker.
-    return static_cast<uint8_t>(20 + x + y + z);
+    // 20 + x + y + z, at most 209 on a 64-voxel side, below the marker;
+    // larger volumes wrap within 20..219.
+    return static_cast<uint8_t>(20 + (x + y + z) % 200);
 }
 
-std::vector<uint8_t> PhantomVolume::Voxels()
+std::vector<uint8_t> PhantomVolume::Voxels(int side)
 {
     std::vector<uint8_t> voxels;
-    voxels.reserve(static_cast<size_t>(kSide) * kSide * kSide);
-    for (int z = 0; z < kSide; ++z) {
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
+    voxels.reserve(static_cast<size_t>(side) * side * side);
+    for (int z = 0; z < side; ++z) {
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
                 voxels.push_back(Voxel(x, y, z));
             }
         }
@@ -48,25 +49,25 @@ std::vector<uint8_t> PhantomVolume::Voxels()
     return voxels;
 }
 
-uint32_t PhantomVolume::Write(const std::string& path, int32_t dataCode)
+uint32_t PhantomVolume::Write(const std::string& path, int32_t dataCode, int side)
 {
     std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES, 0);
     PutDouble(header, INFO_GRID_FLAG, 0.0);
     PutDouble(header, INFO_GEOMETRY_CODE, 0.0);
     PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
     PutDouble(header, INFO_DATA_CODE, dataCode);
-    PutDouble(header, INFO_EXTENT_X, kSide);
-    PutDouble(header, INFO_EXTENT_Y, kSide);
-    PutDouble(header, INFO_EXTENT_Z, kSide);
+    PutDouble(header, INFO_EXTENT_X, side);
+    PutDouble(header, INFO_EXTENT_Y, side);
+    PutDouble(header, INFO_EXTENT_Z, side);
     PutDouble(header, INFO_VOXEL_SIZE, 0.5);
-    PutDouble(header, INFO_SLICE_BYTES, kSide * kSide);
-    PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(kSide) * kSide * kSide);
+    PutDouble(header, INFO_SLICE_BYTES, static_cast<double>(side) * side);
+    PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(side) * side * side);
     std::vector<uint8_t> user(USER_INFO_BLOCK_BYTES, 0);
     PutDouble(user, USER_VALUE_LOW, 0.0);
     PutDouble(user, USER_VALUE_HIGH, 255.0);
     PutDouble(user, USER_CHECKED_VALUE, 100.0);
     PutDouble(user, USER_CHECKED_VALUE_2, 100.0);
-    std::vector<uint8_t> voxels = Voxels();
+    std::vector<uint8_t> voxels = Voxels(side);
     // The colour twin carries a second channel of the same size.
     std::vector<uint8_t> colour = voxels;
     std::string name = path;

@@ -16,12 +16,13 @@ struct PhantomVolume {
     static constexpr uint8_t kMarker = 255;
     static constexpr int kMarkerRows = 4;
 
-    // The voxel at (x, y, z), x fastest.
+    // The voxel at (x, y, z).
     [[nodiscard]] static uint8_t Voxel(int x, int y, int z);
-    [[nodiscard]] static std::vector<uint8_t> Voxels();
+    // side^3 voxels, x fastest, then y, then z.
+    [[nodiscard]] static std::vector<uint8_t> Voxels(int side);
 
     // Writes the file; returns the engine's first result that is not 1, or 1.
-    static uint32_t Write(const std::string& path, int32_t dataCode);
+    static uint32_t Write(const std::string& path, int32_t dataCode, int side = kSide);
 };
 
 }  // namespace sweepcast::test
