@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "denoll/denoll.h"
 #include "sweepcast/msg2d.h"
@@ -44,12 +47,21 @@ double GetDouble(const std::vector<uint8_t>& block, size_t offset)
 
 class SweepcastEngineTest : public ::testing::Test {
 protected:
+    // Each test process writes its own files: ctest runs tests in parallel.
     static void SetUpTestSuite()
     {
-        PhantomPath() = std::string(SWEEPCAST_TEST_FOLDER) + "/sweepcast-phantom.qdr";
-        ColourPhantomPath() = std::string(SWEEPCAST_TEST_FOLDER) + "/sweepcast-phantom-51.qdr";
+        const std::string stem =
+            std::string(SWEEPCAST_TEST_FOLDER) + "/sweepcast-phantom-" + std::to_string(getpid());
+        PhantomPath() = stem + ".qdr";
+        ColourPhantomPath() = stem + "-51.qdr";
         ASSERT_EQ(PhantomVolume::Write(PhantomPath(), DATA_CODE_GREY), 1u);
         ASSERT_EQ(PhantomVolume::Write(ColourPhantomPath(), DATA_CODE_GREY_COLOR), 1u);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::remove(PhantomPath().c_str());
+        std::remove(ColourPhantomPath().c_str());
     }
 
     static std::string& PhantomPath()
