@@ -135,6 +135,8 @@ int32_t SetDisplaySize(VirtualScanController& controller, const Msg2DRequest& re
         return checked;
     }
     MultiSliceState& view = controller.View;
+    // Allocated first: without memory nothing is sent and nothing changes.
+    std::vector<uint8_t> workBuffer(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     const int32_t reset = ResetView(view.Camera.Mode);
     if (reset != ERR_OK) {
         return reset;
@@ -146,7 +148,7 @@ int32_t SetDisplaySize(VirtualScanController& controller, const Msg2DRequest& re
             return sized;
         }
     }
-    controller.WorkBuffer.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    controller.WorkBuffer.swap(workBuffer);
     if (view.Width == 0 || view.Height == 0) {
         view.PanX = kFirstPan;
         view.PanY = kFirstPan;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 #include "tests/virtualscan/SweepcastFixture.h"
 
@@ -216,6 +219,34 @@ TEST_F(EntryTest, NoMessageInTheTableAnswers1101AfterCreate)
         EXPECT_NE(Result({.Msg = msg, .Cmd = cmd, .Ptr = buffer.data(), .ReplyPtr = buffer.data()}),
                   1101)
             << std::hex << msg;
+    }
+}
+
+TEST_F(EntryTest, HostileWordsGetResultCodes)
+{
+    // Extreme parameters and commands, null and valid pointers, for every
+    // message: a result code each time (the sanitizers watch the rest).
+    constexpr int32_t kWords[] = {std::numeric_limits<int32_t>::min(), -1, 0,
+                                  std::numeric_limits<int32_t>::max()};
+    std::vector<uint8_t> buffer(576 * 576 * 3, 0);
+    std::memset(buffer.data(), 0x7F, 8);  // a huge double for the reference size
+    Engine().SetImage(std::vector<uint8_t>(576 * 576, 90));
+    for (const bool withPointers : {false, true}) {
+        for (const int32_t word : kWords) {
+            Create();
+            Result({.Msg = ICM_SET_DISPLAY_SIZE, .Param0 = 576, .Param1 = 576});
+            for (const uint32_t msg : kAllMessages) {
+                if (msg == ICM_EXIT_VIRTUALSCAN || msg == ICM_RELEASE_VIRTUALSCAN) {
+                    continue;
+                }
+                void* ptr = withPointers ? buffer.data() : nullptr;
+                const int32_t result = Result({.Msg = msg, .Cmd = word, .Param0 = word, .Param1 = word,
+                                               .Param2 = word, .Param3 = word, .Ptr = ptr, .ReplyPtr = ptr});
+                EXPECT_TRUE(result == 1 || (result > 1100 && result < 1126))
+                    << std::hex << msg << std::dec << " word " << word << ": " << result;
+            }
+            Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+        }
     }
 }
 

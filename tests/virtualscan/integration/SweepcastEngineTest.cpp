@@ -169,11 +169,21 @@ TEST_F(SweepcastEngineTest, APostProcessedSliceLandsInTheCallersBuffer)
     EXPECT_GT(*std::max_element(plain.begin(), plain.end()), 0) << "blank image";
     // Neighbouring slices differ.
     EXPECT_NE(Slice(1, 256, 256), plain);
-    // The marker at the top of the volume lies on the upper image lines.
-    const size_t markerAt =
-        static_cast<size_t>(std::find(plain.begin(), plain.end(), PhantomVolume::kMarker) - plain.begin());
-    ASSERT_LT(markerAt, plain.size());
-    EXPECT_GE(markerAt / 256, 128u);
+    // The marker at the top of the volume lies on the upper image lines
+    // (rows are stored bottom-up): the brightest line is at or above H / 2.
+    size_t brightestLine = 0;
+    int64_t brightestSum = -1;
+    for (size_t line = 0; line < 256; ++line) {
+        int64_t sum = 0;
+        for (size_t x = 0; x < 256; ++x) {
+            sum += plain[line * 256 + x];
+        }
+        if (sum > brightestSum) {
+            brightestSum = sum;
+            brightestLine = line;
+        }
+    }
+    EXPECT_GE(brightestLine, 128u);
 
     // With speckle on for this slice the buffer is Denoll's output on the
     // unfiltered image.
