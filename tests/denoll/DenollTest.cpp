@@ -153,6 +153,76 @@ TEST(DenollTest, WritesExactlyWidthTimesHeightBytes)
     }
 }
 
+// The filter as denoll.h states it, with every window summed directly.
+std::vector<uint8_t> DirectFilter(const std::vector<uint8_t>& source, int width, int height,
+                                  float edgeFall, float contrast, int halfWidth)
+{
+    std::vector<uint8_t> out(source.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int64_t count = 0;
+            int64_t sum = 0;
+            int64_t squares = 0;
+            for (int wy = std::max(y - halfWidth, 0); wy <= std::min(y + halfWidth, height - 1); ++wy) {
+                for (int wx = std::max(x - halfWidth, 0); wx <= std::min(x + halfWidth, width - 1); ++wx) {
+                    if (wx == x && wy == y) {
+                        continue;
+                    }
+                    const int64_t v = source[static_cast<size_t>(wy * width + wx)];
+                    ++count;
+                    sum += v;
+                    squares += v * v;
+                }
+            }
+            const uint8_t centre = source[static_cast<size_t>(y * width + x)];
+            if (count == 0) {
+                out[static_cast<size_t>(y * width + x)] = centre;
+                continue;
+            }
+            const double n = static_cast<double>(count);
+            const double mean = static_cast<double>(sum) / n;
+            const double variance = static_cast<double>(squares * count - sum * sum) / (n * n);
+            const double speckle = static_cast<double>(contrast) * mean;
+            const double k = variance > speckle * speckle ? (variance - speckle * speckle) / variance : 0.0;
+            const double w = 1.0 - static_cast<double>(edgeFall) * k;
+            const double value = std::floor(centre + w * (mean - centre) + 0.5);
+            out[static_cast<size_t>(y * width + x)] = static_cast<uint8_t>(std::clamp(value, 0.0, 255.0));
+        }
+    }
+    return out;
+}
+
+TEST(DenollTest, MatchesDirectWindowSumsForEveryBandAndShape)
+{
+    const auto f = [](float value) { return std::bit_cast<uint32_t>(value); };
+    // Band 1 (sides up to 20): half-width 3; band 2 (up to 40): 16; band 3: 1.
+    const std::vector<uint32_t> params = {20, f(0.8f), f(0.3f), f(0.3f), 0,  40, f(1.0f), f(0.6f),
+                                          f(1.6f), 0, 2000, f(0.5f), f(0.0f), f(0.0f), 0};
+    struct Shape {
+        int Width;
+        int Height;
+        float EdgeFall;
+        float Contrast;
+        int HalfWidth;
+    };
+    const Shape shapes[] = {{1, 1, 0.8f, 0.3f, 3},   {20, 3, 0.8f, 0.3f, 3},  {5, 17, 0.8f, 0.3f, 3},
+                            {33, 40, 1.0f, 0.6f, 16}, {2, 39, 1.0f, 0.6f, 16}, {41, 9, 0.5f, 0.0f, 1},
+                            {70, 45, 0.5f, 0.0f, 1}};
+    std::mt19937 random(8);
+    for (const Shape& shape : shapes) {
+        std::vector<uint8_t> source(static_cast<size_t>(shape.Width * shape.Height));
+        for (auto& p : source) {
+            p = static_cast<uint8_t>(random());
+        }
+        std::vector<uint8_t> target(source.size(), 0);
+        const int32_t dims[3] = {shape.Width, shape.Height, 1};
+        ASSERT_EQ(B_Image_Filter(source.data(), target.data(), dims, params.data()), 1);
+        EXPECT_EQ(target, DirectFilter(source, shape.Width, shape.Height, shape.EdgeFall,
+                                       shape.Contrast, shape.HalfWidth))
+            << shape.Width << "x" << shape.Height;
+    }
+}
+
 TEST(DenollTest, TheOutputIsTheSameOnEveryRun)
 {
     std::mt19937 random(7);
