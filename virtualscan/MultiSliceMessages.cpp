@@ -87,6 +87,13 @@ SetUpOutcome FirstSetUp(VirtualScanController& controller)
     return {true, result};
 }
 
+// The sub-code along which a slice of reference plane 0, 1 or 2 moves.
+int32_t TranslationSubCode(int32_t plane)
+{
+    static constexpr int32_t kSubCodes[3] = {0x10, 0x00, 0x20};
+    return kSubCodes[plane];
+}
+
 std::optional<int32_t> PanHundredths(double pan)
 {
     return quadrel::TruncToInt32(pan * 100.0);
@@ -98,7 +105,8 @@ int32_t InitMsv(VirtualScanController& controller, const Msg2DRequest&, Msg2DRep
 {
     MultiSliceState& view = controller.View;
     view.Magnification = 100;
-    view.PlaneSub = 0x10;
+    // The slice moves along the reference plane's own axis (16 for plane 0).
+    view.PlaneSub = TranslationSubCode(view.ReferencePlane);
     view.SliceStep = 0;
     view.LastOrientationValue = 0;
     view.CurrentSlice = 0;
@@ -240,9 +248,8 @@ int32_t SetSelectPlane(VirtualScanController& controller, const Msg2DRequest& re
     if ((view.ReferencePlane == 2) != (plane == 2)) {
         view.PanY = -view.PanY;
     }
-    static constexpr int32_t kPlaneSubOf[3] = {0x10, 0x00, 0x20};
     view.ReferencePlane = plane;
-    view.PlaneSub = kPlaneSubOf[plane];
+    view.PlaneSub = TranslationSubCode(plane);
     view.SliceStep = 0;
     view.LastOrientationValue = 0;
     view.CurrentSlice = 0;

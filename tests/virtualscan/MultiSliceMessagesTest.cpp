@@ -278,6 +278,17 @@ TEST_F(MultiSliceMessagesTest, SliceControlForEachPlane)
     }
 }
 
+TEST_F(MultiSliceMessagesTest, InitMsvKeepsTheSliceAxisOfTheReferencePlane)
+{
+    PrepareView(100, 100);
+    ASSERT_EQ(Result({.Msg = ICM_SET_SELECT_PLANE, .Param0 = 2}), 1);
+    ASSERT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
+    Engine().ClearCalls();
+    ASSERT_EQ(Result({.Msg = ICM_SLICE_CONTROL, .Param0 = 6}), 1);
+    // INIT_MSV resets pan to 1.875 (pan y is not negated again).
+    EXPECT_EQ(SentWords(), SliceSequence(2, 6, 0x00, 0, false, 187, 187));
+}
+
 TEST_F(MultiSliceMessagesTest, SliceControlWithTheOrientationRendererFollowing)
 {
     PrepareView(100, 100);
