@@ -11,22 +11,11 @@
 #include <vector>
 
 #include "sweepcast/msg2d.h"
+#include "tests/virtualscan/AllMessages.h"
 #include "tests/virtualscan/fake/RecordingEngine.h"
 
 namespace {
 
-constexpr std::array<uint32_t, 75> kMessages = {
-    0x11000000, 0x11000005, 0x11000010, 0x11000100, 0x11000110, 0x11000111, 0x11000120,
-    0x11000130, 0x11000140, 0x11000200, 0x11000300, 0x11001000, 0x11001010, 0x11010000,
-    0x11100000, 0x11200000, 0x12000010, 0x12000210, 0x12000220, 0x12000230, 0x12000240,
-    0x12000250, 0x12000260, 0x12000270, 0x12000500, 0x12000510, 0x12000520, 0x12000600,
-    0x12000700, 0x12000710, 0x12000720, 0x12000900, 0x12100000, 0x12100100, 0x12100200,
-    0x13000000, 0x13000100, 0x13000200, 0x13000300, 0x13000400, 0x13000500, 0x13000600,
-    0x13000700, 0x13000800, 0x13000900, 0x13001000, 0x13001100, 0x13001200, 0x14000000,
-    0x14000100, 0x14000110, 0x14000120, 0x14000130, 0x14000140, 0x14000150, 0x14000160,
-    0x14000170, 0x14000180, 0x14000190, 0x14000200, 0x14000210, 0x15000000, 0x15000100,
-    0x15000200, 0x15000400, 0x16000000, 0x16000100, 0x16000200, 0x16000300, 0x16000400,
-    0x16000500, 0x16000600, 0x16000700, 0x26000000, 0x26000100};
 
 constexpr std::array<int32_t, 16> kCommands = {0,      1,      2,      3,      0x1100, 0x1101,
                                                0x1110, 0x1111, 0x1120, 0x1121, 0x1130, 0x1210,
@@ -69,6 +58,7 @@ int32_t Parameter(Reader& reader)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    using sweepcast::test::kAllMessages;
     using sweepcast::test::RecordingEngine;
     static std::vector<uint8_t> buffer(576 * 576 * 3);
     RecordingEngine& engine = RecordingEngine::Instance();
@@ -76,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Reader reader(data, size);
     for (int step = 0; step < 32 && !reader.Empty(); ++step) {
         const uint8_t selector = reader.Byte();
-        const uint32_t msg = selector < 240 ? kMessages[selector % kMessages.size()]
+        const uint32_t msg = selector < 240 ? kAllMessages[selector % kAllMessages.size()]
                                             : static_cast<uint32_t>(reader.Word());
         const uint8_t commandByte = reader.Byte();
         const int32_t cmd =
