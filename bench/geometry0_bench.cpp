@@ -55,17 +55,7 @@ struct BenchRig {
         static_cast<void>(Prepare(*renderer52, signedColor, DATA_CODE_GREY_SIGNED));
         map.Build(60, 255, 0.0, 1.0, 2.0);
         static_cast<void>(renderer50->SetOpacityCurve(&map, 0.02, 1.0));
-        reference.halfLineSpan = static_cast<float>(
-            std::fabs(grey.lineTable.back() - grey.lineTable.front()) / 2.0);
-        reference.modelExtent = grey.volume.dims;
-        reference.lineCount = grey.volume.lines;
-        reference.sampleCount = grey.volume.samples;
-        reference.frameCount = grey.volume.frames;
-        reference.frameStride = grey.volume.FrameStride();
-        reference.radialOffset1 = static_cast<float>(grey.volume.radialOffset1);
-        reference.radialOffset2 = static_cast<float>(grey.volume.radialOffset2);
-        reference.lineLookup = renderer50->LineIndexTable().data();
-        reference.frameLookup = renderer50->FrameIndexTable().data();
+        reference = ReferenceInputsOf(*renderer50, grey.volume);
     }
 };
 
@@ -102,18 +92,7 @@ std::vector<Point4> MappingPoints()
 void BM_MapGroup4(benchmark::State& state)
 {
     const ReferenceMappingInputs& in = Rig().reference;
-    Geometry0Constants c;
-    c.halfLineSpan = in.halfLineSpan;
-    c.modelExtent = in.modelExtent;
-    c.lineCount = in.lineCount;
-    c.sampleCount = in.sampleCount;
-    c.frameCount = in.frameCount;
-    c.frameStride = in.frameStride;
-    c.radialOffset1 = in.radialOffset1;
-    c.radialOffset2 = in.radialOffset2;
-    c.lineLookup = in.lineLookup;
-    c.frameLookup = in.frameLookup;
-    const Geometry0Mapping mapping(c);
+    const Geometry0Mapping mapping(MappingConstantsOf(in));
     const std::vector<Point4> points = MappingPoints();
     MappedGroup4 group;
     for (auto _ : state) {

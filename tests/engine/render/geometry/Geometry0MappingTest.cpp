@@ -74,40 +74,6 @@ TEST(RunStepperTest, ExtendedCarryKeepsTheGroupInDoubleAndStoresBackOnce)
     }
 }
 
-// The mapping inputs of a renderer prepared on a fixture volume.
-ReferenceMappingInputs InputsOf(const VolumeRendererBase& renderer, const Geometry0Volume& volume)
-{
-    const std::vector<double> lines = volume.LineTable();
-    ReferenceMappingInputs in;
-    in.halfLineSpan = static_cast<float>(std::fabs(lines.back() - lines.front()) / 2.0);
-    in.modelExtent = volume.dims;
-    in.lineCount = volume.lines;
-    in.sampleCount = volume.samples;
-    in.frameCount = volume.frames;
-    in.frameStride = volume.FrameStride();
-    in.radialOffset1 = static_cast<float>(volume.radialOffset1);
-    in.radialOffset2 = static_cast<float>(volume.radialOffset2);
-    in.lineLookup = renderer.LineIndexTable().data();
-    in.frameLookup = renderer.FrameIndexTable().data();
-    return in;
-}
-
-Geometry0Constants ConstantsOf(const ReferenceMappingInputs& in)
-{
-    Geometry0Constants c;
-    c.halfLineSpan = in.halfLineSpan;
-    c.modelExtent = in.modelExtent;
-    c.lineCount = in.lineCount;
-    c.sampleCount = in.sampleCount;
-    c.frameCount = in.frameCount;
-    c.frameStride = in.frameStride;
-    c.radialOffset1 = in.radialOffset1;
-    c.radialOffset2 = in.radialOffset2;
-    c.lineLookup = in.lineLookup;
-    c.frameLookup = in.frameLookup;
-    return c;
-}
-
 void ExpectSameAsReference(const Geometry0Mapping& mapping, const ReferenceMappingInputs& in,
                            const Point4& points)
 {
@@ -135,8 +101,8 @@ TEST_P(MappingOnFixtureTest, EqualsThePerPointReferenceInAndAroundTheVolume)
     rig.channels = ConstantChannels(rig.volume, 1, 1, 1);
     Geometry0Renderer50 renderer(rig.frames);
     ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY));
-    const ReferenceMappingInputs in = InputsOf(renderer, rig.volume);
-    const Geometry0Mapping mapping(ConstantsOf(in));
+    const ReferenceMappingInputs in = ReferenceInputsOf(renderer, rig.volume);
+    const Geometry0Mapping mapping(MappingConstantsOf(in));
     std::mt19937 random(5);
     std::uniform_real_distribution<float> x(-20.0f, 20.0f);
     std::uniform_real_distribution<float> y(-20.0f, 20.0f);

@@ -19,23 +19,6 @@
 namespace quadrel::geometry_test {
 namespace {
 
-ReferenceMappingInputs InputsOf(const VolumeRendererBase& renderer, const Geometry0Volume& volume)
-{
-    const std::vector<double> lines = volume.LineTable();
-    ReferenceMappingInputs in;
-    in.halfLineSpan = static_cast<float>(std::fabs(lines.back() - lines.front()) / 2.0);
-    in.modelExtent = volume.dims;
-    in.lineCount = volume.lines;
-    in.sampleCount = volume.samples;
-    in.frameCount = volume.frames;
-    in.frameStride = volume.FrameStride();
-    in.radialOffset1 = static_cast<float>(volume.radialOffset1);
-    in.radialOffset2 = static_cast<float>(volume.radialOffset2);
-    in.lineLookup = renderer.LineIndexTable().data();
-    in.frameLookup = renderer.FrameIndexTable().data();
-    return in;
-}
-
 size_t Pixels(int32_t w, int32_t h)
 {
     return static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -63,7 +46,7 @@ void CompareWithReferencePlanes(int32_t dataCode, ReferenceChannels channels)
         const int32_t threshold = static_cast<int32_t>(random() % 40);
         renderer.SetThresholds(threshold, 255);
         renderer.SetPlaneInvert(trial % 3 == 1 ? 1 : 0);
-        const ReferenceMappingInputs in = InputsOf(renderer, rig.volume);
+        const ReferenceMappingInputs in = ReferenceInputsOf(renderer, rig.volume);
         for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
             ASSERT_TRUE(SizeView(renderer, plane, width, height));
             const ViewMatrix matrix = RandomTransform(random, width);
