@@ -18,6 +18,7 @@
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
+#include "tests/engine/render/geometry/Geometry0RayReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 
 namespace quadrel::geometry_test {
@@ -395,6 +396,77 @@ TEST(Geometry0RayTest, BoxesBeyondTheRayLimitsAndMissingImagesAreRefused)
     Geometry0Renderer50 unsized(bare.frames);
     ASSERT_TRUE(Prepare(unsized, bare, DATA_CODE_GREY));
     EXPECT_EQ(unsized.RenderView(kFull), ERR_NULL_OBJECT);
+}
+
+}  // namespace
+}  // namespace quadrel::geometry_test
+
+namespace quadrel::geometry_test {
+namespace {
+
+TEST(Geometry0RayExactnessTest, EveryModeEqualsTheScalarReferenceOnRandomInputs)
+{
+    std::mt19937 random(31);
+    for (int trial = 0; trial < 4; ++trial) {
+        RendererRig rig;
+        rig.volume = trial % 2 == 0 ? StandardVolume() : DescendingVolume();
+        rig.channels = {RandomVoxels(rig.volume, random()), {}, {}};
+        std::vector<uint8_t> extra = RandomVoxels(rig.volume, random());
+        Exposed<Geometry0Renderer50> renderer(rig.frames);
+        ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY));
+        ASSERT_EQ(renderer.SetInputsGrey(rig.channels.grey.data(), extra.data()), ERR_OK);
+        const int32_t width = 13 + 2 * trial;
+        const int32_t height = 11 + 3 * trial;
+        ASSERT_TRUE(SizeView(renderer, PLANE_3D, width, height));
+        GrayMap map;
+        map.Build(static_cast<int32_t>(random() % 120), 255, 0.0, 1.0, 1.0 + (random() % 40) * 0.25);
+        const double weight = (random() % 20) / 1024.0;
+        ASSERT_EQ(renderer.SetOpacityCurve(&map, weight, 1.0), ERR_OK);
+        const ViewMatrix matrix = RandomTransform(random, width);
+        ASSERT_EQ(renderer.SetTransform(matrix), ERR_OK);
+        const auto pick = [&random](int32_t low, int32_t high) {
+            return low + static_cast<int32_t>(random() % static_cast<uint32_t>(high - low + 1));
+        };
+        const int32_t x0 = pick(-2, 3), y0 = pick(-2, 3), z0 = pick(-3, 4);
+        const int32_t x1 = pick(width - 4, width + 2), y1 = pick(height - 4, height + 2);
+        const int32_t z1 = trial == 3 ? z0 - 1 : pick(width - 3, width + 9);
+        renderer.SetRenderBox(x0, y0, z0, x1, y1, z1);
+        ReferenceRayInputs in;
+        in.grey = rig.channels.grey.data();
+        in.extra = extra.data();
+        in.matrix = matrix;
+        in.x0 = x0; in.y0 = y0; in.z0 = z0; in.x1 = x1; in.y1 = y1; in.z1 = z1;
+        in.width = width;
+        in.height = height;
+        in.opacity = renderer.GetOpacityTable().data();
+        in.primaryCurve = renderer.FirstByteCurve().data();
+        in.companionCurve = renderer.SecondByteCurve().data();
+        in.opacityThreshold = weight;
+        const ReferenceMappingInputs mapping = ReferenceInputsOf(renderer, rig.volume);
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        size_t shown = 0;
+        for (int16_t mode = 0; mode <= 17; ++mode) {
+            for (const bool preview : {false, true}) {
+                std::vector<uint8_t> primary(pixels, 0x3C);
+                std::vector<uint8_t> companion(pixels, 0x3C);
+                ReferenceRayView(mapping, in, mode, preview, primary.data(), companion.data());
+                shown += static_cast<size_t>(std::count_if(primary.begin(), primary.end(),
+                                                           [](uint8_t v) { return v != 0; }));
+                std::memset(renderer.Primary(), 0x3C, pixels);
+                std::memset(renderer.Companion(), 0x3C, pixels);
+                ASSERT_EQ(renderer.SetRenderMode(mode), ERR_OK);
+                ASSERT_EQ(renderer.RenderView(preview ? kPreview : kFull), ERR_OK);
+                EXPECT_EQ(primary, std::vector<uint8_t>(renderer.Primary(), renderer.Primary() + pixels))
+                    << "trial " << trial << " mode " << mode << " preview " << preview;
+                EXPECT_EQ(companion,
+                          std::vector<uint8_t>(renderer.Companion(), renderer.Companion() + pixels))
+                    << "trial " << trial << " mode " << mode << " preview " << preview;
+            }
+        }
+        if (z0 <= z1) {
+            EXPECT_GT(shown, pixels * 12) << "the rays should meet the volume in most modes";
+        }
+    }
 }
 
 }  // namespace
