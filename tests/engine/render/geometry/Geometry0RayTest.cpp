@@ -244,6 +244,27 @@ TEST(Geometry0RayTest, TheColourClassesAnswerMissingPassesForTheirModesAndRefuse
     }
 }
 
+TEST(Geometry0RayTest, TheColourClassesRenderTheGreyChannelAsTheGreyClass)
+{
+    RayRig grey(200, 0, 9.0);
+    ASSERT_EQ(grey.Render(4, kFull), ERR_OK);
+    const std::vector<uint8_t> expected(grey.renderer->Companion(),
+                                        grey.renderer->Companion() + kSide * kSide);
+    RendererRig rig;
+    rig.channels = ConstantChannels(rig.volume, 200, 40, 140);
+    Exposed<Geometry0Renderer52> color(rig.frames);
+    ASSERT_TRUE(Prepare(color, rig, DATA_CODE_GREY_SIGNED));
+    ASSERT_TRUE(SizeView(color, PLANE_3D, kSide, kSide));
+    ASSERT_EQ(color.SetOpacityCurve(&grey.map, 0.0, 1.0), ERR_OK);
+    ASSERT_EQ(color.SetTransform(RayTransform()), ERR_OK);
+    color.SetRenderBox(0, 0, 0, kSide - 1, kSide - 1, kSteps - 1);
+    ASSERT_EQ(color.SetRenderMode(4), ERR_OK);
+    GreyChannelRenderer& channel = color;
+    ASSERT_EQ(channel.RenderGreyChannel(kFull), ERR_OK);
+    EXPECT_EQ(std::vector<uint8_t>(color.Companion(), color.Companion() + kSide * kSide), expected);
+    EXPECT_EQ(color.RenderView(kFull), ERR_BAD_INDEX);
+}
+
 TEST(Geometry0RayTest, PixelsOutsideTheBoxAreZero)
 {
     RayRig rig(200, 0, 255.0);
