@@ -152,6 +152,23 @@ void BM_ReferencePlaneA(benchmark::State& state)
 }
 BENCHMARK(BM_ReferencePlaneA)->Args({576, 50})->Args({600, 50})->Args({576, 52})->Args({600, 52});
 
+// A straight cut line of 576 points down plane A, against the plane's own render.
+void BM_RenderCutPlaneA(benchmark::State& state)
+{
+    Geometry0Renderer50& renderer = *Rig().renderer50;
+    static_cast<void>(renderer.SetPlaneImageSize(PLANE_A, 576, 576, 576, 576));
+    static_cast<void>(renderer.SetTransform(PlaneTransform(576)));
+    std::vector<CutLinePoint> points;
+    for (int32_t i = 0; i < 576; ++i) {
+        points.push_back({100 + i / 3, i, static_cast<uint8_t>(i % 3 == 0 ? 1 : 0)});
+    }
+    const CutLineView line{points.data(), points.size(), 0, 1, 0, 0};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.RenderCutPlane(PLANE_A, line));
+    }
+}
+BENCHMARK(BM_RenderCutPlaneA);
+
 // The 3D view, 200 x 200, box depth 256, by mode and quality.
 void BM_RenderView(benchmark::State& state)
 {

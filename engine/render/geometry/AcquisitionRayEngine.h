@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/core/ViewMatrix.h"
+#include "engine/render/CartesianRayCaster.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
 #include "engine/render/VolumeRendererBase.h"
@@ -32,11 +33,6 @@
 #include "quadrel/msg3d.h"
 
 namespace quadrel {
-
-// The largest number of steps a ray may take, and the largest magnitude of a
-// render box bound.
-inline constexpr int64_t kMaxAcquisitionRaySteps = 65536;
-inline constexpr int64_t kMaxAcquisitionBoxBound = int64_t{1} << 20;
 
 // Everything one grey pass reads and writes.
 struct AcquisitionRayInputs {
@@ -139,14 +135,15 @@ public:
     {
     }
 
-    // 1; 1111 for a box beyond the step or bound limits; 1108 for a missing image
+    // 1; 1111 for a box of more than kMaxRaySteps steps or a bound beyond
+    // kMaxStepBound (the Cartesian caster's limits); 1108 for a missing image
     // or when the pass buffers cannot be allocated (nothing written).
     [[nodiscard]] uint32_t Run(const GreyRayMode& mode)
     {
         const RenderBox& box = in_.box;
         if (!WithinBound(box.x0) || !WithinBound(box.x1) || !WithinBound(box.y0) ||
             !WithinBound(box.y1) || !WithinBound(box.z0) || !WithinBound(box.z1) ||
-            int64_t{box.z1} - box.z0 + 1 > kMaxAcquisitionRaySteps) {
+            int64_t{box.z1} - box.z0 + 1 > kMaxRaySteps) {
             return ERR_OUT_OF_RANGE;
         }
         if (in_.primary == nullptr || in_.companion == nullptr || in_.grey == nullptr ||
@@ -253,7 +250,7 @@ public:
 private:
     [[nodiscard]] static bool WithinBound(int32_t value)
     {
-        return value >= -kMaxAcquisitionBoxBound && value <= kMaxAcquisitionBoxBound;
+        return value >= -kMaxStepBound && value <= kMaxStepBound;
     }
 
     void Sample(const MappedGroup4& group, size_t lane, bool attenuated, GreyRay& ray) const
