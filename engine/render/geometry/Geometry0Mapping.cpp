@@ -88,35 +88,23 @@ void Geometry0Mapping::MapGroup4(const Point4& points, MappedGroup4& out) const
 {
     Coordinates4 c;
     Coordinates(points, halfLineSpan_, radialOffset1_, radialOffset2_, c);
+    // Every lane reads both lookups (any 16-bit index lies inside them) and is
+    // then tested as a whole, so the lanes run without branches.
     for (size_t i = 0; i < 4; ++i) {
-        out.inside[i] = false;
         const int32_t k = c.line[i];
-        if (k < 0 || k >= lineBound_) {
-            continue;
-        }
         const int32_t frameEntry = frameLookup_[static_cast<uint16_t>(c.tangent[i])];
+        const int32_t lineEntry = lineLookup_[static_cast<uint16_t>(c.line[i])];
         const int32_t frame = frameEntry >> 4;
-        if (frame >= lastFrame_) {
-            continue;
-        }
-        const int32_t lineEntry = lineLookup_[static_cast<size_t>(k)];
         const int32_t line = lineEntry >> 4;
-        if (line >= lastLine_) {
-            continue;
-        }
         const int32_t s = c.sample[i];
         const int32_t sample = s >> 4;
-        if (sample < 0 || sample >= lastSample_) {
-            continue;
-        }
-        if (points.z[i] < 0.0f) {
-            continue;
-        }
-        out.inside[i] = true;
+        out.inside[i] = (k >= 0) & (k < lineBound_) & (frame < lastFrame_) & (line < lastLine_) &
+                        (sample >= 0) & (sample < lastSample_) & !(points.z[i] < 0.0f);
         out.frameWeight[i] = frameEntry & 15;
         out.lineWeight[i] = lineEntry & 15;
         out.sampleWeight[i] = s & 15;
-        out.offset[i] = static_cast<int64_t>(frame) * frameStride_ + static_cast<int64_t>(line) * lineStep_ + sample;
+        out.offset[i] = static_cast<int64_t>(frame) * frameStride_ +
+                        static_cast<int64_t>(line) * lineStep_ + sample;
     }
 }
 
