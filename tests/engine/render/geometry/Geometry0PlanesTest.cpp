@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "engine/core/GrayMap.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
@@ -252,6 +254,59 @@ TEST(Geometry0PlanesTest, MissingInputsOrPlaneIdsAreRefused)
     ASSERT_TRUE(SizeView(renderer, PLANE_A, kSide, kSide));
     EXPECT_EQ(renderer.RenderPlaneA(0, 0.0f), ERR_NULL_OBJECT);
     EXPECT_EQ(renderer.RenderPlane(PLANE_3D, 0.0f), ERR_BAD_INDEX);
+}
+
+}  // namespace
+}  // namespace quadrel::geometry_test
+
+namespace quadrel::geometry_test {
+namespace {
+
+TEST(Geometry0DegenerateTest, OneLineOneFrameOrOneSampleLeavesEverythingEmpty)
+{
+    for (int which = 0; which < 3; ++which) {
+        RendererRig rig;
+        int32_t* counts[3] = {&rig.volume.lines, &rig.volume.frames, &rig.volume.samples};
+        *counts[which] = 1;
+        rig.channels = ConstantChannels(rig.volume, 77, 0, 0);
+        Exposed<Geometry0Renderer50> renderer(rig.frames);
+        ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY)) << which;
+        ASSERT_TRUE(SizeView(renderer, PLANE_A, 16, 16));
+        ASSERT_EQ(renderer.SetTransform(AxisTransform(8.0, 0.0, 20.0)), ERR_OK);
+        std::memset(renderer.PlaneGrey(PLANE_A), 0xE1, 256);
+        ASSERT_EQ(renderer.RenderPlaneA(0, 0.0f), ERR_OK);
+        EXPECT_EQ(std::count(renderer.PlaneGrey(PLANE_A), renderer.PlaneGrey(PLANE_A) + 256, 0), 256)
+            << which;
+    }
+}
+
+TEST(Geometry0DegenerateTest, TransformsThatAreNotFiniteSampleNothing)
+{
+    RendererRig rig;
+    rig.channels = ConstantChannels(rig.volume, 77, 0, 0);
+    Exposed<Geometry0Renderer50> renderer(rig.frames);
+    ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY));
+    ASSERT_TRUE(SizeView(renderer, PLANE_C, 16, 16));
+    ASSERT_TRUE(SizeView(renderer, PLANE_3D, 16, 16));
+    GrayMap map;
+    map.Build(0, 255, 0.0, 1.0, 255.0);
+    ASSERT_EQ(renderer.SetOpacityCurve(&map, 0.0, 1.0), ERR_OK);
+    for (const double bad : {std::nan(""), 1e300, -1e300}) {
+        ViewMatrix matrix = AxisTransform(8.0, 0.0, 20.0);
+        matrix[3] = bad;
+        matrix[6] = bad;
+        ASSERT_EQ(renderer.SetTransform(matrix), ERR_OK);
+        ASSERT_EQ(renderer.RenderPlaneC(0, 3.0f), ERR_OK);
+        EXPECT_EQ(std::count(renderer.PlaneGrey(PLANE_C), renderer.PlaneGrey(PLANE_C) + 256, 0), 256);
+        renderer.SetRenderBox(0, 0, 0, 15, 15, 40);
+        ASSERT_EQ(renderer.SetRenderMode(1), ERR_OK);
+        ASSERT_EQ(renderer.RenderView(1), ERR_OK);
+        EXPECT_EQ(std::count(renderer.Primary(), renderer.Primary() + 256, 0), 256);
+        GuardedBuffer box(2 * 2 * 2);
+        renderer.SetRenderBox(0, 0, 0, 1, 1, 1);
+        ASSERT_EQ(renderer.ExtractBoxToBuffers(box.Data(), nullptr, nullptr), ERR_OK);
+        EXPECT_EQ(box.CountValue(0), 8u);
+    }
 }
 
 }  // namespace
