@@ -286,6 +286,44 @@ TEST(Geometry0CutPlaneTest, WithoutCutImagesNothingIsWritten)
     EXPECT_EQ(renderer.RenderCutPlane(PLANE_3D, Line(points, 0)), ERR_BAD_INDEX);
 }
 
+TEST(Geometry0CutPlaneTest, EachRowIsTheDepthProfileThatPlaneCShowsUnderItsPoint)
+{
+    // Cut plane A takes (x, j, y); plane C at depth y takes pixel (x, row j) at the
+    // same view point, and with dyadic entries both walks meet the same model points.
+    RendererRig rig;
+    rig.channels = {RandomVoxels(rig.volume, 41), RandomVoxels(rig.volume, 42),
+                    RandomVoxels(rig.volume, 43)};
+    for (auto& v : rig.channels.color) {
+        v = static_cast<uint8_t>(v % 5);
+    }
+    Exposed<Geometry0Renderer52> renderer(rig.frames);
+    ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY_SIGNED));
+    constexpr int32_t kSize = 18;
+    for (int16_t id = PLANE_A; id <= PLANE_C; ++id) {
+        ASSERT_TRUE(SizeView(renderer, id, kSize, kSize));
+    }
+    renderer.SetThresholds(6, 255);
+    ASSERT_EQ(renderer.SetTransform(
+                  MakeTransform({0.75, 0, 0}, {0, 0.375, 0}, {0, 0, 1.5}, {-7, -3.5, 16})),
+              ERR_OK);
+    const std::vector<CutLinePoint> points{{3, 0, 0}, {5, 4, 0}, {9, 7, 0}, {17, 12, 0}, {0, 17, 0}};
+    ASSERT_EQ(renderer.RenderCutPlane(PLANE_A, Line(points, 2)), ERR_OK);
+    const std::vector<uint8_t> grey(renderer.Cut(0), renderer.Cut(0) + kSize * kSize);
+    const std::vector<uint8_t> second(renderer.Cut(1), renderer.Cut(1) + kSize * kSize);
+    size_t inside = 0;
+    for (size_t k = 0; k < points.size(); ++k) {
+        ASSERT_EQ(renderer.RenderPlaneC(0, static_cast<float>(points[k].y)), ERR_OK);
+        const size_t row = static_cast<size_t>(kSize - 1 - 2 - static_cast<int32_t>(k));
+        for (int32_t j = 0; j < kSize; ++j) {
+            const size_t pixel = static_cast<size_t>(j * kSize + points[k].x);
+            EXPECT_EQ(grey[row * kSize + static_cast<size_t>(j)], renderer.PlaneGrey(PLANE_C)[pixel]) << k << " " << j;
+            EXPECT_EQ(second[row * kSize + static_cast<size_t>(j)], renderer.PlaneSecond(PLANE_C)[pixel]) << k << " " << j;
+            inside += renderer.PlaneGrey(PLANE_C)[pixel] != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inside, points.size() * kSize / 2);
+}
+
 // ---- Box export -------------------------------------------------------------------
 
 // Dyadic entries, so the box's runs and plane C's runs meet the same model points.
