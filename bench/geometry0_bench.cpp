@@ -13,6 +13,7 @@
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
+#include "tests/engine/render/geometry/Geometry0RayReference.h"
 #include "tests/engine/render/geometry/Geometry0Reference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 
@@ -169,14 +170,17 @@ void BM_RenderCutPlaneA(benchmark::State& state)
 }
 BENCHMARK(BM_RenderCutPlaneA);
 
+ViewMatrix ViewTransform()
+{
+    return MakeTransform({1, 0, 0}, {0, 0.25, 0}, {0.05, 0, 0.9}, {-100, -25, 15});
+}
+
 // The 3D view, 200 x 200, box depth 256, by mode and quality.
 void BM_RenderView(benchmark::State& state)
 {
     Geometry0Renderer50& renderer = *Rig().renderer50;
     static_cast<void>(renderer.SetPlaneImageSize(PLANE_3D, 200, 200, 200, 200));
-    const double s = 1.0;
-    static_cast<void>(renderer.SetTransform(
-        MakeTransform({s, 0, 0}, {0, s * 0.25, 0}, {0.05, 0, s * 0.9}, {-100, -25, 15})));
+    static_cast<void>(renderer.SetTransform(ViewTransform()));
     renderer.SetRenderBox(0, 0, 0, 199, 199, 255);
     static_cast<void>(renderer.SetRenderMode(static_cast<int16_t>(state.range(0))));
     const auto flags = static_cast<uint32_t>(state.range(1));
@@ -187,6 +191,33 @@ void BM_RenderView(benchmark::State& state)
 BENCHMARK(BM_RenderView)
     ->ArgsProduct({{0, 1, 3, 4, 17}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceView(benchmark::State& state)
+{
+    Geometry0Renderer50& renderer = *Rig().renderer50;
+    ReferenceRayInputs in;
+    in.grey = Rig().grey.channels.grey.data();
+    in.extra = in.grey;
+    in.matrix = ViewTransform();
+    in.x1 = 199;
+    in.y1 = 199;
+    in.z1 = 255;
+    in.width = 200;
+    in.height = 200;
+    in.opacity = renderer.GetOpacityTable().data();
+    in.primaryCurve = renderer.FirstByteCurve().data();
+    in.companionCurve = renderer.SecondByteCurve().data();
+    in.opacityThreshold = renderer.OpacityCurveWeight();
+    std::vector<uint8_t> primary(200 * 200);
+    std::vector<uint8_t> companion(200 * 200);
+    const auto mode = static_cast<int>(state.range(0));
+    const bool preview = state.range(1) == 0;
+    for (auto _ : state) {
+        ReferenceRayView(Rig().reference, in, mode, preview, primary.data(), companion.data());
+        benchmark::DoNotOptimize(primary.data());
+    }
+}
+BENCHMARK(BM_ReferenceView)->ArgsProduct({{0, 1, 3, 4, 17}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
