@@ -356,6 +356,10 @@ protected:
     // GetPlaneImage 75/81 then reads that size (plane A's while none is recorded).
     void RecordCutPlane(int16_t planeId) { cutPlaneId_ = planeId; }
 
+    // Half the span of the line positions, |last - first| / 2 in single precision
+    // (0 without a line table).
+    [[nodiscard]] float HalfLineSpan() const;
+
     // Written by every RenderView before the mode is looked at.
     void SetPassQuality(double renderScale, int32_t previewCode);
 
@@ -397,8 +401,6 @@ private:
     // 0 <= sample < S - 1; outside entries get only their flag (0) written.
     void WriteEntry(SampleMapEntry& entry, const AcquisitionPosition& position,
                     int32_t frameLimit) const;
-    [[nodiscard]] float HalfLineSpan() const;
-
     [[nodiscard]] uint32_t CopyView(const uint8_t* image, const PlaneGeometry& plane,
                                     uint8_t* destination) const;
     [[nodiscard]] uint32_t BlendView(const uint8_t* primary, const uint8_t* companion,

@@ -1,0 +1,224 @@
+// The geometry-0 mapping, the section planes and the grey 3D view on an
+// acquisition of 150 frames x 200 lines x 256 samples. The mapping and the planes
+// run beside their scalar references from the test tree in the same run; the 3D
+// view runs in full quality and preview of the same modes.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/GrayMap.h"
+#include "engine/render/geometry/Geometry0Mapping.h"
+#include "engine/render/geometry/Geometry0Renderer50.h"
+#include "engine/render/geometry/Geometry0Renderer52.h"
+#include "tests/engine/render/geometry/Geometry0RayReference.h"
+#include "tests/engine/render/geometry/Geometry0Reference.h"
+#include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
+
+namespace {
+
+using namespace quadrel;
+using namespace quadrel::geometry_test;
+
+Geometry0Volume BenchVolume()
+{
+    Geometry0Volume volume;
+    volume.frames = 150;
+    volume.lines = 200;
+    volume.samples = 256;
+    volume.frameStep = 0.004;
+    volume.dims = 256;
+    return volume;
+}
+
+// One renderer of each class on the bench volume, built once.
+struct BenchRig {
+    RendererRig grey;
+    RendererRig signedColor;
+    std::unique_ptr<Geometry0Renderer50> renderer50;
+    std::unique_ptr<Geometry0Renderer52> renderer52;
+    GrayMap map;
+    ReferenceMappingInputs reference;
+
+    BenchRig()
+    {
+        for (RendererRig* rig : {&grey, &signedColor}) {
+            rig->volume = BenchVolume();
+        }
+        grey.channels.grey = RandomVoxels(grey.volume, 1);
+        signedColor.channels = {grey.channels.grey, RandomVoxels(grey.volume, 2),
+                                RandomVoxels(grey.volume, 3)};
+        renderer50 = std::make_unique<Geometry0Renderer50>(grey.frames);
+        renderer52 = std::make_unique<Geometry0Renderer52>(signedColor.frames);
+        static_cast<void>(Prepare(*renderer50, grey, DATA_CODE_GREY));
+        static_cast<void>(Prepare(*renderer52, signedColor, DATA_CODE_GREY_SIGNED));
+        map.Build(60, 255, 0.0, 1.0, 2.0);
+        static_cast<void>(renderer50->SetOpacityCurve(&map, 0.02, 1.0));
+        reference = ReferenceInputsOf(*renderer50, grey.volume);
+    }
+};
+
+BenchRig& Rig()
+{
+    static BenchRig rig;
+    return rig;
+}
+
+// A plane through the fan, pixel = 0.4 units.
+ViewMatrix PlaneTransform(int32_t side)
+{
+    const double s = 0.4 * 576.0 / side;
+    return MakeTransform({s, 0, 0}, {0, s * 0.25, 0}, {0, 0, s}, {-100, -20, 20});
+}
+
+std::vector<Point4> MappingPoints()
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> x(-110.0f, 110.0f);
+    std::uniform_real_distribution<float> y(-60.0f, 60.0f);
+    std::uniform_real_distribution<float> z(-10.0f, 280.0f);
+    std::vector<Point4> points(16384);
+    for (Point4& p : points) {
+        for (size_t lane = 0; lane < 4; ++lane) {
+            p.x[lane] = x(random);
+            p.y[lane] = y(random);
+            p.z[lane] = z(random);
+        }
+    }
+    return points;
+}
+
+void BM_MapGroup4(benchmark::State& state)
+{
+    const ReferenceMappingInputs& in = Rig().reference;
+    const Geometry0Mapping mapping(MappingConstantsOf(in));
+    const std::vector<Point4> points = MappingPoints();
+    MappedGroup4 group;
+    for (auto _ : state) {
+        for (const Point4& p : points) {
+            mapping.MapGroup4(p, group);
+            benchmark::DoNotOptimize(group);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()) * 4);
+}
+BENCHMARK(BM_MapGroup4);
+
+void BM_MapReference(benchmark::State& state)
+{
+    const ReferenceMappingInputs& in = Rig().reference;
+    const std::vector<Point4> points = MappingPoints();
+    for (auto _ : state) {
+        for (const Point4& p : points) {
+            for (size_t lane = 0; lane < 4; ++lane) {
+                benchmark::DoNotOptimize(ReferenceMap(in, p.x[lane], p.y[lane], p.z[lane]));
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()) * 4);
+}
+BENCHMARK(BM_MapReference);
+
+void BM_RenderPlaneA(benchmark::State& state)
+{
+    const auto side = static_cast<int32_t>(state.range(0));
+    const bool signedColor = state.range(1) == DATA_CODE_GREY_SIGNED;
+    VolumeRendererBase& renderer = signedColor ? static_cast<VolumeRendererBase&>(*Rig().renderer52)
+                                               : *Rig().renderer50;
+    static_cast<void>(renderer.SetPlaneImageSize(PLANE_A, side, side, side, side));
+    static_cast<void>(renderer.SetTransform(PlaneTransform(side)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.RenderPlaneA(0, 0.0f));
+    }
+}
+BENCHMARK(BM_RenderPlaneA)->Args({576, 50})->Args({600, 50})->Args({576, 52})->Args({600, 52});
+
+void BM_ReferencePlaneA(benchmark::State& state)
+{
+    const auto side = static_cast<int32_t>(state.range(0));
+    const bool signedColor = state.range(1) == DATA_CODE_GREY_SIGNED;
+    const Channels& channels = signedColor ? Rig().signedColor.channels : Rig().grey.channels;
+    std::vector<uint8_t> grey(static_cast<size_t>(side) * static_cast<size_t>(side));
+    std::vector<uint8_t> second(grey.size());
+    const ViewMatrix matrix = PlaneTransform(side);
+    for (auto _ : state) {
+        ReferencePlane(Rig().reference,
+                       signedColor ? ReferenceChannels::Signed : ReferenceChannels::Grey,
+                       channels.grey.data(), channels.color.data(), channels.signedColor.data(), 2,
+                       false, matrix, PLANE_A, 0.0f, side, side, grey.data(), second.data());
+        benchmark::DoNotOptimize(grey.data());
+    }
+}
+BENCHMARK(BM_ReferencePlaneA)->Args({576, 50})->Args({600, 50})->Args({576, 52})->Args({600, 52});
+
+// A straight cut line of 576 points down plane A, against the plane's own render.
+void BM_RenderCutPlaneA(benchmark::State& state)
+{
+    Geometry0Renderer50& renderer = *Rig().renderer50;
+    static_cast<void>(renderer.SetPlaneImageSize(PLANE_A, 576, 576, 576, 576));
+    static_cast<void>(renderer.SetTransform(PlaneTransform(576)));
+    std::vector<CutLinePoint> points;
+    for (int32_t i = 0; i < 576; ++i) {
+        points.push_back({100 + i / 3, i, static_cast<uint8_t>(i % 3 == 0 ? 1 : 0)});
+    }
+    const CutLineView line{points.data(), points.size(), 0, 1, 0, 0};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.RenderCutPlane(PLANE_A, line));
+    }
+}
+BENCHMARK(BM_RenderCutPlaneA);
+
+ViewMatrix ViewTransform()
+{
+    return MakeTransform({1, 0, 0}, {0, 0.25, 0}, {0.05, 0, 0.9}, {-100, -25, 15});
+}
+
+// The 3D view, 200 x 200, box depth 256, by mode and quality.
+void BM_RenderView(benchmark::State& state)
+{
+    Geometry0Renderer50& renderer = *Rig().renderer50;
+    static_cast<void>(renderer.SetPlaneImageSize(PLANE_3D, 200, 200, 200, 200));
+    static_cast<void>(renderer.SetTransform(ViewTransform()));
+    renderer.SetRenderBox(0, 0, 0, 199, 199, 255);
+    static_cast<void>(renderer.SetRenderMode(static_cast<int16_t>(state.range(0))));
+    const auto flags = static_cast<uint32_t>(state.range(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.RenderView(flags));
+    }
+}
+BENCHMARK(BM_RenderView)
+    ->ArgsProduct({{0, 1, 3, 4, 17}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceView(benchmark::State& state)
+{
+    Geometry0Renderer50& renderer = *Rig().renderer50;
+    ReferenceRayInputs in;
+    in.grey = Rig().grey.channels.grey.data();
+    in.extra = in.grey;
+    in.matrix = ViewTransform();
+    in.x1 = 199;
+    in.y1 = 199;
+    in.z1 = 255;
+    in.width = 200;
+    in.height = 200;
+    in.opacity = renderer.GetOpacityTable().data();
+    in.primaryCurve = renderer.FirstByteCurve().data();
+    in.companionCurve = renderer.SecondByteCurve().data();
+    in.opacityThreshold = renderer.OpacityCurveWeight();
+    std::vector<uint8_t> primary(200 * 200);
+    std::vector<uint8_t> companion(200 * 200);
+    const auto mode = static_cast<int>(state.range(0));
+    const bool preview = state.range(1) == 0;
+    for (auto _ : state) {
+        ReferenceRayView(Rig().reference, in, mode, preview, primary.data(), companion.data());
+        benchmark::DoNotOptimize(primary.data());
+    }
+}
+BENCHMARK(BM_ReferenceView)->ArgsProduct({{0, 1, 3, 4, 17}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,102 @@
+#pragma once
+// The channel policies of the acquisition-grid renderers: what one mapped point
+// gives in the grey channel and in the second channel, by data code. The section
+// planes, cut planes and box export of every acquisition family sample through
+// one of these.
+//
+//   data code  grey            second channel                       empty second
+//   50         grey fetch      (none)                               -
+//   51         grey fetch      colour fetch above the threshold     0
+//   52         grey fetch      signed fetch, gated                  128
+//
+// The gate of code 52 is the colour byte at the cell's base voxel (not
+// interpolated); it must exceed 2, and the signed value must lie farther than the
+// threshold from 128, else the second channel is 128.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/render/geometry/Geometry0Mapping.h"
+
+namespace quadrel {
+
+// The voxel buffers a policy reads (borrowed) and the sample threshold.
+struct VoxelInputs {
+    const uint8_t* grey = nullptr;
+    const uint8_t* color = nullptr;
+    const uint8_t* signedColor = nullptr;
+    int32_t lowThreshold = 2;
+};
+
+// What one inside point gives.
+struct ChannelValues {
+    int32_t grey = 0;
+    int32_t second = 0;
+    // The code-52 gate byte; 0 elsewhere.
+    int32_t gate = 0;
+};
+
+// The fixed gate of the signed channel: the colour byte must exceed it.
+inline constexpr int32_t kSignedGate = 2;
+inline constexpr uint8_t kSignedNeutral = 128;
+
+struct GreyChannels {
+    static constexpr bool kHasSecond = false;
+    static constexpr uint8_t kSecondEmpty = 0;
+    // Caller buffers the box export needs.
+    static constexpr int kBoxBuffers = 1;
+
+    [[nodiscard]] static bool HasInputs(const VoxelInputs& voxels) { return voxels.grey != nullptr; }
+
+    template <typename Mapping>
+    [[nodiscard]] static ChannelValues Sample(const Mapping& mapping, const VoxelInputs& voxels,
+                                              const MappedGroup4& group, size_t lane)
+    {
+        return {mapping.Fetch(voxels.grey, group, lane), 0, 0};
+    }
+};
+
+struct ThresholdedColorChannels {
+    static constexpr bool kHasSecond = true;
+    static constexpr uint8_t kSecondEmpty = 0;
+    static constexpr int kBoxBuffers = 2;
+
+    [[nodiscard]] static bool HasInputs(const VoxelInputs& voxels)
+    {
+        return voxels.grey != nullptr && voxels.color != nullptr;
+    }
+
+    template <typename Mapping>
+    [[nodiscard]] static ChannelValues Sample(const Mapping& mapping, const VoxelInputs& voxels,
+                                              const MappedGroup4& group, size_t lane)
+    {
+        const int32_t color = mapping.Fetch(voxels.color, group, lane);
+        return {mapping.Fetch(voxels.grey, group, lane), color > voxels.lowThreshold ? color : 0,
+                0};
+    }
+};
+
+struct GatedSignedChannels {
+    static constexpr bool kHasSecond = true;
+    static constexpr uint8_t kSecondEmpty = kSignedNeutral;
+    static constexpr int kBoxBuffers = 3;
+
+    [[nodiscard]] static bool HasInputs(const VoxelInputs& voxels)
+    {
+        return voxels.grey != nullptr && voxels.color != nullptr && voxels.signedColor != nullptr;
+    }
+
+    template <typename Mapping>
+    [[nodiscard]] static ChannelValues Sample(const Mapping& mapping, const VoxelInputs& voxels,
+                                              const MappedGroup4& group, size_t lane)
+    {
+        const int32_t gate = voxels.color[group.offset[lane]];
+        const int32_t value = mapping.Fetch(voxels.signedColor, group, lane);
+        const int32_t distance = value > kSignedNeutral ? value - kSignedNeutral
+                                                        : kSignedNeutral - value;
+        const bool shown = gate > kSignedGate && distance > voxels.lowThreshold;
+        return {mapping.Fetch(voxels.grey, group, lane), shown ? value : kSignedNeutral, gate};
+    }
+};
+
+}  // namespace quadrel

@@ -1,0 +1,381 @@
+#pragma once
+// The ray engine of the acquisition-grid renderers: one ray per pixel of the 3D
+// view, through a mapping policy that carries four model points at a time into
+// the acquisition grid, feeding the shared ray accumulators that a grey mode row
+// names. The same skeleton serves every acquisition family; only the mapping
+// policy differs.
+//
+// Pixel (x, y) casts through the steps z0..z1 of the render box: step z is the
+// model point M0 x + M1 y + M2 z + M3 in single precision. Rows outside y0..y1
+// and columns outside x0..x1 are 0. Images are width x height bytes, row y at
+// y x width. A preview visits every second row and column and leaves the rest
+// to the preview fill. Sum images get a second pass once the image's largest ray
+// sum is known.
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/core/ViewMatrix.h"
+#include "engine/render/CartesianRayCaster.h"
+#include "engine/render/GammaLut.h"
+#include "engine/render/LookupTables.h"
+#include "engine/render/VolumeRendererBase.h"
+#include "engine/render/geometry/GreyRayModes.h"
+#include "engine/render/geometry/RunStepper.h"
+#include "engine/render/ray_accumulators.h"
+#include "quadrel/msg3d.h"
+
+namespace quadrel {
+
+// Everything one grey pass reads and writes.
+struct AcquisitionRayInputs {
+    const uint8_t* grey = nullptr;
+    // The extra volume; the caller passes the grey volume when there is none.
+    const uint8_t* extra = nullptr;
+    ViewMatrix transform{};
+    RenderBox box{};
+    int32_t width = 0;
+    int32_t height = 0;
+    uint8_t* primary = nullptr;
+    uint8_t* companion = nullptr;
+    const int32_t* opacity = nullptr;
+    const uint8_t* primaryCurve = nullptr;
+    const uint8_t* companionCurve = nullptr;
+    // Opacities must exceed it to composite.
+    int32_t opacityThreshold = 0;
+    // 1024 in full quality, 983 in a preview.
+    int32_t opacityLimit = 1024;
+    bool preview = false;
+};
+
+// The curves of the quantities that have no curve of the renderer's own, built
+// for each render.
+struct GreyQuantityCurves {
+    std::array<uint8_t, 256> maximum{};
+    std::array<uint8_t, 256> minimum{};
+    std::array<uint8_t, 256> sum{};
+    std::array<uint8_t, 256> attenuated{};
+
+    GreyQuantityCurves()
+    {
+        GammaLut(-0.96, 49.0, 35.0, maximum.data());
+        GammaLut(1.8, 0.0, 0.0, minimum.data());
+        GammaLut(1.0, 35.0, 45.0, sum.data());
+        GammaLut(1.4, 40.0, 40.0, attenuated.data());
+    }
+};
+
+// The depth attenuation table of a render box: n = trunc(sqrt(dx^2 + dy^2 +
+// dz^2)) entries, at least one ({255} when n < 2), and the entry of the first
+// step, (n - (dz - 1)) >> 1.
+class BoxAttenuation {
+public:
+    // False when the table cannot be allocated.
+    [[nodiscard]] bool Build(const RenderBox& box)
+    {
+        const double dx = static_cast<double>(box.x1) - box.x0;
+        const double dy = static_cast<double>(box.y1) - box.y0;
+        const int64_t dz = int64_t{box.z1} - box.z0;
+        const auto n = static_cast<int64_t>(std::sqrt(dx * dx + dy * dy + static_cast<double>(dz * dz)));
+        count_ = static_cast<int32_t>(std::max<int64_t>(n, 1));
+        first_ = static_cast<int32_t>(std::max<int64_t>((n - (dz - 1)) >> 1, 0));
+        table_.reset(new (std::nothrow) int32_t[static_cast<size_t>(count_)]);
+        if (!table_) {
+            return false;
+        }
+        static_cast<void>(BuildDepthAttenuationTable(table_.get(), count_, 0));
+        return true;
+    }
+
+    void Start(DepthAttenuation& attenuation) const
+    {
+        attenuation.Start(table_.get(), count_, first_);
+    }
+
+    [[nodiscard]] int32_t Count() const { return count_; }
+    [[nodiscard]] int32_t FirstEntry() const { return first_; }
+    [[nodiscard]] const int32_t* Table() const { return table_.get(); }
+
+private:
+    std::unique_ptr<int32_t[]> table_;
+    int32_t count_ = 0;
+    int32_t first_ = 0;
+};
+
+[[nodiscard]] inline bool UsesQuantity(const GreyRayMode& mode, RayQuantity quantity)
+{
+    return mode.primary == quantity || mode.companion == quantity;
+}
+
+// The state of one ray for a grey mode: every accumulator a mode may name, fed
+// only where the row names it.
+struct GreyRay {
+    TransmittanceCompositor greyTransmittance;
+    TransmittanceCompositor extraTransmittance;
+    OpacityCompositor greyComposite;
+    OpacityCompositor extraComposite;
+    MaximumTracker maximum;
+    MinimumPositiveTracker minimum;
+    RaySum sum;
+    DepthAttenuation attenuation;
+};
+
+template <typename Mapping>
+class AcquisitionRayEngine {
+public:
+    AcquisitionRayEngine(const Mapping& mapping, const AcquisitionRayInputs& inputs)
+        : mapping_(mapping), in_(inputs)
+    {
+    }
+
+    // 1; 1111 for a box of more than kMaxRaySteps steps or a bound beyond
+    // kMaxStepBound (the Cartesian caster's limits); 1108 for a missing image
+    // or when the pass buffers cannot be allocated (nothing written).
+    [[nodiscard]] uint32_t Run(const GreyRayMode& mode)
+    {
+        const RenderBox& box = in_.box;
+        if (!WithinBound(box.x0) || !WithinBound(box.x1) || !WithinBound(box.y0) ||
+            !WithinBound(box.y1) || !WithinBound(box.z0) || !WithinBound(box.z1) ||
+            int64_t{box.z1} - box.z0 + 1 > kMaxRaySteps) {
+            return ERR_OUT_OF_RANGE;
+        }
+        if (in_.primary == nullptr || in_.companion == nullptr || in_.grey == nullptr ||
+            in_.extra == nullptr) {
+            return ERR_NULL_OBJECT;
+        }
+        const auto pixels = static_cast<size_t>(in_.width) * static_cast<size_t>(in_.height);
+        const bool sums = UsesQuantity(mode, RayQuantity::Sum);
+        std::unique_ptr<int32_t[]> raySums;
+        if (sums) {
+            raySums.reset(new (std::nothrow) int32_t[std::max<size_t>(pixels, 1)]());
+            if (!raySums) {
+                return ERR_NULL_OBJECT;
+            }
+        }
+        if (UsesQuantity(mode, RayQuantity::AttenuatedGrey) && !attenuation_.Build(box)) {
+            return ERR_NULL_OBJECT;
+        }
+        columns_ = FloatTransform::From(in_.transform);
+        mode_ = mode;
+        const int32_t step = in_.preview ? 2 : 1;
+        const int32_t rowEnd = mode.reachesLastRowAndColumn ? in_.height : in_.height - 1;
+        const int32_t columnEnd = mode.reachesLastRowAndColumn ? in_.width : in_.width - 1;
+        SumNormaliser normaliser(255.0, mode.sumRounded);
+        const auto width = static_cast<size_t>(in_.width);
+        for (int32_t y = 0; y < rowEnd; y += step) {
+            const size_t rowOffset = static_cast<size_t>(y) * width;
+            if (y < box.y0 || y > box.y1) {
+                std::memset(in_.primary + rowOffset, 0, width);
+                std::memset(in_.companion + rowOffset, 0, width);
+                continue;
+            }
+            const Vec3f rowTerm = RoundedProduct(columns_.column[1], y);
+            for (int32_t x = 0; x < columnEnd; x += step) {
+                const size_t index = rowOffset + static_cast<size_t>(x);
+                if (x < box.x0 || x > box.x1) {
+                    in_.primary[index] = 0;
+                    in_.companion[index] = 0;
+                    continue;
+                }
+                GreyRay ray;
+                Cast(rowTerm, x, ray);
+                in_.primary[index] = Output(mode.primary, ray);
+                in_.companion[index] = Output(mode.companion, ray);
+                if (sums) {
+                    raySums[index] = ray.sum.sum;
+                    normaliser.Raise(ray.sum.sum);
+                }
+            }
+        }
+        if (sums) {
+            WriteSumImage(mode, step, raySums.get(), normaliser);
+        }
+        if (!in_.preview && !mode.reachesLastRowAndColumn) {
+            ClearLastRowAndColumn();
+        }
+        return ERR_OK;
+    }
+
+    // The accumulators of one ray (pixel x of the row whose M1 y term is given).
+    void Cast(const Vec3f& rowTerm, int32_t x, GreyRay& ray) const
+    {
+        const RenderBox& box = in_.box;
+        ray.greyTransmittance.Start(in_.opacityLimit);
+        ray.extraTransmittance.Start(in_.opacityLimit);
+        ray.greyComposite.Start();
+        ray.extraComposite.Start();
+        ray.maximum.Start();
+        ray.minimum.Start();
+        ray.sum.Start();
+        const bool attenuated = UsesQuantity(mode_, RayQuantity::AttenuatedGrey);
+        if (attenuated) {
+            attenuation_.Start(ray.attenuation);
+        }
+        if (box.z1 < box.z0) {
+            return;
+        }
+        const Vec3f start = RunStart(columns_.column[3])
+                                .Add(rowTerm)
+                                .Add(columns_.column[0], x)
+                                .Add(columns_.column[2], box.z0)
+                                .Rounded();
+        const bool transmittance = mode_.primary == RayQuantity::TransmittanceGrey;
+        RunStepper stepper(start, columns_.column[2],
+                           transmittance ? LaneCarry::Single : LaneCarry::Extended);
+        const int64_t steps = int64_t{box.z1} - box.z0 + 1;
+        Point4 points;
+        MappedGroup4 group;
+        for (int64_t z = 0; z < steps; z += 4) {
+            stepper.Next(points);
+            mapping_.MapGroup4(points, group);
+            const auto lanes = static_cast<size_t>(std::min<int64_t>(4, steps - z));
+            for (size_t lane = 0; lane < lanes; ++lane) {
+                if (group.inside[lane]) {
+                    Sample(group, lane, attenuated, ray);
+                }
+            }
+            if (Finished(ray)) {
+                return;
+            }
+        }
+    }
+
+private:
+    [[nodiscard]] static bool WithinBound(int32_t value)
+    {
+        return value >= -kMaxStepBound && value <= kMaxStepBound;
+    }
+
+    void Sample(const MappedGroup4& group, size_t lane, bool attenuated, GreyRay& ray) const
+    {
+        const int32_t* opacity = in_.opacity;
+        if (mode_.primary == RayQuantity::TransmittanceGrey) {
+            const int32_t grey = mapping_.Fetch(in_.grey, group, lane);
+            ray.greyTransmittance.Add(opacity[grey], grey);
+            const int32_t extra = mapping_.Fetch(in_.extra, group, lane);
+            ray.extraTransmittance.Add(opacity[extra], extra);
+            return;
+        }
+        if (mode_.readsExtra && mode_.extraFirst) {
+            SampleExtra(group, lane, ray);
+        }
+        const int32_t grey = mapping_.Fetch(in_.grey, group, lane);
+        const int32_t contribution =
+            ray.greyComposite.Add(opacity[grey], grey, in_.opacityThreshold, in_.opacityLimit);
+        if (attenuated) {
+            ray.attenuation.Step(contribution);
+        }
+        ray.maximum.Add(grey);
+        ray.minimum.Add(grey);
+        ray.sum.Add(grey);
+        if (mode_.readsExtra && !mode_.extraFirst) {
+            SampleExtra(group, lane, ray);
+        }
+    }
+
+    void SampleExtra(const MappedGroup4& group, size_t lane, GreyRay& ray) const
+    {
+        if (ray.extraComposite.done) {
+            return;
+        }
+        const int32_t extra = mapping_.Fetch(in_.extra, group, lane);
+        static_cast<void>(ray.extraComposite.Add(in_.opacity[extra], extra, in_.opacityThreshold,
+                                                 in_.opacityLimit));
+    }
+
+    // True once no later sample can change what the mode shows.
+    [[nodiscard]] bool Finished(const GreyRay& ray) const
+    {
+        return QuantityFinished(mode_.primary, ray) && QuantityFinished(mode_.companion, ray);
+    }
+
+    [[nodiscard]] static bool QuantityFinished(RayQuantity quantity, const GreyRay& ray)
+    {
+        switch (quantity) {
+            case RayQuantity::TransmittanceGrey:
+                return ray.greyTransmittance.transmittance == 0;
+            case RayQuantity::TransmittanceExtra:
+                return ray.extraTransmittance.transmittance == 0;
+            case RayQuantity::CompositeGrey:
+            case RayQuantity::AttenuatedGrey:
+                return ray.greyComposite.done;
+            case RayQuantity::CompositeExtra:
+                return ray.extraComposite.done;
+            case RayQuantity::Maximum:
+            case RayQuantity::MinimumPositive:
+            case RayQuantity::Sum:
+                return false;
+        }
+        return false;
+    }
+
+    [[nodiscard]] uint8_t Output(RayQuantity quantity, const GreyRay& ray) const
+    {
+        switch (quantity) {
+            case RayQuantity::TransmittanceGrey:
+                return in_.primaryCurve[ray.greyTransmittance.CurveIndex()];
+            case RayQuantity::TransmittanceExtra:
+                return in_.companionCurve[ray.extraTransmittance.CurveIndex()];
+            case RayQuantity::CompositeGrey:
+                return in_.primaryCurve[ray.greyComposite.CurveIndex()];
+            case RayQuantity::CompositeExtra:
+                return in_.companionCurve[ray.extraComposite.CurveIndex()];
+            case RayQuantity::Maximum:
+                return curves_.maximum[static_cast<size_t>(ray.maximum.CurveIndex() & 255)];
+            case RayQuantity::MinimumPositive:
+                return curves_.minimum[static_cast<size_t>(ray.minimum.CurveIndex() & 255)];
+            case RayQuantity::AttenuatedGrey:
+                return curves_.attenuated[static_cast<size_t>(ray.attenuation.CurveIndex())];
+            case RayQuantity::Sum:
+                return 0;
+        }
+        return 0;
+    }
+
+    void WriteSumImage(const GreyRayMode& mode, int32_t step, const int32_t* raySums,
+                       SumNormaliser& normaliser) const
+    {
+        normaliser.Finish();
+        uint8_t* image = mode.primary == RayQuantity::Sum ? in_.primary : in_.companion;
+        const auto width = static_cast<size_t>(in_.width);
+        for (int32_t y = 0; y < in_.height; y += step) {
+            for (int32_t x = 0; x < in_.width; x += step) {
+                const size_t index = static_cast<size_t>(y) * width + static_cast<size_t>(x);
+                image[index] = curves_.sum[static_cast<size_t>(normaliser.CurveIndex(raySums[index]))];
+            }
+        }
+    }
+
+    // The pixels a full-quality pass of a bounded mode does not visit get the value
+    // the preview fill gives them.
+    void ClearLastRowAndColumn() const
+    {
+        if (in_.width <= 0 || in_.height <= 0) {
+            return;
+        }
+        const auto width = static_cast<size_t>(in_.width);
+        const size_t lastRow = static_cast<size_t>(in_.height - 1) * width;
+        std::memset(in_.primary + lastRow, 0, width);
+        std::memset(in_.companion + lastRow, 0, width);
+        for (size_t y = 0; y + 1 < static_cast<size_t>(in_.height); ++y) {
+            in_.primary[y * width + width - 1] = 0;
+            in_.companion[y * width + width - 1] = 0;
+        }
+    }
+
+    const Mapping& mapping_;
+    AcquisitionRayInputs in_;
+    GreyQuantityCurves curves_;
+    BoxAttenuation attenuation_;
+    FloatTransform columns_{};
+    GreyRayMode mode_{};
+};
+
+}  // namespace quadrel
