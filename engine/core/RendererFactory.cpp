@@ -5,6 +5,9 @@
 
 #include "engine/core/CheckedConversion.h"
 #include "engine/render/CartesianRenderer50.h"
+#include "engine/render/geometry/Geometry0Renderer50.h"
+#include "engine/render/geometry/Geometry0Renderer51.h"
+#include "engine/render/geometry/Geometry0Renderer52.h"
 
 namespace quadrel {
 
@@ -30,9 +33,10 @@ int32_t CodeOrNone(double value)
     return code ? *code : RendererFactory::kNoCode;
 }
 
-std::unique_ptr<VolumeRendererBase> MakeCartesianGrey(FrameBlendState& frameBlend)
+template <typename Renderer>
+std::unique_ptr<VolumeRendererBase> Construct(FrameBlendState& frameBlend)
 {
-    return std::make_unique<CartesianRenderer50>(frameBlend);
+    return std::make_unique<Renderer>(frameBlend);
 }
 
 }  // namespace
@@ -51,14 +55,15 @@ std::array<RendererFactory::Row, RendererFactory::kRowCount> RendererFactory::De
     constexpr uint32_t kColourPending = ERR_BAD_RENDER_MODE;
     constexpr uint32_t kGeometryPending = ERR_UNKNOWN_GEOMETRY;
     return {{
-        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY, ERR_OK, MakeCartesianGrey},
+        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY, ERR_OK, Construct<CartesianRenderer50>},
         {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_COLOR, kColourPending, nullptr},
         {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_SIGNED, kColourPending, nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY, kGeometryPending, nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_COLOR, kGeometryPending,
-         nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_SIGNED, kGeometryPending,
-         nullptr},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY, ERR_OK,
+         Construct<Geometry0Renderer50>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_COLOR, ERR_OK,
+         Construct<Geometry0Renderer51>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_SIGNED, ERR_OK,
+         Construct<Geometry0Renderer52>},
         {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY, kGeometryPending, nullptr},
         {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_COLOR, kGeometryPending,
          nullptr},

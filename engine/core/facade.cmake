@@ -8,7 +8,7 @@ quadrel_add_module(quadrel_core KIND STATIC
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEnginePrepare.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineRender.cpp
   DEPENDS quadrel_document quadrel_util quadrel_maths quadrel_exceptions quadrel_measure
-          quadrel_render quadrel_glview)
+          quadrel_render quadrel_render_geometry quadrel_glview)
 
 # The exported entry, compiled once: linked into the shared library and into
 # the tests, which call it against a statically linked engine.

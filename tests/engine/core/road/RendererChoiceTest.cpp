@@ -105,10 +105,11 @@ TEST_F(RendererChoice, FactoryTable)
         {"Cartesian grey and signed colour", 0.0, 41, 3, 52, ERR_BAD_RENDER_MODE},
         {"Cartesian data code 53", 0.0, 40, 0, 53, ERR_BAD_RENDER_MODE},
         {"Cartesian data code NaN", 0.0, 40, 0, kNaN, ERR_BAD_RENDER_MODE},
-        // Pending until the scanner-geometry renderers register.
-        {"Geometry0Renderer50", 1.0, 40, 0, 50, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry0Renderer51", 1.0, 40, 0, 51, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry0Renderer52", 1.0, 40, 0, 52, ERR_UNKNOWN_GEOMETRY},
+        // Geometry 0 makes its renderers; the other geometries are pending
+        // until their renderers register.
+        {"Geometry0Renderer50", 1.0, 40, 0, 50, ERR_OK},
+        {"Geometry0Renderer51", 1.0, 40, 0, 51, ERR_OK},
+        {"Geometry0Renderer52", 1.0, 40, 0, 52, ERR_OK},
         {"Geometry14Renderer50 (1)", 1.0, 40, 1, 50, ERR_UNKNOWN_GEOMETRY},
         {"Geometry14Renderer51 (4)", 1.0, 40, 4, 51, ERR_UNKNOWN_GEOMETRY},
         {"Geometry14Renderer52 (1)", 1.0, 40, 1, 52, ERR_UNKNOWN_GEOMETRY},
