@@ -1,6 +1,5 @@
 #include "engine/render/CartesianRenderer50.h"
 
-#include <cstring>
 #include <memory>
 #include <new>
 
@@ -66,25 +65,6 @@ private:
     uint8_t* greyOut_;
     uint8_t* extraOut_;
 };
-
-// Zeroes the one-voxel outer layer of a dx x dy x dz box volume (x fastest): the
-// first and last byte of every row, the first and last row of every z plane, the
-// first and last z plane.
-void ZeroOuterLayer(uint8_t* volume, size_t dx, size_t dy, size_t dz)
-{
-    const size_t plane = dx * dy;
-    for (size_t l = 0; l < dz; ++l) {
-        uint8_t* z = volume + l * plane;
-        for (size_t j = 0; j < dy; ++j) {
-            z[j * dx] = 0;
-            z[j * dx + dx - 1] = 0;
-        }
-        std::memset(z, 0, dx);
-        std::memset(z + (dy - 1) * dx, 0, dx);
-    }
-    std::memset(volume, 0, plane);
-    std::memset(volume + (dz - 1) * plane, 0, plane);
-}
 
 }  // namespace
 
@@ -238,8 +218,8 @@ uint32_t CartesianRenderer50::ExtractBoxVolumes()
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }
-    ZeroOuterLayer(greyBox.get(), dx, dy, dz);
-    ZeroOuterLayer(extraBox.get(), dx, dy, dz);
+    CartesianBoxWalk::FillOuterLayer(greyBox.get(), dx, dy, dz, 0);
+    CartesianBoxWalk::FillOuterLayer(extraBox.get(), dx, dy, dz, 0);
     const CartesianSiteFinder finder(grid);
     GreyExtraSampleWriter writer(finder, GreyVolume(), ExtraVolume(), greyBox.get(),
                                  extraBox.get());
@@ -343,6 +323,19 @@ uint32_t CartesianRenderer50::RunPass(CartesianPass pass, uint32_t flags)
         return ERR_BAD_INDEX;
     }
     CartesianRayCastInputs in;
+    const uint32_t gathered = GatherCastInputs(quality == 0, in);
+    if (gathered != ERR_OK || in.width == 0 || in.height == 0) {
+        return gathered;
+    }
+    const uint32_t ranges = CartesianRayCaster::CheckRanges(in);
+    if (ranges != ERR_OK) {
+        return ranges;
+    }
+    return CartesianRayCaster::Run(CartesianPassRow(pass), in, renderThreads_, kernelPath_);
+}
+
+uint32_t CartesianRenderer50::GatherCastInputs(bool preview, CartesianRayCastInputs& in) const
+{
     in.grey = GreyVolume();
     in.extra = ExtraVolume();
     in.primary = Image(ImageSlot::ViewPrimary);
@@ -380,12 +373,8 @@ uint32_t CartesianRenderer50::RunPass(CartesianPass pass, uint32_t flags)
     in.threshold = TruncToInt32(OpacityCurveWeight() * 1024.0).value_or(INT32_MAX);
     in.cap = TruncToInt32(RenderScale() * 1024.0).value_or(1024);
     in.previewCode = PreviewCode();
-    in.preview = quality == 0;
-    const uint32_t ranges = CartesianRayCaster::CheckRanges(in);
-    if (ranges != ERR_OK) {
-        return ranges;
-    }
-    return CartesianRayCaster::Run(CartesianPassRow(pass), in, renderThreads_, kernelPath_);
+    in.preview = preview;
+    return ERR_OK;
 }
 
 }  // namespace quadrel

@@ -95,6 +95,14 @@ protected:
     // writes nothing and gives 1.
     [[nodiscard]] uint32_t RunPass(CartesianPass pass, uint32_t flags);
 
+    // The inputs every Cartesian pass reads from this object: volumes, grid, the
+    // x1024 transform, box, 3D images and their size, opacity table, byte curves,
+    // threshold, cap and preview code. 1 (with a width or height of 0 when the 3D
+    // image has no pixels, the rest then unset); 1108 without a grey volume or 3D
+    // images; 1110 for a slice size below nx x ny; 1111 for a transform entry whose
+    // x1024 form is not finite or leaves int32.
+    [[nodiscard]] uint32_t GatherCastInputs(bool preview, CartesianRayCastInputs& in) const;
+
     // The grid the section planes and box walks sample (the two-channel renderers'
     // walks too). 1; 1108 without a grey volume; 1110 for a slice size below nx x ny.
     [[nodiscard]] uint32_t SampledGrid(CartesianGrid& grid) const;
