@@ -21,5 +21,6 @@ quadrel_add_test(quadrel_render_tests
 quadrel_add_test(quadrel_color_render_tests
   SOURCES RenderTestSupport.cpp
           CartesianColorExactnessTest.cpp
+          CartesianColorRendererTest.cpp
   LIBS quadrel_render quadrel_reference
   LABELS render)
