@@ -12,11 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "engine/core/GrayMap.h"
 #include "engine/core/Transform3D.h"
 #include "engine/core/ViewMatrix.h"
@@ -274,39 +274,12 @@ void ReferenceBlendResampled(benchmark::State& state)
 }
 BENCHMARK(ReferenceBlendResampled);
 
-// Keeps every run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] =
-                run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const std::string& numerator,
-                    const std::string& denominator) const
-    {
-        const auto top = times_.find(numerator);
-        const auto bottom = times_.find(denominator);
-        if (top == times_.end() || bottom == times_.end() || bottom->second <= 0.0) {
-            return;
-        }
-        std::printf("%-58s %8.2f\n", label, top->second / bottom->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    quadrel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (time of the first / time of the second)\n");
     const auto pair = [&](const char* label, const char* name) {
