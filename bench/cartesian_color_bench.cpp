@@ -96,7 +96,8 @@ struct Volumes {
                     grey[i] = static_cast<uint8_t>(std::min(g, 255.0));
                     color[i] = static_cast<uint8_t>(std::min(std::abs(c), 255.0));
                     gate[i] = static_cast<uint8_t>(c != 0.0 ? 255 : 0);
-                    const double s = c > 0.0 ? 128.0 + c * 127.0 / 255.0 : 127.0 + c * 127.0 / 255.0;
+                    const double s =
+                        c > 0.0 ? 128.0 + c * 127.0 / 255.0 : 127.0 + c * 127.0 / 255.0;
                     signedColor[i] = static_cast<uint8_t>(c == 0.0 ? 128.0 : s);
                 }
             }
@@ -177,8 +178,8 @@ struct Scene {
         reference.colorStart = 30;
         reference.colorEnd = 220;
         reference.colorExponent = 1.0;
-        for (auto* image : {&images.primary, &images.companion, &images.colorPrimary,
-                            &images.colorCompanion}) {
+        for (auto* image :
+             {&images.primary, &images.companion, &images.colorPrimary, &images.colorCompanion}) {
             image->assign(static_cast<size_t>(kView) * kView, 0);
         }
     }
@@ -291,16 +292,16 @@ int main(int argc, char** argv)
         for (const int mode : {20, 21, 22, 25, 26, 27, 28, 29}) {
             const bool marches = std::string(family) == "51" && (mode == 21 || mode == 22);
             const std::string name = "/Mode" + std::to_string(mode);
-            reporter.PrintRatio(std::string("code ") + family + " mode " + std::to_string(mode) +
-                                    " full: reference / production (goal >= " +
-                                    (marches ? "3" : "2") + ")",
-                                std::string("Reference") + family + name,
-                                std::string("Production") + family + name);
+            reporter.PrintRatio(
+                std::string("code ") + family + " mode " + std::to_string(mode) +
+                    " full: reference / production (goal >= " + (marches ? "3" : "2") + ")",
+                std::string("Reference") + family + name,
+                std::string("Production") + family + name);
         }
-        reporter.PrintRatio(std::string("code ") + family +
-                                " mode 25 preview / full, production (goal <= 0.35)",
-                            std::string("Production") + family + "/Mode25Preview",
-                            std::string("Production") + family + "/Mode25");
+        reporter.PrintRatio(
+            std::string("code ") + family + " mode 25 preview / full, production (goal <= 0.35)",
+            std::string("Production") + family + "/Mode25Preview",
+            std::string("Production") + family + "/Mode25");
     }
     reporter.PrintRatio("code 51 colour plane / grey plane (goal <= 2)", "ColorPlane51",
                         "GreyPlane");

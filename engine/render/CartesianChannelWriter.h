@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/render/CartesianColorCaster.h"
+#include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/CartesianSiteFinder.h"
 
 namespace quadrel {
@@ -41,7 +41,8 @@ class ChannelWriter {
 public:
     static constexpr size_t kChannels = sizeof...(kReads);
 
-    ChannelWriter(const CartesianSiteFinder& finder, const std::array<ChannelSource, kChannels>& sources,
+    ChannelWriter(const CartesianSiteFinder& finder,
+                  const std::array<ChannelSource, kChannels>& sources,
                   const std::array<uint8_t*, kChannels>& outputs, int32_t threshold)
         : finder_(finder), sources_(sources), outputs_(outputs), threshold_(threshold)
     {
@@ -78,7 +79,7 @@ private:
             }
             const int32_t s = finder_.Sample(source.volume, site);
             return static_cast<uint8_t>(std::abs(s - kNeutralSigned) > threshold_ ? s
-                                                                                 : kNeutralSigned);
+                                                                                  : kNeutralSigned);
         } else {
             const int32_t sample = finder_.Sample(source.volume, site);
             if constexpr (kRead == ChannelRead::AboveThreshold) {

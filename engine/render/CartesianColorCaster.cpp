@@ -48,8 +48,7 @@ struct ColorChannel {
     }
 
     // Signed family, at a gated step: the signed sample, neutral within the threshold.
-    static int32_t Signed(const CartesianColorCastInputs& in, const StepPosition& p,
-                          ptrdiff_t base)
+    static int32_t Signed(const CartesianColorCastInputs& in, const StepPosition& p, ptrdiff_t base)
     {
         const int32_t s = p.template Sample<kLanes>(in.signedColor, base, in.ray);
         return std::abs(s - kNeutralSigned) <= in.sampleThreshold ? kNeutralSigned : s;
@@ -58,8 +57,7 @@ struct ColorChannel {
     // The index of the colour opacity tables: grey-and-colour family the colour
     // sample above the threshold, else 0; signed family the signed sample where the
     // gate holds, else neutral.
-    static int32_t Index(const CartesianColorCastInputs& in, const StepPosition& p,
-                         ptrdiff_t base)
+    static int32_t Index(const CartesianColorCastInputs& in, const StepPosition& p, ptrdiff_t base)
     {
         if constexpr (kSigned) {
             return Gate(in, base) ? Signed(in, p, base) : kNeutralSigned;
@@ -150,7 +148,8 @@ public:
             const bool high = highDepth_ > lowDepth_;
             in_.ray.primary[pixel] =
                 SignedMagnitudeByte(high, (high ? sum_.sides.high : sum_.sides.low) >> 20);
-            in_.ray.companion[pixel] = SignedMagnitudeByte(high, (high ? highDepth_ : lowDepth_) >> 20);
+            in_.ray.companion[pixel] =
+                SignedMagnitudeByte(high, (high ? highDepth_ : lowDepth_) >> 20);
         } else {
             in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0]);
             in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>((lowDepth_ >> 20) & 255)];
@@ -221,9 +220,11 @@ public:
         } else if constexpr (kMean) {
             const MeanTracker& mean = means_[0];
             in_.ray.companion[pixel] =
-                mean.sum == 0 ? 1 : ctx_.curves[1][static_cast<size_t>((mean.sum / mean.count) & 255)];
+                mean.sum == 0 ? 1
+                              : ctx_.curves[1][static_cast<size_t>((mean.sum / mean.count) & 255)];
         } else {
-            in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>(maxima_[0].maximum & 255)];
+            in_.ray.companion[pixel] =
+                ctx_.curves[1][static_cast<size_t>(maxima_[0].maximum & 255)];
         }
     }
 
@@ -416,7 +417,8 @@ void RenderPass(const PassContext& ctx, int32_t threadCount)
 {
     const CartesianColorCastInputs& in = *ctx.inputs;
     if constexpr (Loop::kClears) {
-        const size_t pixels = static_cast<size_t>(in.ray.width) * static_cast<size_t>(in.ray.height);
+        const size_t pixels =
+            static_cast<size_t>(in.ray.width) * static_cast<size_t>(in.ray.height);
         const uint8_t colorClear = kSigned ? kNeutralSigned : 0;
         std::memset(in.ray.primary, 0, pixels);
         std::memset(in.ray.companion, 0, pixels);
@@ -471,7 +473,8 @@ uint32_t CartesianColorCaster::Run(const CartesianColorModeTraits& traits, Color
         const double d = static_cast<double>(ctx.steps);
         const double nx = ray.nx;
         const double ny = ray.ny;
-        const int32_t n = std::max(TruncToInt32(std::sqrt(nx * nx + ny * ny + d * d)).value_or(1), 1);
+        const int32_t n =
+            std::max(TruncToInt32(std::sqrt(nx * nx + ny * ny + d * d)).value_or(1), 1);
         try {
             depth.assign(static_cast<size_t>(n), 0);
         } catch (const std::bad_alloc&) {

@@ -24,11 +24,6 @@
 
 namespace quadrel {
 
-// A gate voxel above this value marks a coloured position.
-inline constexpr int32_t kColorGateLimit = 2;
-// The neutral signed colour byte.
-inline constexpr int32_t kNeutralSigned = 128;
-
 struct CartesianColorCastInputs {
     // Grey volume, grid, transform, box, the primary and companion images, the
     // renderer's opacity table, cap and preview flag. The extra volume, byte curves,
@@ -59,8 +54,8 @@ public:
     // caller has checked the inputs the loop reads and run
     // CartesianRayCaster::CheckRanges.
     [[nodiscard]] static uint32_t Run(const CartesianColorModeTraits& traits, ColorFamily family,
-                                      const CartesianColorCastInputs& inputs,
-                                      int32_t threadCount, CartesianKernelPath path);
+                                      const CartesianColorCastInputs& inputs, int32_t threadCount,
+                                      CartesianKernelPath path);
 };
 
 }  // namespace quadrel

@@ -18,6 +18,11 @@
 
 namespace quadrel {
 
+// A gate voxel above this value marks a coloured position.
+inline constexpr int32_t kColorGateLimit = 2;
+// The neutral signed colour byte.
+inline constexpr int32_t kNeutralSigned = 128;
+
 enum class ColorFamily : uint8_t {
     // Grey and colour, one byte each per voxel.
     GreyColor,
@@ -106,19 +111,49 @@ inline constexpr std::array<CartesianColorModeTraits, 8> kGreyColorRows = {{
     // 22: colour composite; companion the mean colour sample; marches the whole depth.
     {22, Mean, true, kNone, kNone, kNone, kNone, {kComposite, kMean, kUnused, kUnused}},
     // 25: grey by the user table in both passes, colour by the fixed steep and soft ramps.
-    {25, GreyColor, false, kUser, kUser, kColorSteep, kColorSoft,
+    {25,
+     GreyColor,
+     false,
+     kUser,
+     kUser,
+     kColorSteep,
+     kColorSoft,
      {kComposite, kComposite, kComposite, kComposite}},
     // 26: grey by the fixed ramps, colour by the user table in both passes.
-    {26, GreyColor, false, kGreySteep, kGreySoft, kUser, kUser,
+    {26,
+     GreyColor,
+     false,
+     kGreySteep,
+     kGreySoft,
+     kUser,
+     kUser,
      {kComposite, kComposite, kComposite, kComposite}},
     // 27: fixed ramps for both channels.
-    {27, GreyColor, false, kGreySteep, kGreySoft, kColorSteep, kColorSoft,
+    {27,
+     GreyColor,
+     false,
+     kGreySteep,
+     kGreySoft,
+     kColorSteep,
+     kColorSoft,
      {kComposite, kComposite, kComposite, kComposite}},
     // 28: grey maxima under the soft grey ramp, colour by the user table.
-    {28, Dual, false, kGreySoft, kGreySoft, kUser, kUser,
+    {28,
+     Dual,
+     false,
+     kGreySoft,
+     kGreySoft,
+     kUser,
+     kUser,
      {kMaximum, kMaximum, kComposite, kComposite}},
     // 29: grey maxima under the soft grey ramp, colour by the fixed steep and soft ramps.
-    {29, Dual, false, kGreySoft, kGreySoft, kColorSteep, kColorSoft,
+    {29,
+     Dual,
+     false,
+     kGreySoft,
+     kGreySoft,
+     kColorSteep,
+     kColorSoft,
      {kMaximum, kMaximum, kComposite, kComposite}},
 }};
 
@@ -132,14 +167,38 @@ inline constexpr std::array<CartesianColorModeTraits, 8> kSignedColorRows = {{
     {22, Mean, false, kNone, kNone, kUser, kNone, {kSigned, kSigned, kUnused, kUnused}},
     // 25-29: the tables of the grey-and-colour family, the colour ones built signed;
     // the colour pair takes the signed output rule.
-    {25, GreyColor, false, kUser, kUser, kColorSteep, kColorSoft,
+    {25,
+     GreyColor,
+     false,
+     kUser,
+     kUser,
+     kColorSteep,
+     kColorSoft,
      {kComposite, kComposite, kSigned, kSigned}},
-    {26, GreyColor, false, kGreySteep, kGreySoft, kUser, kUser,
+    {26,
+     GreyColor,
+     false,
+     kGreySteep,
+     kGreySoft,
+     kUser,
+     kUser,
      {kComposite, kComposite, kSigned, kSigned}},
-    {27, GreyColor, false, kGreySteep, kGreySoft, kColorSteep, kColorSoft,
+    {27,
+     GreyColor,
+     false,
+     kGreySteep,
+     kGreySoft,
+     kColorSteep,
+     kColorSoft,
      {kComposite, kComposite, kSigned, kSigned}},
     {28, Dual, false, kGreySoft, kGreySoft, kUser, kUser, {kMaximum, kMaximum, kSigned, kSigned}},
-    {29, Dual, false, kGreySoft, kGreySoft, kColorSteep, kColorSoft,
+    {29,
+     Dual,
+     false,
+     kGreySoft,
+     kGreySoft,
+     kColorSteep,
+     kColorSoft,
      {kMaximum, kMaximum, kSigned, kSigned}},
 }};
 

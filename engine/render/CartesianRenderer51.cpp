@@ -1,5 +1,7 @@
 #include "engine/render/CartesianRenderer51.h"
 
+#include "engine/render/CartesianChannelSlots.h"
+
 namespace quadrel {
 
 CartesianRenderer51::CartesianRenderer51(FrameBlendState& frameBlend)

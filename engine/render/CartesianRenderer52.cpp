@@ -1,5 +1,6 @@
 #include "engine/render/CartesianRenderer52.h"
 
+#include "engine/render/CartesianChannelSlots.h"
 #include "engine/render/LookupTables.h"
 
 namespace quadrel {

@@ -428,8 +428,8 @@ std::array<int32_t, 256> ColorRamp(int32_t start, double slope, int32_t end)
             x = 1.0;
         }
     }
-    const int32_t fill = std::max(out[static_cast<size_t>(last)],
-                                  static_cast<int32_t>((1.0 - 0.9) * 1024.0 + 0.5));
+    const int32_t fill =
+        std::max(out[static_cast<size_t>(last)], static_cast<int32_t>((1.0 - 0.9) * 1024.0 + 0.5));
     for (int32_t k = last + 1; k < 256; ++k) {
         out[static_cast<size_t>(k)] = fill;
     }

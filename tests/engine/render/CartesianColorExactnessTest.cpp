@@ -28,8 +28,10 @@ constexpr uint8_t kCanary = 0xA5;
 constexpr int16_t kModes[] = {20, 21, 22, 25, 26, 27, 28, 29};
 
 const std::pair<int32_t, CartesianKernelPath> kPaths[] = {
-    {1, CartesianKernelPath::Scalar}, {1, CartesianKernelPath::Lanes},
-    {2, CartesianKernelPath::Scalar}, {3, CartesianKernelPath::Lanes},
+    {1, CartesianKernelPath::Scalar},
+    {1, CartesianKernelPath::Lanes},
+    {2, CartesianKernelPath::Scalar},
+    {3, CartesianKernelPath::Lanes},
 };
 
 struct ColorVolumes {
@@ -86,8 +88,8 @@ ColorSceneSetup MakeScene(uint32_t seed)
         v.color[i] = isColored ? static_cast<uint8_t>(source.Int(1, 255))
                                : static_cast<uint8_t>(source.Int(0, 2));
         // Signed bytes around neutral, both sides, now and then at the extremes.
-        v.signedColor[i] = source.Int(0, 4) == 0 ? source.Byte()
-                                                 : static_cast<uint8_t>(128 + source.Int(-20, 20));
+        v.signedColor[i] =
+            source.Int(0, 4) == 0 ? source.Byte() : static_cast<uint8_t>(128 + source.Int(-20, 20));
     }
     scene.width = source.Int(3, 15);
     scene.height = source.Int(3, 15);
@@ -99,8 +101,7 @@ ColorSceneSetup MakeScene(uint32_t seed)
         return source.Real(0.2 * size - slack, 0.8 * size + slack);
     };
     scene.transform = render_test::MakeViewTransform(
-        angles, scale, {centreOf(v.nx), centreOf(v.ny), centreOf(v.nz)}, scene.width,
-        scene.height);
+        angles, scale, {centreOf(v.nx), centreOf(v.ny), centreOf(v.nz)}, scene.width, scene.height);
     const int32_t middle = (scene.height - 1) / 2;
     const auto reach =
         static_cast<int32_t>(static_cast<double>(std::max({v.nx, v.ny, v.nz})) / scale);
@@ -203,10 +204,9 @@ public:
         for (const int16_t mode : kModes) {
             for (const uint32_t flags : {0u, 1u}) {
                 ref.mode = mode;
-                reference::ColorImages expected{std::vector<uint8_t>(pixels, kCanary),
-                                                std::vector<uint8_t>(pixels, kCanary),
-                                                std::vector<uint8_t>(pixels, kCanary),
-                                                std::vector<uint8_t>(pixels, kCanary)};
+                reference::ColorImages expected{
+                    std::vector<uint8_t>(pixels, kCanary), std::vector<uint8_t>(pixels, kCanary),
+                    std::vector<uint8_t>(pixels, kCanary), std::vector<uint8_t>(pixels, kCanary)};
                 ASSERT_EQ(reference::RenderColorView(ref, flags, expected), ERR_OK);
                 for (const auto& [threads, path] : kPaths) {
                     if (threads > 1 && !allPaths) {

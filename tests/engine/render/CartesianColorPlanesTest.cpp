@@ -134,9 +134,9 @@ public:
     {
         const auto header = render_test::MakeColorHeader(
             v_.sliceSize, v_.nz, isSigned ? DATA_CODE_GREY_SIGNED : DATA_CODE_GREY_COLOR);
-        EXPECT_EQ(renderer_.InitGeometry(header.data(), nullptr, 0, nullptr, 0, v_.nx, v_.ny,
-                                         v_.nz),
-                  ERR_OK);
+        EXPECT_EQ(
+            renderer_.InitGeometry(header.data(), nullptr, 0, nullptr, 0, v_.nx, v_.ny, v_.nz),
+            ERR_OK);
         grey_ = v_.grey;
         extra_ = v_.extra;
         color_ = v_.color;
@@ -188,9 +188,9 @@ void ComparePlanes(uint32_t seed, bool isSigned)
     const PointRule rule = PlaneRule(v, isSigned, threshold);
     for (const int32_t planeId : {PLANE_A, PLANE_B, PLANE_C}) {
         SCOPED_TRACE("plane " + std::to_string(planeId));
-        ASSERT_EQ(renderer.SetPlaneImageSize(static_cast<int16_t>(planeId), width, height, width,
-                                             height),
-                  ERR_OK);
+        ASSERT_EQ(
+            renderer.SetPlaneImageSize(static_cast<int16_t>(planeId), width, height, width, height),
+            ERR_OK);
         const auto depth = static_cast<float>(source.Real(-3.0, 12.0));
         const uint32_t result = planeId == PLANE_A   ? renderer.RenderPlaneA(0, depth)
                                 : planeId == PLANE_B ? renderer.RenderPlaneB(0, depth)
@@ -207,9 +207,9 @@ void ComparePlanes(uint32_t seed, bool isSigned)
             }
         }
         const size_t pixels = grey.size();
-        EXPECT_EQ(std::vector<uint8_t>(renderer.PlaneGrey(planeId),
-                                       renderer.PlaneGrey(planeId) + pixels),
-                  grey);
+        EXPECT_EQ(
+            std::vector<uint8_t>(renderer.PlaneGrey(planeId), renderer.PlaneGrey(planeId) + pixels),
+            grey);
         EXPECT_EQ(std::vector<uint8_t>(renderer.PlaneSecond(planeId),
                                        renderer.PlaneSecond(planeId) + pixels),
                   second);
@@ -248,8 +248,8 @@ void CompareBoxes(uint32_t seed, bool isSigned)
     const int32_t x0 = source.Int(-2, 6);
     const int32_t y0 = source.Int(-2, 6);
     const int32_t z0 = source.Int(-2, 6);
-    const RenderBox box{x0, y0, z0, x0 + source.Int(0, 5), y0 + source.Int(0, 5),
-                        z0 + source.Int(0, 5)};
+    const RenderBox box{
+        x0, y0, z0, x0 + source.Int(0, 5), y0 + source.Int(0, 5), z0 + source.Int(0, 5)};
     renderer.SetRenderBox(box.x0, box.y0, box.z0, box.x1, box.y1, box.z1);
 
     // Slot 13, with the border.
@@ -427,8 +427,9 @@ TEST(CartesianColorPlanesTest, MissingChannelsAreRefusedWithNothingWritten)
     uint8_t* second = nullptr;
     EXPECT_EQ(renderer51.GetBoxVolumes(&first, &second), ERR_NULL_OBJECT);
     const std::vector<uint8_t> zeros(16, 0);
-    EXPECT_EQ(std::vector<uint8_t>(renderer51.PlaneGrey(PLANE_A), renderer51.PlaneGrey(PLANE_A) + 16),
-              zeros);
+    EXPECT_EQ(
+        std::vector<uint8_t>(renderer51.PlaneGrey(PLANE_A), renderer51.PlaneGrey(PLANE_A) + 16),
+        zeros);
 }
 
 }  // namespace

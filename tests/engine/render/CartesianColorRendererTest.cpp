@@ -37,9 +37,16 @@ class Fixture {
 public:
     Fixture(int32_t nx, int32_t ny, int32_t nz, int32_t width, int32_t height,
             int32_t dataCode = Renderer::kDataCode, bool colorInputs = true)
-        : nx_(nx), ny_(ny), nz_(nz), width_(width), height_(height),
+        : nx_(nx),
+          ny_(ny),
+          nz_(nz),
+          width_(width),
+          height_(height),
           bytes_(static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz)),
-          grey(bytes_, 0), extra(bytes_, 0), color(bytes_, 0), signedColor(bytes_, 128)
+          grey(bytes_, 0),
+          extra(bytes_, 0),
+          color(bytes_, 0),
+          signedColor(bytes_, 128)
     {
         const auto header = render_test::MakeColorHeader(nx * ny, nz, dataCode);
         EXPECT_EQ(renderer.InitGeometry(header.data(), nullptr, 0, nullptr, 0, nx, ny, nz), ERR_OK);
@@ -159,7 +166,7 @@ TEST(CartesianColorTraitsTest, EveryModeOfEachFamilyHasExactlyOneRow)
         }
     }
     // The loop of each mode.
-    const ColorLoop loops[] = {ColorLoop::Composite, ColorLoop::Maximum, ColorLoop::Mean,
+    const ColorLoop loops[] = {ColorLoop::Composite, ColorLoop::Maximum,   ColorLoop::Mean,
                                ColorLoop::GreyColor, ColorLoop::GreyColor, ColorLoop::GreyColor,
                                ColorLoop::Dual,      ColorLoop::Dual};
     for (size_t i = 0; i < 8; ++i) {

@@ -69,9 +69,10 @@ Position ReferencePlanePosition(int32_t planeId, const ViewMatrix& transform, fl
         const double* row = transform.data() + 4 * axis;
         int64_t sum = Fixed(row[3]);
         for (size_t j = 0; j < 3; ++j) {
-            sum += j == depthAxis
-                       ? static_cast<int64_t>(std::trunc(static_cast<double>(depth) * row[j] * 1024.0))
-                       : Fixed(row[j]) * point[j];
+            sum +=
+                j == depthAxis
+                    ? static_cast<int64_t>(std::trunc(static_cast<double>(depth) * row[j] * 1024.0))
+                    : Fixed(row[j]) * point[j];
         }
         position[axis] = sum;
     }
@@ -85,7 +86,8 @@ std::vector<uint8_t> ReferencePlane(int32_t planeId, const ReferenceVolume& volu
     std::vector<uint8_t> image(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t q = 0; q < height; ++q) {
         for (int32_t c = 0; c < width; ++c) {
-            const Position position = ReferencePlanePosition(planeId, transform, depth, height, q, c);
+            const Position position =
+                ReferencePlanePosition(planeId, transform, depth, height, q, c);
             image[static_cast<size_t>(q) * static_cast<size_t>(width) + static_cast<size_t>(c)] =
                 static_cast<uint8_t>(
                     ReferenceSample(volume, position[0], position[1], position[2]));
