@@ -100,106 +100,53 @@ inline constexpr ColorImageRule kSigned{true, {0.0, 0.0, 0.0}};
 inline constexpr ColorImageRule kUnused{false, {0.0, 0.0, 0.0}};
 
 using enum ColorLoop;
+using Images = std::array<ColorImageRule, 4>;
 
-// mode, loop, object opacity, G1, G2, C1, C2, {primary, companion, colour primary,
-// colour companion}
+inline constexpr Images kColorComposite{kComposite, kDepth, kUnused, kUnused};
+inline constexpr Images kColorMaximum{kComposite, kMaximum, kUnused, kUnused};
+inline constexpr Images kColorMean{kComposite, kMean, kUnused, kUnused};
+inline constexpr Images kSignedPair{kSigned, kSigned, kUnused, kUnused};
+inline constexpr Images kAllComposite{kComposite, kComposite, kComposite, kComposite};
+inline constexpr Images kMaximaComposite{kMaximum, kMaximum, kComposite, kComposite};
+inline constexpr Images kCompositeSigned{kComposite, kComposite, kSigned, kSigned};
+inline constexpr Images kMaximaSigned{kMaximum, kMaximum, kSigned, kSigned};
+
+// mode, loop, object opacity, G1, G2, C1, C2, images (primary, companion, colour
+// primary, colour companion)
 inline constexpr std::array<CartesianColorModeTraits, 8> kGreyColorRows = {{
     // 20: colour composite; companion weighted by the full-scale depth table.
-    {20, Composite, true, kNone, kNone, kNone, kNone, {kComposite, kDepth, kUnused, kUnused}},
+    {20, Composite, true, kNone, kNone, kNone, kNone, kColorComposite},
     // 21: colour composite; companion the largest colour sample; marches the whole depth.
-    {21, Maximum, true, kNone, kNone, kNone, kNone, {kComposite, kMaximum, kUnused, kUnused}},
+    {21, Maximum, true, kNone, kNone, kNone, kNone, kColorMaximum},
     // 22: colour composite; companion the mean colour sample; marches the whole depth.
-    {22, Mean, true, kNone, kNone, kNone, kNone, {kComposite, kMean, kUnused, kUnused}},
+    {22, Mean, true, kNone, kNone, kNone, kNone, kColorMean},
     // 25: grey by the user table in both passes, colour by the fixed steep and soft ramps.
-    {25,
-     GreyColor,
-     false,
-     kUser,
-     kUser,
-     kColorSteep,
-     kColorSoft,
-     {kComposite, kComposite, kComposite, kComposite}},
+    {25, GreyColor, false, kUser, kUser, kColorSteep, kColorSoft, kAllComposite},
     // 26: grey by the fixed ramps, colour by the user table in both passes.
-    {26,
-     GreyColor,
-     false,
-     kGreySteep,
-     kGreySoft,
-     kUser,
-     kUser,
-     {kComposite, kComposite, kComposite, kComposite}},
+    {26, GreyColor, false, kGreySteep, kGreySoft, kUser, kUser, kAllComposite},
     // 27: fixed ramps for both channels.
-    {27,
-     GreyColor,
-     false,
-     kGreySteep,
-     kGreySoft,
-     kColorSteep,
-     kColorSoft,
-     {kComposite, kComposite, kComposite, kComposite}},
+    {27, GreyColor, false, kGreySteep, kGreySoft, kColorSteep, kColorSoft, kAllComposite},
     // 28: grey maxima under the soft grey ramp, colour by the user table.
-    {28,
-     Dual,
-     false,
-     kGreySoft,
-     kGreySoft,
-     kUser,
-     kUser,
-     {kMaximum, kMaximum, kComposite, kComposite}},
+    {28, Dual, false, kGreySoft, kGreySoft, kUser, kUser, kMaximaComposite},
     // 29: grey maxima under the soft grey ramp, colour by the fixed steep and soft ramps.
-    {29,
-     Dual,
-     false,
-     kGreySoft,
-     kGreySoft,
-     kColorSteep,
-     kColorSoft,
-     {kMaximum, kMaximum, kComposite, kComposite}},
+    {29, Dual, false, kGreySoft, kGreySoft, kColorSteep, kColorSoft, kMaximaComposite},
 }};
 
 inline constexpr std::array<CartesianColorModeTraits, 8> kSignedColorRows = {{
     // 20: signed composite by the signed user table; companion weighted by the
     // half-scale depth table; both images signed, the side chosen by the depth sums.
-    {20, Composite, false, kNone, kNone, kUser, kNone, {kSigned, kSigned, kUnused, kUnused}},
+    {20, Composite, false, kNone, kNone, kUser, kNone, kSignedPair},
     // 21: signed composite; companion the largest magnitude on the side of the sums.
-    {21, Maximum, false, kNone, kNone, kUser, kNone, {kSigned, kSigned, kUnused, kUnused}},
+    {21, Maximum, false, kNone, kNone, kUser, kNone, kSignedPair},
     // 22: signed composite; companion the mean magnitude on the side of the sums.
-    {22, Mean, false, kNone, kNone, kUser, kNone, {kSigned, kSigned, kUnused, kUnused}},
+    {22, Mean, false, kNone, kNone, kUser, kNone, kSignedPair},
     // 25-29: the tables of the grey-and-colour family, the colour ones built signed;
     // the colour pair takes the signed output rule.
-    {25,
-     GreyColor,
-     false,
-     kUser,
-     kUser,
-     kColorSteep,
-     kColorSoft,
-     {kComposite, kComposite, kSigned, kSigned}},
-    {26,
-     GreyColor,
-     false,
-     kGreySteep,
-     kGreySoft,
-     kUser,
-     kUser,
-     {kComposite, kComposite, kSigned, kSigned}},
-    {27,
-     GreyColor,
-     false,
-     kGreySteep,
-     kGreySoft,
-     kColorSteep,
-     kColorSoft,
-     {kComposite, kComposite, kSigned, kSigned}},
-    {28, Dual, false, kGreySoft, kGreySoft, kUser, kUser, {kMaximum, kMaximum, kSigned, kSigned}},
-    {29,
-     Dual,
-     false,
-     kGreySoft,
-     kGreySoft,
-     kColorSteep,
-     kColorSoft,
-     {kMaximum, kMaximum, kSigned, kSigned}},
+    {25, GreyColor, false, kUser, kUser, kColorSteep, kColorSoft, kCompositeSigned},
+    {26, GreyColor, false, kGreySteep, kGreySoft, kUser, kUser, kCompositeSigned},
+    {27, GreyColor, false, kGreySteep, kGreySoft, kColorSteep, kColorSoft, kCompositeSigned},
+    {28, Dual, false, kGreySoft, kGreySoft, kUser, kUser, kMaximaSigned},
+    {29, Dual, false, kGreySoft, kGreySoft, kColorSteep, kColorSoft, kMaximaSigned},
 }};
 
 }  // namespace color_traits

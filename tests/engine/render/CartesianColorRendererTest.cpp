@@ -458,6 +458,13 @@ TEST(CartesianColorRendererTest, SelectorSixtyRendersTheGreyChannelAsTheGreyRend
         EXPECT_EQ(std::vector<uint8_t>(f.renderer.Companion(), f.renderer.Companion() + 25),
                   std::vector<uint8_t>(grey.Companion(), grey.Companion() + 25));
     }
+    // The grey preview sets the grey renderer's preview code; the colour passes set
+    // only RenderScale and leave the code as it is.
+    ASSERT_EQ(channel->RenderGreyChannel(0), ERR_OK);
+    EXPECT_EQ(f.renderer.PreviewCode(), 50);
+    EXPECT_EQ(f.Render(25, 1), ERR_OK);
+    EXPECT_EQ(f.renderer.PreviewCode(), 50);
+    EXPECT_DOUBLE_EQ(f.renderer.RenderScale(), 1.0);
     // The colour modes are not grey modes.
     ASSERT_EQ(f.renderer.SetRenderMode(25), ERR_OK);
     EXPECT_EQ(channel->RenderGreyChannel(1), ERR_BAD_INDEX);
