@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/CubeViewTransform.h"
 #include "bench/RatioReporter.h"
 #include "engine/core/GrayMap.h"
-#include "engine/core/Transform3D.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/render/CartesianRenderer50.h"
 #include "engine/render/ImageResampling.h"
@@ -84,26 +84,10 @@ std::vector<uint8_t> MakeVolume()
     return volume;
 }
 
-ViewMatrix MakeTransform()
-{
-    // The volume diagonal fills the view.
-    const double scale = std::sqrt(3.0) * kSide / kView;
-    const auto offsets = CentreOffsets(kVolumeView, false, kView, kView).value();
-    Transform3D transform;
-    const double centre = (kSide - 1) * 0.5;
-    transform.Translate(centre, centre, centre);
-    static_cast<void>(transform.Rotate(30.0, 45.0, 0.0));
-    static_cast<void>(transform.Scale(scale, scale, scale));
-    transform.Translate(-offsets[0], -offsets[1], -offsets[2]);
-    ViewMatrix matrix{};
-    transform.GetMatrix(matrix);
-    return matrix;
-}
-
 struct Scene {
     std::vector<uint8_t> header = MakeHeader();
     std::vector<uint8_t> volume = MakeVolume();
-    ViewMatrix transform = MakeTransform();
+    ViewMatrix transform = quadrel::bench::CubeViewTransform(kSide, kView);
     GrayMap grayMap;
     FrameBlendState frames;
     CartesianRenderer50 renderer{frames};

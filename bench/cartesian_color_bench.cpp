@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/CubeViewTransform.h"
 #include "bench/RatioReporter.h"
 #include "engine/core/GrayMap.h"
-#include "engine/core/Transform3D.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/render/CartesianRenderer51.h"
 #include "engine/render/CartesianRenderer52.h"
@@ -105,21 +105,6 @@ struct Volumes {
     }
 };
 
-ViewMatrix MakeTransform()
-{
-    const double scale = std::sqrt(3.0) * kSide / kView;
-    const auto offsets = CentreOffsets(kVolumeView, false, kView, kView).value();
-    Transform3D transform;
-    const double centre = (kSide - 1) * 0.5;
-    transform.Translate(centre, centre, centre);
-    static_cast<void>(transform.Rotate(30.0, 45.0, 0.0));
-    static_cast<void>(transform.Scale(scale, scale, scale));
-    transform.Translate(-offsets[0], -offsets[1], -offsets[2]);
-    ViewMatrix matrix{};
-    transform.GetMatrix(matrix);
-    return matrix;
-}
-
 const Volumes& TheVolumes()
 {
     static const Volumes volumes;
@@ -131,7 +116,7 @@ template <typename Renderer>
 struct Scene {
     bool isSigned;
     std::vector<uint8_t> header;
-    ViewMatrix transform = MakeTransform();
+    ViewMatrix transform = quadrel::bench::CubeViewTransform(kSide, kView);
     GrayMap grayMap;
     FrameBlendState frames;
     Renderer renderer{frames};
