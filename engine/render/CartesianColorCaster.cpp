@@ -54,6 +54,21 @@ struct ColorChannel {
         return std::abs(s - kNeutralSigned) <= in.sampleThreshold ? kNeutralSigned : s;
     }
 
+    // The grey sample and the colour table index of a step: the grey-and-colour
+    // family samples both volumes at once.
+    static void GreyAndIndex(const CartesianColorCastInputs& in, const StepPosition& p,
+                             ptrdiff_t base, int32_t& grey, int32_t& index)
+    {
+        if constexpr (kSigned) {
+            grey = p.template Sample<kLanes>(in.ray.grey, base, in.ray);
+            index = Index(in, p, base);
+        } else {
+            int32_t c = 0;
+            p.template SamplePair<kLanes>(in.ray.grey, in.color, base, in.ray, grey, c);
+            index = c > in.sampleThreshold ? c : 0;
+        }
+    }
+
     // The index of the colour opacity tables: grey-and-colour family the colour
     // sample above the threshold, else 0; signed family the signed sample where the
     // gate holds, else neutral.
@@ -267,8 +282,9 @@ public:
 
     bool Step(const StepPosition& p, ptrdiff_t base)
     {
-        const int32_t g = p.template Sample<kLanes>(in_.ray.grey, base, in_.ray);
-        const int32_t index = ColorChannel<kSigned, kLanes>::Index(in_, p, base);
+        int32_t g = 0;
+        int32_t index = 0;
+        ColorChannel<kSigned, kLanes>::GreyAndIndex(in_, p, base, g, index);
         Composite(in_.color1[index], in_.grey1[g], g, index, t1_, color1_, grey1_);
         Composite(in_.color2[index], in_.grey2[g], g, index, t2_, color2_, grey2_);
         return t1_.Spent() && t2_.Spent();
@@ -319,8 +335,9 @@ public:
 
     bool Step(const StepPosition& p, ptrdiff_t base)
     {
-        const int32_t g = p.template Sample<kLanes>(in_.ray.grey, base, in_.ray);
-        const int32_t index = ColorChannel<kSigned, kLanes>::Index(in_, p, base);
+        int32_t g = 0;
+        int32_t index = 0;
+        ColorChannel<kSigned, kLanes>::GreyAndIndex(in_, p, base, g, index);
         const int32_t a1 = in_.color1[index];
         const int32_t b1 = in_.grey1[g];
         if ((a1 != 0 || b1 != 0) && !t1_.Spent()) {
