@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
 #include "bench/CubeViewTransform.h"
-#include "bench/RatioReporter.h"
 #include "engine/core/GrayMap.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/render/CartesianRenderer50.h"

@@ -1,7 +1,7 @@
 #pragma once
-// A console reporter that keeps every run's time per iteration, so that a
-// benchmark binary can print the ratios of its production runs to the baselines
-// measured in the same run.
+// A console reporter that keeps every run's real time per iteration (in
+// seconds, whatever unit the run reports in) so that a benchmark binary can
+// print its ratios against the baselines measured in the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -18,21 +18,21 @@ public:
     {
         for (const Run& run : runs) {
             times_[run.benchmark_name()] =
-                run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    // Prints time(numerator) / time(denominator) when both ran.
+    // Prints numerator / (passes x denominator) when both ran.
     void PrintRatio(const std::string& label, const std::string& numerator,
-                    const std::string& denominator) const
+                    const std::string& denominator, double passes = 1.0) const
     {
         const auto top = times_.find(numerator);
         const auto bottom = times_.find(denominator);
         if (top == times_.end() || bottom == times_.end() || bottom->second <= 0.0) {
             return;
         }
-        std::printf("%-64s %8.2f\n", label.c_str(), top->second / bottom->second);
+        std::printf("%-62s %8.2f\n", label.c_str(), top->second / (passes * bottom->second));
     }
 
 private:
