@@ -3,5 +3,6 @@ quadrel_add_test(quadrel_glview_tests
           Plane3DTest.cpp ViewGeometryContractTest.cpp ViewGeometryMatrixTest.cpp
           ViewGeometryFlagsTest.cpp ViewGeometryStateTest.cpp ViewGeometryBoundsTest.cpp
           ViewGeometryObliqueTest.cpp ViewGeometryHostileTest.cpp
+          OrientationShellTest.cpp OrientationCameraTest.cpp OrientationRendererTest.cpp
   LIBS quadrel_glview
   LABELS glview)
