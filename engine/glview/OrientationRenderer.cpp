@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
-#include "engine/render/RendererHeaderFields.h"
+#include "engine/glview/LookAt.h"
+#include "engine/glview/OrientationLists.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {
@@ -81,6 +83,146 @@ uint32_t OrientationRenderer::SetOutputSize(int32_t width, int32_t height)
     // An empty image still counts as one pixel, so the factor never becomes 0.
     const int32_t side = std::max({width, height, int32_t{1}});
     camera_.ChangeUnitFactor(side / largest);
+    return ERR_OK;
+}
+
+uint32_t OrientationRenderer::RenderToImage()
+{
+    rendered_ = false;
+    hasModel_ = false;
+    if (!context_) {
+        context_ = std::unique_ptr<GlContext>(new (std::nothrow) GlContext);
+        if (!context_) {
+            return ERR_NULL_OBJECT;
+        }
+    }
+    const int32_t width = std::max(outputWidth_, int32_t{1});
+    const int32_t height = std::max(outputHeight_, int32_t{1});
+    const uint32_t created = context_->CreateOffscreen(width, height);
+    if (created != ERR_OK) {
+        return created;
+    }
+    const GlApi& gl = context_->Api();
+    gl.ClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    gl.Viewport(0, 0, width, height);
+    const std::vector<Vec3> vertices = BuildShellMesh(outline_.record, camera_.UnitFactor());
+    fit_ = FitShell(vertices);
+    rendered_ = true;
+    if (!(fit_.radius > 0.0) || !std::isfinite(fit_.radius)) {
+        // Nothing to draw: the image stays the cleared background.
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        return ERR_OK;
+    }
+    SetProjection(gl, width, height);
+    BuildModelList(gl, vertices, outline_.record.columns, outline_.record.rows);
+    hasModel_ = true;
+    return ERR_OK;
+}
+
+void OrientationRenderer::SetProjection(const GlApi& gl, int32_t width, int32_t height) const
+{
+    const double k = 1.0 / std::min(width, height);
+    const double r = fit_.radius;
+    const double nearPlane = 1.5 * r;
+    gl.MatrixMode(GL_PROJECTION);
+    gl.LoadIdentity();
+    gl.Ortho(-1.2 * r * width * k, 1.2 * r * width * k, -1.2 * r * height * k, 1.2 * r * height * k, nearPlane,
+             2.5 * r + nearPlane);
+    gl.MatrixMode(GL_MODELVIEW);
+}
+
+uint32_t OrientationRenderer::Draw()
+{
+    if (!rendered_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (!hasModel_) {
+        return ERR_OK;
+    }
+    const uint32_t current = context_->MakeCurrent(true);
+    if (current != ERR_OK) {
+        return current;
+    }
+    const GlApi& gl = context_->Api();
+    const double eyeOffset = -2.5 * fit_.radius;
+    const Vec3& centre = fit_.centroid;
+    const Vec3 eye = {centre[0] + eyeOffset * viewDirection_[0], centre[1] + eyeOffset * viewDirection_[1],
+                      centre[2] + eyeOffset * viewDirection_[2]};
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.LoadIdentity();
+    LookAt(gl, eye, centre, upVector_);
+    BuildPlaneList(gl, camera_.BuildSectionPlane(outputWidth_, outputHeight_), fit_.radius);
+    DrawPasses(gl);
+    return ERR_OK;
+}
+
+void OrientationRenderer::DrawPasses(const GlApi& gl) const
+{
+    // Known state, cleared colour and depth.
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
+    gl.DepthMask(GL_TRUE);
+    for (const GLenum capability :
+         {GL_BLEND, GL_ALPHA_TEST, GL_STENCIL_TEST, GL_LIGHTING, GL_LIGHT0, GL_CULL_FACE, GL_TEXTURE_2D}) {
+        gl.Disable(capability);
+    }
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl.StencilMask(255);
+    // The plane fills the depth buffer only.
+    gl.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    gl.CallList(kPlaneList);
+    // Shell surfaces behind the plane mark 1.
+    gl.DepthMask(GL_FALSE);
+    gl.Enable(GL_STENCIL_TEST);
+    gl.Clear(GL_STENCIL_BUFFER_BIT);
+    gl.DepthFunc(GL_GREATER);
+    gl.StencilFunc(GL_ALWAYS, 1, 255);
+    gl.StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    gl.CallList(kModelList);
+    // Surfaces in front of it count up where marked.
+    gl.DepthFunc(GL_LEQUAL);
+    gl.StencilFunc(GL_LEQUAL, 1, 255);
+    gl.StencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    gl.CallList(kModelList);
+    // The plane shows where it lies inside the shell.
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    gl.DepthMask(GL_TRUE);
+    gl.Clear(GL_DEPTH_BUFFER_BIT);
+    gl.Enable(GL_DEPTH_TEST);
+    gl.DepthFunc(GL_LESS);
+    for (const GLint reference : {2, 4, 6}) {
+        gl.StencilFunc(GL_EQUAL, reference, 255);
+        gl.CallList(kPlaneList);
+    }
+    // The translucent shell over it.
+    gl.Disable(GL_STENCIL_TEST);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl.ShadeModel(GL_SMOOTH);
+    gl.DepthMask(GL_FALSE);
+    gl.CallList(kModelList);
+    gl.DepthMask(GL_TRUE);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_LIGHT0);
+    gl.Disable(GL_LIGHTING);
+}
+
+uint32_t OrientationRenderer::CopyImage(uint8_t* destination)
+{
+    if (destination == nullptr || !rendered_) {
+        return ERR_NULL_OBJECT;
+    }
+    return context_->ReadPixels(destination);
+}
+
+uint32_t OrientationRenderer::ReleaseContext()
+{
+    context_.reset();
+    rendered_ = false;
+    hasModel_ = false;
     return ERR_OK;
 }
 

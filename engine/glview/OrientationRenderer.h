@@ -10,9 +10,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/ViewMatrix.h"
+#include "engine/glview/GlContext.h"
 #include "engine/glview/OrientationCamera.h"
 #include "engine/glview/OrientationShell.h"
 
@@ -45,6 +47,21 @@ public:
     // when the volume's largest dimension is 0 (the size is kept, the camera
     // position is not rescaled).
     [[nodiscard]] virtual uint32_t SetOutputSize(int32_t width, int32_t height);
+
+    // ---- Drawing ---------------------------------------------------------------------
+    // Creates a new surface and context at the output size (0 counts as 1),
+    // fits the camera to the shell and compiles the model list. 1; the
+    // context's 1113 or 1108.
+    [[nodiscard]] virtual uint32_t RenderToImage();
+    // Draws the shell with the current section plane into this renderer's
+    // surface. 1; 1108 before the first render; a shell of radius 0 (nothing
+    // to draw) leaves the cleared image.
+    [[nodiscard]] virtual uint32_t Draw();
+    // Copies the width x height x 3-byte image (bottom row first, BGR) into
+    // destination. 1; 1108 for a null destination or before the first render.
+    [[nodiscard]] virtual uint32_t CopyImage(uint8_t* destination);
+    // Frees the surface and context; the next render makes new ones. 1.
+    [[nodiscard]] virtual uint32_t ReleaseContext();
 
     // ---- Camera ----------------------------------------------------------------------
     // Plane code 70-73 or 75-85 (others are stored too); 1109 for 74.
@@ -87,9 +104,12 @@ public:
     [[nodiscard]] const Vec3& ViewDirection() const { return viewDirection_; }
     [[nodiscard]] int32_t OutputWidth() const { return outputWidth_; }
     [[nodiscard]] int32_t OutputHeight() const { return outputHeight_; }
+    [[nodiscard]] const ShellFit& Fit() const { return fit_; }
 
 private:
     void AimCamera(const CameraFrame& initialFrame);
+    void SetProjection(const GlApi& gl, int32_t width, int32_t height) const;
+    void DrawPasses(const GlApi& gl) const;
 
     ShellOutline outline_;
     OrientationCamera camera_;
@@ -97,6 +117,11 @@ private:
     Vec3 viewDirection_{};
     int32_t outputWidth_ = 1;
     int32_t outputHeight_ = 1;
+    std::unique_ptr<GlContext> context_;
+    ShellFit fit_;
+    // A render succeeded on the current context; the model list exists.
+    bool rendered_ = false;
+    bool hasModel_ = false;
 };
 
 }  // namespace quadrel

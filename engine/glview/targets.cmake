@@ -3,6 +3,6 @@
 # the off-screen context, colours and the look-at transform).
 quadrel_add_module(quadrel_glview KIND STATIC
   CLASSES ViewGeometry OrientationRenderer OrientationCamera OrientationShell GlSceneBase
-          GlApi GlContext GlColor LookAt
+          OrientationLists GlApi GlContext GlColor LookAt
           FrameVector VectorMath Point3D Line2D Plane3D
   DEPENDS quadrel_maths quadrel_document quadrel_platform_egl)

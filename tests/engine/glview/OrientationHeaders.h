@@ -48,4 +48,38 @@ inline std::vector<uint8_t> AcquisitionHeader(const AcquisitionFields& fields)
     return header;
 }
 
+// A volume of each kind the orientation view draws, with its angle tables.
+struct OrientationVolume {
+    const char* name;
+    std::vector<uint8_t> header;
+    std::vector<double> lines;
+    std::vector<double> frames;
+
+    [[nodiscard]] const double* LineTable() const { return lines.empty() ? nullptr : lines.data(); }
+    [[nodiscard]] const double* FrameTable() const { return frames.empty() ? nullptr : frames.data(); }
+};
+
+inline std::vector<OrientationVolume> OrientationVolumes()
+{
+    return {
+        {"Cartesian", CartesianHeader(101, 51, 21), {}, {}},
+        {"Geometry0",
+         AcquisitionHeader({.geometryCode = 0, .lines = 3, .frames = 3, .samples = 40, .o2 = 10}),
+         {-20, 0, 20},
+         {-0.5, 0, 0.5}},
+        {"Geometry1",
+         AcquisitionHeader({.geometryCode = 1, .lines = 3, .frames = 3, .samples = 50, .o1 = 5, .o2 = 10}),
+         {1.2, 1.55, 1.9},
+         {-0.3, 0, 0.3}},
+        {"Geometry2",
+         AcquisitionHeader({.geometryCode = 2, .lines = 4, .frames = 20, .samples = 40, .o2 = 10, .ny = 20}),
+         {1.0, 1.3, 1.8, 2.1},
+         {}},
+        {"Geometry3",
+         AcquisitionHeader({.geometryCode = 3, .lines = 2, .frames = 20, .samples = 40, .o2 = 5, .ny = 30}),
+         {-20, 20},
+         {}},
+    };
+}
+
 }  // namespace quadrel::test
