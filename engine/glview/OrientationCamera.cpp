@@ -113,6 +113,23 @@ std::optional<Target> TargetOf(int16_t code, int16_t preset)
 // Plane codes a move accepts: 70-73 and 82-85.
 bool MoveAccepts(int16_t code) { return SectionTarget(code).has_value() || IsVolumeCode(code); }
 
+// What a move acts on, or its answer when it moves nothing.
+struct MoveCheck {
+    uint32_t result;
+    std::optional<Target> target;
+};
+
+MoveCheck CheckMove(int16_t code, int16_t preset, double pixelScale)
+{
+    if (!MoveAccepts(code)) {
+        return {ERR_BAD_INDEX, std::nullopt};
+    }
+    if (pixelScale == 0.0 || !std::isfinite(pixelScale)) {
+        return {ERR_OUT_OF_RANGE, std::nullopt};
+    }
+    return {ERR_OK, TargetOf(code, preset)};
+}
+
 Vec3 Scaled(const Vec3& v, double factor) { return {v[0] * factor, v[1] * factor, v[2] * factor}; }
 
 }  // namespace
@@ -200,38 +217,26 @@ void OrientationCamera::MoveAlongAxis(size_t axis, double pixelScale, double amo
 
 uint32_t OrientationCamera::MoveSlice(double pixelScale, double amount)
 {
-    if (!MoveAccepts(planeCode_)) {
-        return ERR_BAD_INDEX;
-    }
-    if (pixelScale == 0.0 || !std::isfinite(pixelScale)) {
-        return ERR_OUT_OF_RANGE;
-    }
-    const auto target = TargetOf(planeCode_, preset_);
-    if (!target) {
-        return ERR_OK;
+    const MoveCheck check = CheckMove(planeCode_, preset_, pixelScale);
+    if (!check.target) {
+        return check.result;
     }
     const double scaled = MovesAtHalf(planeCode_) ? amount / 2.0 : amount;
-    const AxisStep& step = kSliceMoves[*target];
+    const AxisStep& step = kSliceMoves[*check.target];
     MoveAlongAxis(step.axis, pixelScale, step.sign * scaled);
     return ERR_OK;
 }
 
 uint32_t OrientationCamera::Translate(int32_t first, int32_t second, double pixelScale)
 {
-    if (!MoveAccepts(planeCode_)) {
-        return ERR_BAD_INDEX;
-    }
-    if (pixelScale == 0.0 || !std::isfinite(pixelScale)) {
-        return ERR_OUT_OF_RANGE;
-    }
-    const auto target = TargetOf(planeCode_, preset_);
-    if (!target) {
-        return ERR_OK;
+    const MoveCheck check = CheckMove(planeCode_, preset_, pixelScale);
+    if (!check.target) {
+        return check.result;
     }
     const double divisor = MovesAtHalf(planeCode_) ? 2.0 : 1.0;
     const double a = first / divisor;
     const double b = second / divisor;
-    for (const PlaneStep& move : kTranslateMoves[*target]) {
+    for (const PlaneStep& move : kTranslateMoves[*check.target]) {
         MoveAlongAxis(move.step.axis, pixelScale, move.step.sign * (move.takesSecond ? b : a));
     }
     return ERR_OK;

@@ -108,16 +108,9 @@ GeometryResult OutlineGeometry0(const AcquisitionInputs& in)
     out.bounds.SetAxis(0, in.lineFirst, in.lineLast);
     out.position = {in.lineCentre, (r0 * std::cos(in.frameCentre) + r1 * std::cos(in.frameCentre)) / 2.0,
                     in.SliceDepth()};
-    ShellRecord& record = out.record;
-    record.kind = ShellKind::Geometry0;
-    record.columnFirst = in.lineFirst;
-    record.columnLast = in.lineLast;
-    record.inner = r0;
-    record.outer = r1;
-    record.rowFirst = in.LinesRunDown() ? in.frameLast : in.frameFirst;
-    record.rowLast = in.LinesRunDown() ? in.frameFirst : in.frameLast;
-    record.columns = 2;
-    record.rows = kFannedSteps;
+    out.record = {.kind = ShellKind::Geometry0, .columnFirst = in.lineFirst, .columnLast = in.lineLast,
+                  .inner = r0, .outer = r1, .rowFirst = in.LinesRunDown() ? in.frameLast : in.frameFirst,
+                  .rowLast = in.LinesRunDown() ? in.frameFirst : in.frameLast, .columns = 2, .rows = kFannedSteps};
     return out;
 }
 
@@ -148,17 +141,9 @@ GeometryResult OutlineGeometry1(const AcquisitionInputs& in)
                     ((r0 * std::sin(c) + d) * std::sin(in.frameCentre) +
                      (r1 * std::sin(c) + d) * std::sin(in.frameCentre)) /
                         2.0};
-    ShellRecord& record = out.record;
-    record.kind = ShellKind::Geometry1;
-    record.columnFirst = in.lineFirst;
-    record.columnLast = in.lineLast;
-    record.inner = r0;
-    record.outer = r1;
-    record.rowFirst = in.frameFirst;
-    record.rowLast = in.frameLast;
-    record.offset = d;
-    record.columns = kFannedSteps;
-    record.rows = kFannedSteps;
+    out.record = {.kind = ShellKind::Geometry1, .columnFirst = in.lineFirst, .columnLast = in.lineLast,
+                  .inner = r0, .outer = r1, .rowFirst = in.frameFirst, .rowLast = in.frameLast, .offset = d,
+                  .columns = kFannedSteps, .rows = kFannedSteps};
     return out;
 }
 
@@ -182,15 +167,9 @@ GeometryResult OutlineGeometry2(const AcquisitionInputs& in)
     }
     const double c = in.lineCentre;
     out.position = {(r0 * std::cos(c) + r1 * std::cos(c)) / 2.0, (y0 + y1 - 1.0) / 2.0, in.SliceDepth()};
-    ShellRecord& record = out.record;
-    record.kind = ShellKind::Geometry2;
-    record.columnFirst = in.lineFirst;
-    record.columnLast = in.lineLast;
-    record.inner = r0;
-    record.outer = r1;
-    in.SetRowsLikeLines(record);
-    record.columns = kFannedSteps;
-    record.rows = 2;
+    out.record = {.kind = ShellKind::Geometry2, .columnFirst = in.lineFirst, .columnLast = in.lineLast,
+                  .inner = r0, .outer = r1, .columns = kFannedSteps, .rows = 2};
+    in.SetRowsLikeLines(out.record);
     return out;
 }
 
@@ -205,15 +184,9 @@ GeometryResult OutlineGeometry3(const AcquisitionInputs& in)
     out.bounds.SetAxis(1, y0, y1);
     out.bounds.SetAxis(2, z0, z1);
     out.position = {in.lineCentre, (y0 + y1 - 1.0) / 2.0, in.SliceDepth()};
-    ShellRecord& record = out.record;
-    record.kind = ShellKind::Geometry3;
-    record.columnFirst = in.lineFirst;
-    record.columnLast = in.lineLast;
-    record.inner = z0;
-    record.outer = z1;
-    in.SetRowsLikeLines(record);
-    record.columns = 2;
-    record.rows = 2;
+    out.record = {.kind = ShellKind::Geometry3, .columnFirst = in.lineFirst, .columnLast = in.lineLast,
+                  .inner = z0, .outer = z1, .columns = 2, .rows = 2};
+    in.SetRowsLikeLines(out.record);
     return out;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/glview/OrientationCamera.h"
+#include "tests/engine/glview/OrientationTestSupport.h"
 #include "quadrel/msg3d.h"
 
 namespace {
@@ -22,12 +23,7 @@ constexpr double kTolerance = 1e-12;
 const CameraFrame kStart = {{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
 const Vec3 kStartPosition = {10, 20, 30};
 
-void ExpectVec(const Vec3& actual, const Vec3& expected)
-{
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(actual[i], expected[i], kTolerance) << "coordinate " << i;
-    }
-}
+using quadrel::test::ExpectVec;
 
 OrientationCamera CameraAt(int16_t planeCode, int16_t preset)
 {

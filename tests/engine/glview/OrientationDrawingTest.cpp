@@ -12,7 +12,7 @@
 #include "engine/glview/OrientationLists.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "quadrel/msg3d.h"
-#include "tests/engine/glview/OrientationHeaders.h"
+#include "tests/engine/glview/OrientationTestSupport.h"
 #include "tests/engine/glview/RecordingGlApi.h"
 
 namespace {

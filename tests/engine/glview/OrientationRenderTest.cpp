@@ -11,7 +11,7 @@
 #include "engine/glview/OrientationRenderer.h"
 #include "platform/EglOffscreen.h"
 #include "quadrel/msg3d.h"
-#include "tests/engine/glview/OrientationHeaders.h"
+#include "tests/engine/glview/OrientationTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "engine/glview/OrientationRenderer.h"
 #include "quadrel/msg3d.h"
-#include "tests/engine/glview/OrientationHeaders.h"
+#include "tests/engine/glview/OrientationTestSupport.h"
 
 namespace {
 
@@ -19,14 +19,8 @@ using quadrel::test::AcquisitionFields;
 using quadrel::test::AcquisitionHeader;
 using quadrel::test::CartesianHeader;
 
-constexpr double kTolerance = 1e-12;
 
-void ExpectVec(const Vec3& actual, const Vec3& expected)
-{
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(actual[i], expected[i], kTolerance) << "coordinate " << i;
-    }
-}
+using quadrel::test::ExpectVec;
 
 // A geometry-3 volume whose crossing point is (-0.5, -0.5, 14) in header units.
 struct Geometry3Volume {

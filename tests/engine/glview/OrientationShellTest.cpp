@@ -11,7 +11,7 @@
 
 #include "engine/glview/OrientationShell.h"
 #include "quadrel/msg3d.h"
-#include "tests/engine/glview/OrientationHeaders.h"
+#include "tests/engine/glview/OrientationTestSupport.h"
 
 namespace {
 
@@ -26,14 +26,8 @@ using quadrel::test::AcquisitionFields;
 using quadrel::test::AcquisitionHeader;
 using quadrel::test::CartesianHeader;
 
-constexpr double kTolerance = 1e-12;
 
-void ExpectVec(const Vec3& actual, const Vec3& expected)
-{
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(actual[i], expected[i], kTolerance) << "coordinate " << i;
-    }
-}
+using quadrel::test::ExpectVec;
 
 void ExpectRanges(const ShellOutline& outline, std::array<int32_t, 3> minima, std::array<int32_t, 3> maxima)
 {
@@ -248,7 +242,7 @@ TEST(OrientationShell, CartesianMeshIsTheScaledBox)
     ExpectVec(mesh[7], {100, 20, 50});
     const auto fit = FitShell(mesh);
     ExpectVec(fit.centroid, {0, 0, 0});
-    EXPECT_NEAR(fit.radius, std::sqrt(100.0 * 100 + 20 * 20 + 50 * 50), kTolerance);
+    EXPECT_NEAR(fit.radius, std::sqrt(100.0 * 100 + 20 * 20 + 50 * 50), 1e-12);
 }
 
 TEST(OrientationShell, Geometry1MeshStepsItsAnglesAndScalesItsLengths)

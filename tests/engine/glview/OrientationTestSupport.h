@@ -1,15 +1,26 @@
 #pragma once
-// Volume headers for the orientation renderer's tests: a Cartesian box, or an
-// acquisition of one geometry code with its counts, offsets and extents.
+// For the orientation renderer's tests: volume headers (a Cartesian box, or an
+// acquisition of one geometry code with its counts, offsets and extents), a
+// volume of each kind with its tables, and a vector comparison.
 
 #include <cstdint>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/glview/VectorMath.h"
 #include "engine/render/RendererHeaderFields.h"
 #include "quadrel/msg3d.h"
 #include "tests/support/ByteBlocks.h"
 
 namespace quadrel::test {
+
+inline void ExpectVec(const Vec3& actual, const Vec3& expected, double tolerance = 1e-12)
+{
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "coordinate " << i;
+    }
+}
 
 inline std::vector<uint8_t> CartesianHeader(double nx, double ny, double nz)
 {
