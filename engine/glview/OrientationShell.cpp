@@ -33,23 +33,33 @@ struct Bounds {
     Vec3 high{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
               -std::numeric_limits<double>::infinity()};
 
+    // A coordinate that is not finite (from a NaN table entry or header value).
+    bool refused = false;
+
     void Add(const Vec3& point)
     {
         for (size_t axis = 0; axis < 3; ++axis) {
+            refused = refused || !std::isfinite(point[axis]);
             low[axis] = std::min(low[axis], point[axis]);
             high[axis] = std::max(high[axis], point[axis]);
         }
     }
     void SetAxis(size_t axis, double a, double b)
     {
+        refused = refused || !std::isfinite(a) || !std::isfinite(b);
         low[axis] = std::min(a, b);
         high[axis] = std::max(a, b);
     }
 };
 
+bool IsFinite(const Vec3& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
 // Minima rounded down, maxima rounded up; empty when a value is refused.
 std::optional<SliceRanges> RoundBounds(const Bounds& bounds)
 {
+    if (bounds.refused) {
+        return std::nullopt;
+    }
     SliceRanges ranges;
     for (size_t axis = 0; axis < 3; ++axis) {
         const auto low = TruncToInt32(std::floor(bounds.low[axis]));
@@ -230,7 +240,7 @@ uint32_t BuildAcquisitionOutline(const uint8_t* header, int32_t code, const doub
 
     const GeometryResult result = kBuilders[index](in);
     const auto ranges = RoundBounds(result.bounds);
-    if (!ranges) {
+    if (!ranges || !IsFinite(result.position)) {
         return ERR_BAD_SIZE;
     }
     outline.record = result.record;

@@ -218,12 +218,20 @@ INSTANTIATE_TEST_SUITE_P(
                 ERR_BAD_SIZE}),
     [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
 
-TEST(OrientationShell, NullHeaderAndNonFiniteExtentsAreRefused)
+TEST(OrientationShell, NullHeaderAndNonFiniteValuesAreRefused)
 {
     ShellOutline outline;
     EXPECT_EQ(BuildShellOutline(nullptr, nullptr, nullptr, outline), ERR_NULL_OBJECT);
     const auto header = CartesianHeader(kNaN, 4, 4);
     EXPECT_EQ(BuildShellOutline(header.data(), nullptr, nullptr, outline), ERR_BAD_SIZE);
+    // A NaN table entry, and a NaN slice offset that only the crossing point reads.
+    const auto fan = AcquisitionHeader({.geometryCode = 1, .lines = 3, .frames = 3, .samples = 9});
+    const std::vector<double> lines = {0.1, kNaN, 0.3};
+    const std::vector<double> frames = {0.1, 0.2, 0.3};
+    EXPECT_EQ(BuildShellOutline(fan.data(), lines.data(), frames.data(), outline), ERR_BAD_SIZE);
+    const auto shifted = AcquisitionHeader({.geometryCode = 3, .lines = 3, .frames = 3, .samples = 9, .o3 = kNaN});
+    EXPECT_EQ(BuildShellOutline(shifted.data(), frames.data(), nullptr, outline), ERR_BAD_SIZE);
+    EXPECT_EQ(outline.record.kind, ShellKind::None);
 }
 
 TEST(OrientationShell, CartesianMeshIsTheScaledBox)
