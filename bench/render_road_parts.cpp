@@ -25,12 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
 #include "engine/core/Transform3D.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/measure/VolumeFilter.h"
@@ -372,40 +372,12 @@ void PlaneMemcpy(benchmark::State& state)
 }
 BENCHMARK(PlaneMemcpy)->Unit(benchmark::kMicrosecond);
 
-// Keeps every run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // Prints numerator / (passes x denominator).
-    void PrintRatio(const std::string& label, const std::string& numerator,
-                    const std::string& denominator, double passes = 1.0) const
-    {
-        const auto top = times_.find(numerator);
-        const auto bottom = times_.find(denominator);
-        if (top == times_.end() || bottom == times_.end() || bottom->second <= 0.0) {
-            return;
-        }
-        std::printf("%-62s %8.2f\n", label.c_str(), top->second / (passes * bottom->second));
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    quadrel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (time of the first / time of the second)\n");
     struct FilterGoal {

@@ -1,7 +1,7 @@
 #pragma once
 // Handlers shared by many catalogue rows: the no-operation, the answer of a
-// message whose object the engine cannot make yet, the render pass and the
-// scene holder's destruction.
+// message whose object the engine cannot make yet and the scene holder's
+// destruction.
 
 #include <cstdint>
 
@@ -15,11 +15,6 @@ namespace quadrel {
 // renderer, view geometry, orientation renderer, GL scene, cut mask, scene
 // holder, or the file code): ERR_NULL_OBJECT, nothing changed.
 [[nodiscard]] uint32_t MissingObjectMessage(const Msg3DRequest& request, Msg3DReply& reply);
-// ECM_EXECUTE: ECC_EXECUTE_VIEW with a second engine and
-// ECC_EXECUTE_SECOND_VIEW without one render nothing and answer ERR_OK; every
-// other sub-code needs the renderer, the GL scene, the scene holder or the
-// cut mask.
-[[nodiscard]] uint32_t ExecuteMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_SCENE_DESTROY: ends the scene holder if there is one; ERR_OK.
 [[nodiscard]] uint32_t SceneDestroyMessage(const Msg3DRequest& request, Msg3DReply& reply);
 

@@ -6,6 +6,7 @@
 #include "engine/core/CommonMessages.h"
 #include "engine/core/DocumentMessages.h"
 #include "engine/core/EngineLifecycle.h"
+#include "engine/core/RenderMessages.h"
 #include "engine/core/SettingMessages.h"
 
 namespace quadrel {
@@ -19,15 +20,16 @@ constexpr std::array<uint32_t, 1> kScanInfoSubCodes{ECC_SCAN_INFO};
 constexpr std::array<uint32_t, 3> kVolumeSubCodes{ECC_VOLUME_DATA, ECC_VOLUME_DATA2,
                                                   ECC_VOLUME_SLICES};
 constexpr std::array<uint32_t, 20> kExecuteSubCodes{
-    ECC_EXECUTE_ALL, ECC_EXECUTE_A, ECC_EXECUTE_B, ECC_EXECUTE_C, ECC_EXECUTE_VIEW,
-    ECC_EXECUTE_SECOND_VIEW, ECC_EXECUTE_MAPPED_A, ECC_EXECUTE_MAPPED_B, ECC_EXECUTE_MAPPED_C,
-    ECC_EXECUTE_MAPPED_VIEW, ECC_EXECUTE_GL_SCENE, ECC_EXECUTE_SCENE_MODEL, ECC_EXECUTE_A_UPDATE,
-    ECC_EXECUTE_B_UPDATE, ECC_EXECUTE_C_UPDATE, ECC_EXECUTE_MASKED_VIEW, ECC_EXECUTE_ORIENTATION,
-    ECC_EXECUTE_CUT_A, ECC_EXECUTE_CUT_B, ECC_EXECUTE_CUT_C};
+    ECC_EXECUTE_ALL,         ECC_EXECUTE_A,           ECC_EXECUTE_B,        ECC_EXECUTE_C,
+    ECC_EXECUTE_VIEW,        ECC_EXECUTE_SECOND_VIEW, ECC_EXECUTE_MAPPED_A, ECC_EXECUTE_MAPPED_B,
+    ECC_EXECUTE_MAPPED_C,    ECC_EXECUTE_MAPPED_VIEW, ECC_EXECUTE_GL_SCENE, ECC_EXECUTE_SCENE_MODEL,
+    ECC_EXECUTE_A_UPDATE,    ECC_EXECUTE_B_UPDATE,    ECC_EXECUTE_C_UPDATE, ECC_EXECUTE_MASKED_VIEW,
+    ECC_EXECUTE_ORIENTATION, ECC_EXECUTE_CUT_A,       ECC_EXECUTE_CUT_B,    ECC_EXECUTE_CUT_C};
 constexpr std::array<uint32_t, 14> kImageSubCodes{
-    ECC_IMAGE_A, ECC_COLOR_IMAGE_A, ECC_IMAGE_B, ECC_COLOR_IMAGE_B, ECC_IMAGE_C,
-    ECC_COLOR_IMAGE_C, ECC_IMAGE_3D, ECC_IMAGE_3D_2, ECC_IMAGE_3D_3, ECC_IMAGE_GL_SCENE,
-    ECC_IMAGE_ORIENTATION, ECC_IMAGE_EXTRA_1, ECC_IMAGE_EXTRA_2, ECC_IMAGE_SCENE};
+    ECC_IMAGE_A,       ECC_COLOR_IMAGE_A,  ECC_IMAGE_B,           ECC_COLOR_IMAGE_B,
+    ECC_IMAGE_C,       ECC_COLOR_IMAGE_C,  ECC_IMAGE_3D,          ECC_IMAGE_3D_2,
+    ECC_IMAGE_3D_3,    ECC_IMAGE_GL_SCENE, ECC_IMAGE_ORIENTATION, ECC_IMAGE_EXTRA_1,
+    ECC_IMAGE_EXTRA_2, ECC_IMAGE_SCENE};
 constexpr std::array<uint32_t, 1> kImageIdleSubCodes{ECC_IMAGE_NONE};
 constexpr std::array<uint32_t, 2> kSecondEngineSubCodes{ECC_ENGINE2_DESTROY, ECC_ENGINE2_CREATE};
 constexpr std::array<uint32_t, 4> kPlaneSubCodes{ECC_PLANE_A, ECC_PLANE_B, ECC_PLANE_C,
@@ -37,8 +39,9 @@ constexpr std::array<uint32_t, 3> kAxisSubCodes{ECC_AXIS_X, ECC_AXIS_Y, ECC_AXIS
 constexpr std::array<uint32_t, 6> kCropBoxSubCodes{ECC_AXIS_X,   ECC_AXIS_Y,   ECC_AXIS_Z,
                                                    ECC_EXTENT_X, ECC_EXTENT_Y, ECC_EXTENT_Z};
 constexpr std::array<uint32_t, 9> kInfoSubCodes{
-    ECC_INFO_SCAN, ECC_INFO_USER, ECC_INFO_USER2, ECC_INFO_VOLUME_DATA, ECC_INFO_VOLUME_DATA2,
-    ECC_INFO_VOLUME_SLICES, ECC_INFO_TABLE, ECC_INFO_ANGLE_TABLE_1, ECC_INFO_ANGLE_TABLE_2};
+    ECC_INFO_SCAN,        ECC_INFO_USER,          ECC_INFO_USER2,
+    ECC_INFO_VOLUME_DATA, ECC_INFO_VOLUME_DATA2,  ECC_INFO_VOLUME_SLICES,
+    ECC_INFO_TABLE,       ECC_INFO_ANGLE_TABLE_1, ECC_INFO_ANGLE_TABLE_2};
 constexpr std::array<uint32_t, 2> kAngleTableSubCodes{ECC_ANGLE_TABLE_FIRST,
                                                       ECC_ANGLE_TABLE_SECOND};
 constexpr std::array<uint32_t, 3> kCutInputSubCodes{ECC_CUT_BEGIN, ECC_CUT_TRACK, ECC_CUT_END};
@@ -47,23 +50,20 @@ constexpr std::array<uint32_t, 3> kCutHistorySubCodes{ECC_CUT_UNDO, ECC_CUT_REDO
 constexpr std::array<uint32_t, 3> kCutModeSubCodes{ECC_CUT_MODE_DEFAULT, ECC_CUT_MODE_PERCENT,
                                                    ECC_CUT_MODE_APPLY};
 constexpr std::array<uint32_t, 7> kResampleSubCodes{
-    ECC_PLANE_A, ECC_PLANE_B, ECC_PLANE_C, ECC_RESAMPLE_VOLUME, ECC_RESAMPLE_BUILD_A,
-    ECC_RESAMPLE_BUILD_B, ECC_RESAMPLE_BUILD_C};
+    ECC_PLANE_A,          ECC_PLANE_B,          ECC_PLANE_C,         ECC_RESAMPLE_VOLUME,
+    ECC_RESAMPLE_BUILD_A, ECC_RESAMPLE_BUILD_B, ECC_RESAMPLE_BUILD_C};
 constexpr std::array<uint32_t, 2> kVctSubCodes{ECC_VCT_CROSS, ECC_VCT_CUBE};
 constexpr std::array<uint32_t, 2> kGlContextSubCodes{ECC_GL_WINDOW, ECC_GL_DIB};
-constexpr std::array<uint32_t, 6> kPresetSubCodes{ECC_PRESET_100, ECC_PRESET_101,
-                                                  ECC_PRESET_102, ECC_PRESET_103,
-                                                  ECC_PRESET_104, ECC_PRESET_105};
-constexpr std::array<uint32_t, 2> kViewStateSubCodes{ECC_VIEW_STATE_READ,
-                                                     ECC_VIEW_STATE_RESTORE};
+constexpr std::array<uint32_t, 6> kPresetSubCodes{ECC_PRESET_100, ECC_PRESET_101, ECC_PRESET_102,
+                                                  ECC_PRESET_103, ECC_PRESET_104, ECC_PRESET_105};
+constexpr std::array<uint32_t, 2> kViewStateSubCodes{ECC_VIEW_STATE_READ, ECC_VIEW_STATE_RESTORE};
 constexpr std::array<uint32_t, 4> kImportSubCodes{ECC_IMPORT_OPEN, ECC_IMPORT_HEADER,
                                                   ECC_IMPORT_SLICE, ECC_IMPORT_RELEASE};
 constexpr std::array<uint32_t, 5> kBlendSubCodes{ECC_BLEND_SETUP, ECC_BLEND_FRAME_INDEX,
-                                                 ECC_BLEND_GREY, ECC_BLEND_COLOR,
-                                                 ECC_BLEND_RESET};
+                                                 ECC_BLEND_GREY, ECC_BLEND_COLOR, ECC_BLEND_RESET};
 constexpr std::array<uint32_t, 8> kSelectPlaneSubCodes{
-    ECC_PLANE_A, ECC_PLANE_B, ECC_PLANE_C, ECC_PLANE_3D, ECC_SELECT_PLANE_82,
-    ECC_SELECT_PLANE_83, ECC_SELECT_PLANE_84, ECC_SELECT_PLANE_85};
+    ECC_PLANE_A,         ECC_PLANE_B,         ECC_PLANE_C,         ECC_PLANE_3D,
+    ECC_SELECT_PLANE_82, ECC_SELECT_PLANE_83, ECC_SELECT_PLANE_84, ECC_SELECT_PLANE_85};
 constexpr std::array<uint32_t, 3> kContourSubCodes{ECC_CONTOUR_START, ECC_CONTOUR_EXTEND,
                                                    ECC_CONTOUR_FINISH};
 constexpr std::array<uint32_t, 2> kOffsetSubCodes{ECC_OFFSET_1, ECC_OFFSET_2};
@@ -85,9 +85,8 @@ constexpr CatalogueRow AnyCmd(uint32_t message, const char* name, Requirement ne
 }
 
 // A message with a list of known sub-codes.
-constexpr CatalogueRow ByCmd(uint32_t message, const char* name,
-                             std::span<const uint32_t> subCodes, uint32_t unknownAnswer,
-                             Requirement needs, MessageHandler handler)
+constexpr CatalogueRow ByCmd(uint32_t message, const char* name, std::span<const uint32_t> subCodes,
+                             uint32_t unknownAnswer, Requirement needs, MessageHandler handler)
 {
     CatalogueRow row = AnyCmd(message, name, needs, handler);
     row.SubCodes = subCodes;
@@ -127,10 +126,11 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_SET_SCAN_INFO), kScanInfoSubCodes, kUnknown, Engine,
           SetScanInfoMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VOLUME), kVolumeSubCodes, kUnknown, Engine, SetVolumeMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_PREPARE_RENDER), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_PREPARE_RENDER), Engine, PrepareRenderMessage),
     ByCmd(QUADREL_MESSAGE(ECM_EXECUTE), kExecuteSubCodes, kUnknown, Engine, ExecuteMessage),
-    WithIdle(ByCmd(QUADREL_MESSAGE(ECM_GET_IMAGE), kImageSubCodes, kUnknown, Engine, kMissing),
-             kImageIdleSubCodes),
+    WithIdle(
+        ByCmd(QUADREL_MESSAGE(ECM_GET_IMAGE), kImageSubCodes, kUnknown, Engine, GetImageMessage),
+        kImageIdleSubCodes),
     AnyCmd(QUADREL_MESSAGE(ECM_RELEASE_ENGINE), Nothing, ReleaseEngineMessage),
     // Second engine, view sizes and setters
     ByCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE), kSecondEngineSubCodes, kUnknown, Engine,
@@ -173,16 +173,13 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_CUT_SET_TOOL), SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_CUT_GET_REDO_AVAILABLE), SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_CUT_GET_UNDO_AVAILABLE), SecondEngine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_CUT_HISTORY), kCutHistorySubCodes, kUnknown, SecondEngine,
-          kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_CUT_SET_MODE), kCutModeSubCodes, kUnknown, SecondEngine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_CUT_HISTORY), kCutHistorySubCodes, kUnknown, SecondEngine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_CUT_SET_MODE), kCutModeSubCodes, kUnknown, SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_CUT_FREE), SecondEngine, kMissing),
     // Resampling, filtering and the engine's OpenGL scene
-    ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_RESAMPLE), kResampleSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_FILTER_VOLUME), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_FILTER_VOLUME), Engine, FilterVolumeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_FREE_CARTESIAN_VOLUME), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_ROTATE_OBLIQUE), kAxisSubCodes, kUnknown, Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VCT_MODE), kVctSubCodes, kUnknown, Engine, kMissing),
@@ -199,8 +196,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_UPDATE_EDIT), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_STOP_EDITING), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_EXPORT_CONTOUR), Scene, kMissing),
-    WithMissingAnswer(AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_MEASURE_KIND), Scene, kMissing),
-                      ERR_OK),
+    WithMissingAnswer(AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_MEASURE_KIND), Scene, kMissing), ERR_OK),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_SURFACE_COLOUR), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_DESTROY), Nothing, SceneDestroyMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ROTATE), Scene, kMissing),
@@ -208,8 +204,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_ZOOM), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CREATE_OFFSCREEN_VIEW), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_MEASUREMENT), Scene, kMissing),
-    WithMissingAnswer(AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RECOMPUTE_RESULT), Scene, kMissing),
-                      ERR_OK),
+    WithMissingAnswer(AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RECOMPUTE_RESULT), Scene, kMissing), ERR_OK),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RESET_ALL), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_MODE), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SHIFT_VIEW), Scene, kMissing),
@@ -225,12 +220,10 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_OPTION), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ADD_RESULT), Scene, kMissing),
     // The engine's OpenGL scene, box extraction, second-engine load, presets
-    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GL_RESIZE_OFFSCREEN), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine, kMissing),
@@ -246,14 +239,12 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
                     ERR_LOAD_FAILED),
     ByCmd(QUADREL_MESSAGE(ECM_FRAME_BLEND), kBlendSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_MM_PER_PIXEL), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CONTOUR_SLICES), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD_FULL), SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_RESET_VIEW), Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_RENDER), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_SET_SELECT_PLANE), kSelectPlaneSubCodes, kBadIndex, Engine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_SET_SELECT_PLANE), kSelectPlaneSubCodes, kBadIndex, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_ROTATE), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_ORIENTATION_ROTATE_AXIS), kAxisSubCodes, kNothingDone, Engine,
           kMissing),
@@ -264,12 +255,10 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_GET_REF_SIZE_MM), Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_REF_SIZE_MM), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_GET_LAST_SLICE), kAxisSubCodes, kNothingDone, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_OBLIQUE_CONTOUR), kContourSubCodes, kNothingDone, Engine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_OBLIQUE_CONTOUR), kContourSubCodes, kNothingDone, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_OBLIQUE_CONTOUR_CLEAR), Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_OBLIQUE_MARKER_POS), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_SET_OBLIQUE_OFFSET), kOffsetSubCodes, kNothingDone, Engine,
-          kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_SET_OBLIQUE_OFFSET), kOffsetSubCodes, kNothingDone, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_OBLIQUE_CONTOUR_4SAVE), Engine, SetContourRecordsMessage),
     ByCmd(QUADREL_MESSAGE(ECM_GET_OBLIQUE_CONTOUR_4LOAD), kContourLoadSubCodes, kNothingDone,
           Engine, GetContourRecordsMessage),
@@ -289,9 +278,8 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
 
 constexpr bool IsSortedList(std::span<const uint32_t> codes)
 {
-    return std::adjacent_find(codes.begin(), codes.end(), [](uint32_t a, uint32_t b) {
-               return a >= b;
-           }) == codes.end();
+    return std::adjacent_find(codes.begin(), codes.end(),
+                              [](uint32_t a, uint32_t b) { return a >= b; }) == codes.end();
 }
 
 // Binary search needs rows in strictly rising number order, and sub-code

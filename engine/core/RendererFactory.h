@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 
 #include "engine/core/InfoBlock.h"
@@ -53,6 +54,7 @@ struct RendererKey {
 class RendererFactory {
 public:
     using Constructor = std::function<std::unique_ptr<VolumeRendererBase>(FrameBlendState&)>;
+    static constexpr int32_t kNoCode = std::numeric_limits<int32_t>::min();
 
     // The table with its default rows.
     RendererFactory();
@@ -62,8 +64,8 @@ public:
 
     // Reads the key from the header: grid flag, sampling word (+24), geometry
     // code (+16) and data code (+32), each truncated. ERR_BAD_GEOMETRY_KIND for
-    // a grid flag other than exactly 0.0 or 1.0. Values that are not whole
-    // numbers in int32 become a code no row holds.
+    // a grid flag other than exactly 0.0 or 1.0. Values that are not finite or
+    // lie outside int32 become kNoCode, which no row holds.
     [[nodiscard]] static uint32_t ReadKey(const ScanInfoBlock& header, RendererKey& key);
 
     // Makes the renderer of the key's row into `renderer` (left empty on any
@@ -81,21 +83,23 @@ public:
     [[nodiscard]] size_t MakeCalls() const { return makeCalls_; }
 
 private:
-    // A sampling word or data code of -1 matches any value.
+    // A sampling word or data code of kAny matches any value.
+    static constexpr int32_t kAny = -1;
     struct Row {
         GridKind Grid;
         int32_t Sampling;
-        // Bit g set: geometry code g matches (Cartesian rows: every code).
+        // Bit g set: geometry code g matches. Cartesian rows match every code.
         uint32_t GeometryMask;
         int32_t DataCode;
         uint32_t PendingAnswer;
         Constructor Make;
     };
-    static constexpr size_t kRowCount = 17;
+    static constexpr size_t kRowCount = 14;
 
     [[nodiscard]] static std::array<Row, kRowCount> DefaultRows();
     // The row of the key, or null with `answer` set to the refusal.
     [[nodiscard]] Row* FindRow(const RendererKey& key, uint32_t& answer);
+    [[nodiscard]] static bool GeometryMatches(const Row& row, int32_t geometry);
 
     std::array<Row, kRowCount> rows_;
     size_t makeCalls_ = 0;

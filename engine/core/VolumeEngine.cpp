@@ -34,23 +34,6 @@ VolumeEngine::VolumeEngine() = default;
 
 VolumeEngine::~VolumeEngine() = default;
 
-// The view geometry builds the plane matrices; it is made by the renderer
-// preparation, so for now they answer the missing object.
-uint32_t VolumeEngine::BuildPlaneMatrixA(bool)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::BuildPlaneMatrixB(bool)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::BuildPlaneMatrixC(bool)
-{
-    return ERR_NULL_OBJECT;
-}
-
 uint32_t VolumeEngine::Init()
 {
     CreateWorkingObjects(false);
@@ -60,24 +43,10 @@ uint32_t VolumeEngine::Init()
 uint32_t VolumeEngine::Exit()
 {
     ReleaseVolumeObjects();
-    workBuffer1_ = std::vector<uint8_t>();
-    workBuffer2_ = std::vector<uint8_t>();
-    workBuffer3_ = std::vector<uint8_t>();
+    FreeWorkBuffers();
     glScene_.reset();
     orientationRenderer_.reset();
     return ERR_OK;
-}
-
-// Reloading and preparing the volume build the renderer through the renderer
-// factory, which the engine does not have yet.
-uint32_t VolumeEngine::ReloadVolume(uint32_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::PrepareRenderer(uint32_t)
-{
-    return ERR_NULL_OBJECT;
 }
 
 // Rotation, zoom and translation act on the view geometry (missing for now).
@@ -92,12 +61,6 @@ uint32_t VolumeEngine::SetZoomPercent(int32_t)
 }
 
 uint32_t VolumeEngine::TranslateView(int32_t, int32_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
-// The 3D render needs the renderer (missing for now).
-uint32_t VolumeEngine::RenderVolume(uint32_t, int16_t)
 {
     return ERR_NULL_OBJECT;
 }
@@ -174,8 +137,7 @@ uint32_t VolumeEngine::GetAngleTableCopy(AngleTableKind kind, double* destinatio
     // table cannot supply would read past its entries.
     const std::optional<int32_t> count =
         TruncToInt32(document_->InfoDouble(AngleCountOffset(kind)));
-    if (!count || *count < 1 ||
-        static_cast<size_t>(*count) > document_->GetAngleTableSize(index)) {
+    if (!count || *count < 1 || static_cast<size_t>(*count) > document_->GetAngleTableSize(index)) {
         return ERR_BAD_COUNT;
     }
     std::copy_n(table, *count, destination);
@@ -347,15 +309,9 @@ uint32_t VolumeEngine::SetGrayWindow(int32_t low, int32_t high)
     return document_->SetValueRange(low, high);
 }
 
-// Gamma, gray tables, render mode, image mix, thresholds and view sizes all
-// reach the renderer (missing for now); the renderer check comes before any
-// argument check or store.
+// Gamma, render mode, image mix and thresholds reach the renderer; their
+// messages are wired with the rest of the catalogue.
 uint32_t VolumeEngine::SetGamma(double)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::RebuildGrayTables()
 {
     return ERR_NULL_OBJECT;
 }
@@ -371,11 +327,6 @@ uint32_t VolumeEngine::SetImageMix(int32_t)
 }
 
 uint32_t VolumeEngine::SetThresholds(int32_t, int32_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::SetViewSize(int32_t, int32_t, int32_t)
 {
     return ERR_NULL_OBJECT;
 }

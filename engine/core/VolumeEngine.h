@@ -7,10 +7,10 @@
 //
 // Operations return result codes (ERR_ names of quadrel/msg3d.h). An
 // operation that needs a member object answers ERR_NULL_OBJECT while it is
-// missing, then checks its arguments. The view geometry, the renderer, the GL
-// scene and the orientation renderer are made by the renderer preparation,
-// which is not part of the engine yet: every operation on them answers
-// ERR_NULL_OBJECT for now. An allocation failure leaves an operation as
+// missing, then checks its arguments. The renderer, the view geometry and the
+// orientation renderer are made by the renderer preparation (the orientation
+// renderer only while a maker is installed, see OrientationRendererMaker.h);
+// the GL scene is not built yet. An allocation failure leaves an operation as
 // std::bad_alloc; the message entry turns it into ERR_NULL_OBJECT.
 
 #include <array>
@@ -18,7 +18,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/InfoBlock.h"
 #include "engine/core/Transform3D.h"
+#include "engine/core/ViewMatrix.h"
+#include "engine/render/FrameBlendState.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {
@@ -56,7 +59,17 @@ public:
     // Deletes every owned object and frees the work buffers; ERR_OK, also
     // when there is nothing left to delete.
     [[nodiscard]] virtual uint32_t Exit();
+    // Smooths the volume again when an earlier preparation skipped it, then
+    // prepares the renderer (PrepareRenderer) and hands a waiting GL camera
+    // over to the view geometry and the orientation renderer.
     [[nodiscard]] virtual uint32_t ReloadVolume(uint32_t flags);
+    // Turns the document's volume into a working set. The first preparation
+    // after a load (or after construction) picks the voxel buffers, smooths
+    // when the smoothing flag is set, checks an acquisition-grid header, makes
+    // the renderer through the renderer factory, and makes a new view
+    // geometry and orientation renderer; later ones only reset the rotation.
+    // Both set up the view geometry and, on the first preparation after a
+    // file load, restore the view saved in the file.
     [[nodiscard]] virtual uint32_t PrepareRenderer(uint32_t unused);
     // Rotates the section planes and the 3D view about axis 0, 1 or 2.
     [[nodiscard]] virtual uint32_t RotateView(int32_t axis, double degrees);
@@ -64,6 +77,44 @@ public:
     [[nodiscard]] virtual uint32_t SetZoomPercent(int32_t percent);
     [[nodiscard]] virtual uint32_t TranslateView(int32_t axis, int32_t pixels);
     [[nodiscard]] virtual uint32_t RenderVolume(uint32_t flags, int16_t selector);
+
+    // ---- Preparation and render pass ----
+    // The preparation after a load: the file-loaded flag (0 or 1) into
+    // fileLoaded, no smoothing, then PrepareRenderer.
+    [[nodiscard]] uint32_t PrepareAfterLoad(int32_t& fileLoaded);
+    // Smooths the grey volume of a precomputed-sampling volume by the volume
+    // filter's level table into the work buffers of an earlier preparation.
+    [[nodiscard]] uint32_t FilterVolume(int32_t level);
+    // Section plane A, B or C: its view matrix (built, or the active
+    // snapshot's), the voxel inputs of the data code and the slice centre as
+    // depth go to the renderer, whose plane slot (or slab slot) renders it.
+    [[nodiscard]] uint32_t ExecutePlaneA(bool build, uint16_t slice);
+    [[nodiscard]] uint32_t ExecutePlaneB(bool build, uint16_t slice);
+    [[nodiscard]] uint32_t ExecutePlaneC(bool build, uint16_t slice);
+    // The view geometry rebuilds the 3D view transform.
+    [[nodiscard]] uint32_t UpdateViewTransform();
+    // Plane 70-72 of a precomputed-sampling volume: mode 1 from the plane's
+    // sample map, any other mode as ExecutePlane with the mode as slice.
+    [[nodiscard]] uint32_t RenderMappedPlane(int16_t plane, uint16_t mode);
+    // The 3D view of a precomputed-sampling volume: mode 1 through the volume
+    // sample map, any other mode as RenderVolume(0, 60).
+    [[nodiscard]] uint32_t RenderMappedView(uint16_t mode);
+    // The cut images of plane 70-72 along the cut line (acquisition
+    // geometries 0, 1 and 4 only).
+    [[nodiscard]] uint32_t RenderCutPlane(int16_t plane, int32_t argument);
+    // Copies renderer image 70-81 into destination at its clamped display
+    // size (VolumeRendererBase::GetPlaneImage).
+    [[nodiscard]] uint32_t GetImage(int16_t id, int32_t parameter, uint8_t* destination);
+
+    // What the last ExecutePlane handed the renderer for plane 70 + index
+    // (index 0-2): its view matrix and depth. For message-level tests.
+    struct PlaneInputs {
+        ViewMatrix Matrix{};
+        float Depth = 0.0f;
+    };
+    [[nodiscard]] const PlaneInputs& LastPlaneInputs(size_t index) const;
+    // Replaces the volume filter (tests put a recording one in).
+    void ReplaceVolumeFilter(std::unique_ptr<VolumeFilter> filter);
 
     // ---- Document, file and set-up operations ----
     // Copies a 16,384-byte ScanInfoBlock into the document (made when missing).
@@ -170,7 +221,41 @@ protected:
     void ReleaseVolumeObjects();
 
 private:
+    // Reads engine state in the tests.
+    friend class VolumeEngineProbe;
+
     void EnsureDocument();
+
+    // ---- Preparation steps ----
+    // Header copy, dimensions, data and geometry codes (step 1).
+    [[nodiscard]] uint32_t TakeVolumeHeader();
+    // The document's buffers of the data code; ERR_NULL_OBJECT for a missing
+    // one, ERR_BAD_RENDER_MODE for another data code.
+    [[nodiscard]] uint32_t SelectBuffers();
+    // Work buffers 1 and 2 (and 3 unless data code 50) of the volume byte size.
+    [[nodiscard]] uint32_t AllocateWorkBuffers();
+    void FreeWorkBuffers();
+    // The grey pair into work buffers 2 and 1, the colour channel into 3.
+    [[nodiscard]] uint32_t SmoothVolume();
+    [[nodiscard]] uint32_t CheckAcquisitionVolume() const;
+    [[nodiscard]] uint32_t MakeRenderer();
+    void MakeViewObjects();
+    [[nodiscard]] uint32_t SetUpViewGeometry();
+    void RotateByCentreAngle();
+    void RestoreSavedView();
+    [[nodiscard]] bool IsAcquisitionGrid() const;
+
+    // ---- Render pass helpers ----
+    // The view geometry builds the view's matrix into a scratch matrix.
+    [[nodiscard]] uint32_t BuildScratchMatrix(bool build, int16_t viewCode);
+    [[nodiscard]] uint32_t ExecutePlane(size_t index, bool build, uint16_t slice);
+    [[nodiscard]] uint32_t HandPlaneInputs();
+    [[nodiscard]] uint32_t HandViewInputs();
+    [[nodiscard]] ViewMatrix SnapshotMatrix(size_t index) const;
+    // The bytes of voxel buffer `number` the engine may read from `voxels`:
+    // the volume byte size, or less when the document owns a shorter buffer.
+    [[nodiscard]] size_t ReadableBytes(int32_t number) const;
+    [[nodiscard]] static uint8_t* DataOf(std::vector<uint8_t>& buffer);
 
     // One saved view: the view geometry's transform pairs of planes A, B, C
     // and the 3D view, its 56-byte state record and the orientation
@@ -186,9 +271,8 @@ private:
 
     // The GL camera handed back and forth with the 3D mode.
     struct Camera {
-        std::array<std::array<double, 3>, 3> Vectors{{{1.0, 0.0, 0.0},
-                                                      {0.0, -1.0, 0.0},
-                                                      {0.0, 0.0, -1.0}}};
+        std::array<std::array<double, 3>, 3> Vectors{
+            {{1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}, {0.0, 0.0, -1.0}}};
         double Zoom = 1.0;
         // Unit quaternion w, x, y, z.
         std::array<double, 4> Rotation{1.0, 0.0, 0.0, 0.0};
@@ -207,6 +291,9 @@ private:
         int32_t Height = 0;
     };
 
+    // The renderer's frame blending; declared before the renderer, which
+    // holds a reference to it.
+    FrameBlendState frameBlend_;
     std::unique_ptr<VolumeDocument> document_;
     std::unique_ptr<ViewGeometry> viewGeometry_;
     std::unique_ptr<GrayMap> grayMap_;
@@ -217,7 +304,7 @@ private:
 
     // Copy of the document's ScanInfoBlock, refreshed by the renderer
     // preparation.
-    std::array<uint8_t, SCAN_INFO_BLOCK_BYTES> header_{};
+    ScanInfoBlock header_;
     // The document's two angle tables (borrowed), fetched for acquisition-grid
     // volumes.
     const double* angleTable0_ = nullptr;
@@ -275,6 +362,8 @@ private:
     uint16_t presetIndex_ = 2;
     bool smoothing_ = true;
     uint16_t viewSnapshotMode_ = SNAPSHOT_MODE_ALONE;
+
+    std::array<PlaneInputs, 3> lastPlaneInputs_{};
 };
 
 }  // namespace quadrel

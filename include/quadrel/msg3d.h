@@ -123,7 +123,8 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECC_VOLUME_DATA2 0x10u
 #define ECC_VOLUME_SLICES 0x20u
 #define ECM_PREPARE_RENDER 0x40u
-#define ECC_PREPARE_AFTER_LOAD 0x10u   /* (ours); any other sub-code reloads the volume */
+#define ECC_PREPARE_AFTER_LOAD 0x10u   /* (ours) reply P0: 1 after a file load; Result 1. Any other
+                                        * sub-code reloads the volume and answers its status */
 #define ECM_EXECUTE 0x50u
 #define ECC_EXECUTE_ALL 0x00u
 #define ECC_EXECUTE_A 0x10u
@@ -147,19 +148,19 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECC_EXECUTE_CUT_C 0x180u
 #define ECM_GET_IMAGE 0x60u            /* image into reply.Ptr, width x height bytes of the clamped size */
 #define ECC_IMAGE_A 0x00u              /* image 70, at most 600 x 600 bytes */
-#define ECC_COLOR_IMAGE_A 0x01u        /* image 76 */
-#define ECC_IMAGE_B 0x10u              /* image 71 */
-#define ECC_COLOR_IMAGE_B 0x11u        /* image 77 */
-#define ECC_IMAGE_C 0x20u              /* image 72 */
-#define ECC_COLOR_IMAGE_C 0x21u        /* image 78 */
+#define ECC_COLOR_IMAGE_A 0x01u        /* image 76, at most 600 x 600 bytes */
+#define ECC_IMAGE_B 0x10u              /* image 71, at most 600 x 600 bytes */
+#define ECC_COLOR_IMAGE_B 0x11u        /* image 77, at most 600 x 600 bytes */
+#define ECC_IMAGE_C 0x20u              /* image 72, at most 600 x 600 bytes */
+#define ECC_COLOR_IMAGE_C 0x21u        /* image 78, at most 600 x 600 bytes */
 #define ECC_IMAGE_3D 0x30u             /* image 73, at most 200 x 200 bytes */
-#define ECC_IMAGE_3D_2 0x31u           /* image 79 */
-#define ECC_IMAGE_3D_3 0x32u           /* image 80 */
+#define ECC_IMAGE_3D_2 0x31u           /* image 79, at most 200 x 200 bytes */
+#define ECC_IMAGE_3D_3 0x32u           /* image 80, at most 200 x 200 bytes */
 #define ECC_IMAGE_NONE 0x40u           /* (ours) known, does nothing */
 #define ECC_IMAGE_GL_SCENE 0x50u       /* 24-bit image of the GL scene */
 #define ECC_IMAGE_ORIENTATION 0x60u    /* 576 x 576 x 3 bytes, BGR, bottom-up */
-#define ECC_IMAGE_EXTRA_1 0x70u        /* image 75 */
-#define ECC_IMAGE_EXTRA_2 0x80u        /* image 81 */
+#define ECC_IMAGE_EXTRA_1 0x70u        /* image 75, at most 600 x 600 bytes */
+#define ECC_IMAGE_EXTRA_2 0x80u        /* image 81, at most 600 x 600 bytes */
 #define ECC_IMAGE_SCENE 0x10070u       /* (ours) measurement scene's 24-bit image */
 #define ECM_RELEASE_ENGINE 0x70u
 

@@ -14,6 +14,9 @@
  * Param0 = Param1 = 0; Param2, Param3 and Ptr keep the caller's values. For
  * messages that return data, reply.Ptr is the caller's output buffer; only
  * ICM_GET_INFO ICC_VOLUME_POINTER writes a pointer into reply.Ptr itself.
+ * A message that needs a buffer answers ERR_NULL_OBJECT for a null one before
+ * it sends anything to the engine. Every message but ICM_CREATE_VIRTUALSCAN
+ * and ICM_INIT_VIRTUALSCAN answers ERR_NULL_OBJECT until one of them has run.
  *
  * Images are written row by row, bottom row first: 8-bit plane images of the
  * display size (at most 576 x 576 bytes) and 24-bit BGR images of
@@ -104,7 +107,7 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 #define ICC_PLANE_A 0x1110
 #define ICC_PLANE_B 0x1120
 #define ICC_PLANE_C 0x1130
-#define ICM_GET_IMAGE 0x11000300u            /* image into reply.Ptr */
+#define ICM_GET_IMAGE 0x11000300u            /* image into reply.Ptr, then post-processed */
 #define ICC_IMAGE_A 0x1100
 #define ICC_COLOR_IMAGE_A 0x1101
 #define ICC_IMAGE_B 0x1110
@@ -120,9 +123,10 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 /* ---- Multi-slice view and post-processing (family 0x12) ----------------- */
 
 #define ICM_INIT_MSV 0x12000010u
-#define ICM_SET_DISPLAY_SIZE 0x12000210u     /* P0 width, P1 height */
-#define ICM_GET_REF_SIZE_MM 0x12000220u      /* two 32-bit words into reply.Ptr */
-#define ICM_SET_REF_SIZE_MM 0x12000230u      /* Ptr double */
+#define ICM_SET_DISPLAY_SIZE 0x12000210u     /* P0 width, P1 height, each 1..576 */
+#define SWEEPCAST_MAX_SIDE 576               /* largest display and OH side */
+#define ICM_GET_REF_SIZE_MM 0x12000220u      /* the engine's double (two 32-bit words) into reply.Ptr */
+#define ICM_SET_REF_SIZE_MM 0x12000230u      /* Ptr double, above 0 and finite */
 #define ICM_GET_PLANE_SIZE 0x12000240u       /* Cmd plane 0..2; size into reply.Ptr */
 #define ICM_SET_LAYOUT_SIZE 0x12000250u      /* P0 image count */
 #define ICM_SET_SELECT_PLANE 0x12000260u     /* P0 plane 0..2 */
@@ -150,7 +154,11 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 #define ICM_LOAD_GEOMETRY 0x12000900u        /* P0 */
 #define ICM_EXIT_MSV 0x12100000u
 #define ICM_GET_MM_PER_PIXEL 0x12100100u     /* double into reply.Ptr: millimetres x 1000 */
-#define ICM_CAMERA_STATE 0x12100200u         /* 32-bit value into reply.Ptr */
+/* ICM_CAMERA_STATE: ICC_CAMERA_STATE_1 writes the engine's camera pointer into
+ * reply.Ptr as a uintptr_t (8 bytes on LP64, not a 32-bit word);
+ * ICC_CAMERA_STATE_2 writes the engine's camera word as an int32_t. Another
+ * command answers ERR_UNKNOWN_MESSAGE. */
+#define ICM_CAMERA_STATE 0x12100200u
 #define ICC_CAMERA_STATE_1 0x1210            /* (ours) */
 #define ICC_CAMERA_STATE_2 0x1220            /* (ours) */
 
@@ -215,7 +223,7 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 
 /* ---- OH rendering (family 0x15) ------------------------------------------ */
 
-#define ICM_OH_RENDER_INIT 0x15000000u       /* P0 width, P1 height */
+#define ICM_OH_RENDER_INIT 0x15000000u       /* P0 width, P1 height, each 1..576 */
 #define ICM_OH_EXECUTE 0x15000100u
 #define ICM_GET_OH_IMAGE 0x15000200u         /* 576 x 576 x 3 bytes into reply.Ptr */
 #define ICM_OH_EXIT 0x15000400u

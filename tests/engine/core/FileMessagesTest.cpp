@@ -96,15 +96,13 @@ protected:
     static std::vector<uint8_t> Block(uint32_t subCode, size_t bytes)
     {
         std::vector<uint8_t> block(bytes, 0xEE);
-        EXPECT_EQ(Msg3DCall(ECM_GET_INFO, subCode, 0, 0, 0, nullptr, block.data()).Result,
-                  ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_GET_INFO, subCode, 0, 0, 0, nullptr, block.data()).Result, ERR_OK);
         return block;
     }
     static std::vector<double> Angles(uint32_t subCode, size_t count)
     {
         std::vector<double> angles(count, -1.0);
-        EXPECT_EQ(Msg3DCall(ECM_GET_INFO, subCode, 0, 0, 0, nullptr, angles.data()).Result,
-                  ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_GET_INFO, subCode, 0, 0, 0, nullptr, angles.data()).Result, ERR_OK);
         return angles;
     }
     static std::vector<uint8_t> Voxels(size_t count)
@@ -118,8 +116,7 @@ protected:
     static std::vector<uint8_t> SliceImage(int32_t index)
     {
         std::vector<uint8_t> image(kSliceBytes, 0xEE);
-        EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_SLICE, index, 0, 0, nullptr,
-                            image.data())
+        EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_SLICE, index, 0, 0, nullptr, image.data())
                       .Result,
                   ERR_OK);
         return image;
@@ -140,6 +137,15 @@ TEST_F(FileMessagesTest, ScannerFileSavedAndLoadedIntoANewEngine)
 
     const std::string saved = folder_.File("x.qdr");
     ASSERT_EQ(Save(saved, SAVE_MODE_ALL), ERR_OK);
+    // The save wrote unpacked, turned copies: the document keeps its packed slice as it
+    // was, and hands out the same images as before.
+    const Msg3DReply table = Msg3DCall(ECM_GET_INFO, ECC_INFO_TABLE);
+    ASSERT_EQ(table.Result, ERR_OK);
+    const auto* slices = static_cast<const PackedBlock*>(table.Ptr);
+    EXPECT_LT(slices[0].StoredLength, slices[0].UnpackedLength);
+    EXPECT_EQ(slices[1].StoredLength, slices[1].UnpackedLength);
+    EXPECT_EQ(SliceImage(0), images[0]);
+    EXPECT_EQ(SliceImage(1), images[1]);
     const std::vector<uint8_t> header = Block(ECC_INFO_SCAN, SCAN_INFO_BLOCK_BYTES);
     EXPECT_EQ(test::DoubleAt(header, INFO_FORMAT_MARKER), 170.0);
     EXPECT_EQ(test::DoubleAt(header, INFO_SAVE_MODE), 33.0);
@@ -221,29 +227,27 @@ TEST_F(FileMessagesTest, ImportSubCodes)
     EXPECT_TRUE(ReplyMatches(
         Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_HEADER, 0, 0, 0, nullptr, fields.data()),
         ExpectedReply{.Ptr = PointsTo(fields.data())}));
-    EXPECT_EQ(fields,
-              (std::array<int32_t, 5>{SAVE_MODE_SLICES, 2, 0, kSliceRows, kSliceRowBytes}));
+    EXPECT_EQ(fields, (std::array<int32_t, 5>{SAVE_MODE_SLICES, 2, 0, kSliceRows, kSliceRowBytes}));
     EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_HEADER).Result, ERR_NULL_OBJECT);
 
     const std::vector<uint8_t> plain = test::NoiseBytes(kSliceBytes, 3);
     std::vector<uint8_t> turned(kSliceBytes);
     for (size_t row = 0; row < kSliceRows; ++row) {
-        std::copy_n(plain.begin() + static_cast<ptrdiff_t>(row * kSliceRowBytes), kSliceRowBytes,
-                    turned.begin() + static_cast<ptrdiff_t>((kSliceRows - 1 - row) *
-                                                            kSliceRowBytes));
+        std::copy_n(
+            plain.begin() + static_cast<ptrdiff_t>(row * kSliceRowBytes), kSliceRowBytes,
+            turned.begin() + static_cast<ptrdiff_t>((kSliceRows - 1 - row) * kSliceRowBytes));
     }
     EXPECT_EQ(SliceImage(1), turned);
     std::vector<uint8_t> image(kSliceBytes);
-    EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_SLICE, 2, 0, 0, nullptr, image.data())
-                  .Result,
+    EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_SLICE, 2, 0, 0, nullptr, image.data()).Result,
               ERR_BAD_INDEX);
     EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_SLICE, 0).Result, ERR_NULL_OBJECT);
 
     // Release: the slices go, then the engine's objects.
     EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_RELEASE).Result, ERR_OK);
-    EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_HEADER, 0, 0, 0, nullptr, fields.data())
-                  .Result,
-              ERR_NULL_OBJECT);
+    EXPECT_EQ(
+        Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_HEADER, 0, 0, 0, nullptr, fields.data()).Result,
+        ERR_NULL_OBJECT);
     EXPECT_EQ(Msg3DCall(ECM_IMPORT_VOLUME, 0x40).Result, ERR_UNKNOWN_MESSAGE);
 }
 

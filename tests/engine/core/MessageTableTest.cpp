@@ -45,7 +45,7 @@ constexpr std::array<KnownMessage, QUADREL_MESSAGE_COUNT> kKnownMessages{{
     {MESSAGE(ECM_CREATE_ENGINE), 0, kOk, kOk},
     {MESSAGE(ECM_SET_SCAN_INFO), ECC_SCAN_INFO, kMissing, kMissing},  // null block
     {MESSAGE(ECM_SET_VOLUME), ECC_VOLUME_DATA, kMissing, kMissing},   // null voxels
-    {MESSAGE(ECM_PREPARE_RENDER), ECC_PREPARE_AFTER_LOAD, kMissing, kMissing},
+    {MESSAGE(ECM_PREPARE_RENDER), ECC_PREPARE_AFTER_LOAD, kMissing, ERR_OK},
     {MESSAGE(ECM_EXECUTE), ECC_EXECUTE_ALL, kMissing, kMissing},
     {MESSAGE(ECM_GET_IMAGE), ECC_IMAGE_A, kMissing, kMissing},
     {MESSAGE(ECM_RELEASE_ENGINE), 0, kOk, kOk},
@@ -87,7 +87,7 @@ constexpr std::array<KnownMessage, QUADREL_MESSAGE_COUNT> kKnownMessages{{
     {MESSAGE(ECM_CUT_FREE), 0, kMissing, kMissing},
     {MESSAGE(ECM_COMPUTE_VISIBLE_RECT), ECC_PLANE_A, kMissing, kMissing},
     {MESSAGE(ECM_RESAMPLE), ECC_PLANE_A, kMissing, kMissing},
-    {MESSAGE(ECM_FILTER_VOLUME), 16, kMissing, kMissing},
+    {MESSAGE(ECM_FILTER_VOLUME), 16, kMissing, ERR_BAD_INDEX},
     {MESSAGE(ECM_FREE_CARTESIAN_VOLUME), 0, kMissing, kMissing},
     {MESSAGE(ECM_ROTATE_OBLIQUE), ECC_AXIS_X, kMissing, kMissing},
     {MESSAGE(ECM_SET_VCT_MODE), ECC_VCT_CROSS, kMissing, kMissing},
@@ -224,8 +224,8 @@ TEST_F(MessageTable, EveryKnownMessageAnswersWithoutAnEngine)
         SCOPED_TRACE(known.Name);
         static_cast<void>(Msg3DCall(ECM_RELEASE_ENGINE, 0));
         const Msg3DReply reply = Msg3DCall(known.Message, known.SubCode);
-        EXPECT_TRUE(ReplyMatches(reply, ExpectedReply{.Result = known.BeforeCreate,
-                                                       .Ptr = PointsTo(nullptr)}));
+        EXPECT_TRUE(ReplyMatches(
+            reply, ExpectedReply{.Result = known.BeforeCreate, .Ptr = PointsTo(nullptr)}));
         // Only ECM_CREATE_ENGINE makes an engine.
         EXPECT_EQ(gEngine != nullptr, known.Message == ECM_CREATE_ENGINE);
     }
@@ -237,16 +237,16 @@ TEST_F(MessageTable, EveryKnownMessageAnswersWithAFreshEngine)
         SCOPED_TRACE(known.Name);
         ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
         const Msg3DReply reply = Msg3DCall(known.Message, known.SubCode);
-        EXPECT_TRUE(ReplyMatches(reply, ExpectedReply{.Result = known.AfterCreate,
-                                                       .Ptr = PointsTo(nullptr)}));
+        EXPECT_TRUE(ReplyMatches(
+            reply, ExpectedReply{.Result = known.AfterCreate, .Ptr = PointsTo(nullptr)}));
     }
 }
 
 TEST_F(MessageTable, UnknownNumbersAnswer1101WithPresetsAndPtrKept)
 {
-    constexpr std::array<uint32_t, 10> kUnknownNumbers{
-        0x0Fu,      0x20u,       0x2011u,      0x4011u,      0x10001u,
-        0x1B000u,   0x20005u,    0x300001u,    0x80000000u,  0xFFFFFFFFu};
+    constexpr std::array<uint32_t, 10> kUnknownNumbers{0x0Fu,       0x20u,      0x2011u,  0x4011u,
+                                                       0x10001u,    0x1B000u,   0x20005u, 0x300001u,
+                                                       0x80000000u, 0xFFFFFFFFu};
     int callerBuffer = 0;
     for (const bool withEngine : {false, true}) {
         if (withEngine) {
@@ -257,7 +257,7 @@ TEST_F(MessageTable, UnknownNumbersAnswer1101WithPresetsAndPtrKept)
             SCOPED_TRACE(Describe(number, 0x10));
             const Msg3DReply reply = Msg3DCall(number, 0x10, 7, 8, 9, &callerBuffer, &callerBuffer);
             EXPECT_TRUE(ReplyMatches(reply, ExpectedReply{.Result = ERR_UNKNOWN_MESSAGE,
-                                                           .Ptr = PointsTo(&callerBuffer)}));
+                                                          .Ptr = PointsTo(&callerBuffer)}));
             EXPECT_EQ(gEngine.get(), engineBefore);
         }
     }
@@ -309,8 +309,8 @@ TEST_F(MessageTable, SubCodesAreWholeValuesWithEachMessagesAnswer)
             SCOPED_TRACE(Describe(testCase.Message, testCase.SubCode));
             const Msg3DReply reply = Msg3DCall(testCase.Message, testCase.SubCode, 1, 2, 3,
                                                &callerBuffer, &callerBuffer);
-            EXPECT_TRUE(ReplyMatches(reply, ExpectedReply{.Result = testCase.Answer,
-                                                           .Ptr = PointsTo(&callerBuffer)}));
+            EXPECT_TRUE(ReplyMatches(
+                reply, ExpectedReply{.Result = testCase.Answer, .Ptr = PointsTo(&callerBuffer)}));
         }
     }
     // The refused and do-nothing sub-codes left the memo as it was.
@@ -321,15 +321,15 @@ TEST_F(MessageTable, SubCodesAreWholeValuesWithEachMessagesAnswer)
 TEST_F(MessageTable, NullRecordsAnswer1108AndTouchNothing)
 {
     Msg3DRequest request{ECM_CREATE_ENGINE, 0, 0, 0, 0, nullptr};
-    Msg3DReply reply{test::kSentinelResult, test::kSentinelAux, test::kSentinelParam,
-                     test::kSentinelParam, test::kSentinelParam, &request};
+    Msg3DReply reply{test::kSentinelResult, test::kSentinelAux,   test::kSentinelParam,
+                     test::kSentinelParam,  test::kSentinelParam, &request};
     EXPECT_EQ(Msg3DPool(nullptr, &reply), ERR_NULL_OBJECT);
     EXPECT_TRUE(ReplyMatches(reply, ExpectedReply{.Result = test::kSentinelResult,
-                                                   .Ptr = PointsTo(&request),
-                                                   .Param0 = test::kSentinelKept,
-                                                   .Param1 = test::kSentinelKept,
-                                                   .Param2 = test::kSentinelKept,
-                                                   .Aux = test::Is(test::kSentinelAux)}));
+                                                  .Ptr = PointsTo(&request),
+                                                  .Param0 = test::kSentinelKept,
+                                                  .Param1 = test::kSentinelKept,
+                                                  .Param2 = test::kSentinelKept,
+                                                  .Aux = test::Is(test::kSentinelAux)}));
     EXPECT_EQ(Msg3DPool(&request, nullptr), ERR_NULL_OBJECT);
     EXPECT_EQ(gEngine, nullptr);
 }

@@ -358,6 +358,38 @@ TEST_F(CartesianRenderer50Test, BoxesAndLineOrder)
     }
 }
 
+TEST_F(CartesianRenderer50Test, GradientVolumeGivesEachPixelItsOwnColumn)
+{
+    // Voxel value 40 x + 10 y + 10, the same at every depth: the ray of pixel (c, r) meets
+    // only the value of column (c, r), so both statistics of modes 6 and 9 are that value,
+    // and view row r lands on image line 1 - r.
+    constexpr int32_t kWidth = 4;
+    constexpr int32_t kHeight = 2;
+    constexpr int32_t kDepth = 5;
+    SetUpColumn(kDepth, kWidth, kHeight);
+    for (int32_t z = 0; z < kDepth; ++z) {
+        for (int32_t y = 0; y <= kHeight; ++y) {
+            for (int32_t x = 0; x <= kWidth; ++x) {
+                grey_[Voxel(x, y, z)] = static_cast<uint8_t>(40 * x + 10 * y + 10);
+            }
+        }
+    }
+    const Curve maximum = CurveOf(-0.96, 49, 35);
+    const Curve minimum = CurveOf(1.8, 0, 0);
+    for (const int16_t mode : {6, 9}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(Render(mode, 1), ERR_OK);
+        for (int32_t r = 0; r < kHeight; ++r) {
+            for (int32_t c = 0; c < kWidth; ++c) {
+                const auto pixel = static_cast<size_t>((kHeight - 1 - r) * kWidth + c);
+                const auto value = static_cast<size_t>(40 * c + 10 * r + 10);
+                EXPECT_EQ(Primary(pixel), maximum[value]) << c << ", " << r;
+                EXPECT_EQ(Companion(pixel), minimum[value]) << c << ", " << r;
+            }
+        }
+    }
+}
+
 TEST_F(CartesianRenderer50Test, QualityFlagsAndModesOutsideTheTable)
 {
     SetUpColumn(6, 3, 3);

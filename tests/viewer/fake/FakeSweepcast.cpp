@@ -16,7 +16,7 @@ constexpr size_t kColorImageBytes = kImageBytes * 3u;
 constexpr size_t kScanInfoBytes = 16384;
 constexpr size_t kUserInfoBytes = 8192;
 
-FakeSweepcastScript gScript{};
+FakeSweepcastScript gScript = FakeSweepcastStartScript();
 std::vector<FakeSweepcastCall> gCalls;
 
 void Fill(void* buffer, size_t bytes)
@@ -70,6 +70,16 @@ void Record(const Msg2DRequest& request, const Msg2DReply& reply)
     gCalls.push_back(call);
 }
 
+void WriteScanFields(void* block)
+{
+    if (block == nullptr || gScript.DataCode == 0.0) {
+        return;
+    }
+    auto* bytes = static_cast<uint8_t*>(block);
+    std::memcpy(bytes + 8, &gScript.GridFlag, sizeof(double));
+    std::memcpy(bytes + 32, &gScript.DataCode, sizeof(double));
+}
+
 void WriteEndPoints(Msg2DReply& reply)
 {
     reply.Param0 = gScript.EndPoints[0];
@@ -84,6 +94,7 @@ void Answer(const Msg2DRequest& request, Msg2DReply& reply)
         case ICM_GET_INFO:
             if (request.Cmd == ICC_SCAN_INFO) {
                 Fill(reply.Ptr, kScanInfoBytes);
+                WriteScanFields(reply.Ptr);
             } else if (request.Cmd == ICC_USER_INFO || request.Cmd == ICC_USER2_INFO) {
                 Fill(reply.Ptr, kUserInfoBytes);
             }
@@ -152,7 +163,9 @@ FAKE_EXPORT int32_t Msg2DPool(Msg2DRequest* request, Msg2DReply* reply)
     reply->Param0 = 0;
     reply->Param1 = 0;
     Answer(*request, *reply);
-    reply->Result = gScript.Result;
+    reply->Result = gScript.FailMessage != 0 && request->Msg == gScript.FailMessage
+                        ? gScript.FailResult
+                        : gScript.Result;
     return reply->Result;
 }
 

@@ -35,11 +35,29 @@ struct FakeSweepcastScript {
     int32_t SliceRanges[6];
     int32_t EndPoints[4];  // reply Param0..Param3 of the oblique line messages
     uint8_t Seed;          // of the buffer pattern
+    double DataCode;       // when not 0: written at byte 32 of the scan block
+    double GridFlag;       // written at byte 8 of the scan block with DataCode
+    uint32_t FailMessage;  // this message answers FailResult instead (0: none)
+    int32_t FailResult;
 };
 
 typedef void (*FakeSweepcastResetFunction)(const FakeSweepcastScript* script);
 typedef int32_t (*FakeSweepcastCallCountFunction)(void);
 typedef const FakeSweepcastCall* (*FakeSweepcastCallAtFunction)(int32_t index);
+}
+
+// The script a freshly loaded fake answers with, so that a program run on it
+// loads and renders: every call answers 1; plane sizes 100, 101, 102; a
+// reference of 60 mm; 250 (mm x 1000) per pixel; data code 50.
+inline FakeSweepcastScript FakeSweepcastStartScript()
+{
+    FakeSweepcastScript script{};
+    script.Result = 1;
+    script.PlaneSize = 100;
+    script.RefSizeMm = 60.0;
+    script.MmPerPixel = 250.0;
+    script.DataCode = 50.0;
+    return script;
 }
 
 // Byte `index` of every buffer the fake fills.

@@ -1,0 +1,42 @@
+#pragma once
+// A console reporter that keeps every run's real time per iteration (in
+// seconds, whatever unit the run reports in) so that a benchmark binary can
+// print its ratios against the baselines measured in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quadrel::bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            times_[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Prints numerator / (passes x denominator) when both ran.
+    void PrintRatio(const std::string& label, const std::string& numerator,
+                    const std::string& denominator, double passes = 1.0) const
+    {
+        const auto top = times_.find(numerator);
+        const auto bottom = times_.find(denominator);
+        if (top == times_.end() || bottom == times_.end() || bottom->second <= 0.0) {
+            return;
+        }
+        std::printf("%-62s %8.2f\n", label.c_str(), top->second / (passes * bottom->second));
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace quadrel::bench

@@ -1,0 +1,421 @@
+// Sweepcast's costs beside baselines measured in the same run:
+// - each post-processing step and the whole pipeline on a 576 x 576 image
+//   and on a page of 24 tiles of 128 x 128, against memcpy of the same bytes
+//   and the engine's plane render at the same size;
+// - the speckle filter at 128, 256 and 576 pixels square, against memcpy and
+//   a 3 x 3 box mean;
+// - a render pass and an OH pass through Msg2DPool against the engine's own
+//   ECM_EXECUTE and ECM_GET_IMAGE through Msg3DPool, on a 256^3 phantom.
+// Passes the engine cannot run yet end with its result code as the error.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "denoll/denoll.h"
+#include "sweepcast/msg2d.h"
+#include "tests/virtualscan/integration/PhantomVolume.h"
+#include "virtualscan/ImagePostProcessor.h"
+#include "virtualscan/SpeckleCall.h"
+
+namespace {
+
+using sweepcast::ImagePostProcessor;
+using sweepcast::PostProcessSettings;
+
+constexpr int kPhantomSide = 256;
+
+std::vector<uint8_t> RandomImage(size_t bytes)
+{
+    std::mt19937 random(3);
+    std::vector<uint8_t> image(bytes);
+    for (auto& p : image) {
+        p = static_cast<uint8_t>(40 + random() % 160);
+    }
+    return image;
+}
+
+// The pages: one image of 576^2, or 24 tiles of 128^2.
+struct Page {
+    int Side;
+    int Tiles;
+};
+constexpr Page kPages[] = {{576, 1}, {128, 24}};
+
+PostProcessSettings StepSettings(int step)
+{
+    PostProcessSettings settings;
+    switch (step) {
+    case 0:
+        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+        break;
+    case 1:
+        settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
+        break;
+    case 2:
+        settings.Apply(MI_POST_CURVE, 1, 10, 0);
+        break;
+    case 3:
+        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+        break;
+    case 4:
+        settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
+        break;
+    case 5:
+        settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
+        break;
+    case 6:
+        settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
+        break;
+    case 7:
+        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+        break;
+    default:
+        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+        settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
+        settings.Apply(MI_POST_CURVE, 1, 10, 0);
+        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+        settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
+        settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
+        settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
+        break;
+    }
+    return settings;
+}
+
+const char* const kStepNames[] = {"Sharpen",  "Threshold", "Curve",          "AutoContrast", "FlipLR",
+                                  "FlipTB",   "Gradient",  "SharpenAndAuto", "Pipeline"};
+
+void BM_PostStep(benchmark::State& state)
+{
+    const Page page = kPages[state.range(1)];
+    const PostProcessSettings settings = StepSettings(static_cast<int>(state.range(0)));
+    const size_t bytes = static_cast<size_t>(page.Side) * static_cast<size_t>(page.Side);
+    // Each tile is processed in place again and again: the steps cost the
+    // same whatever the pixel values.
+    std::vector<uint8_t> image = RandomImage(bytes);
+    const ImagePostProcessor processor;
+    for (auto _ : state) {
+        for (int tile = 0; tile < page.Tiles; ++tile) {
+            processor.RunPipeline(settings, image, page.Side, page.Side);
+            benchmark::DoNotOptimize(image.data());
+        }
+    }
+    state.SetLabel(kStepNames[state.range(0)]);
+}
+BENCHMARK(BM_PostStep)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1}});
+
+void BM_PageMemcpy(benchmark::State& state)
+{
+    const Page page = kPages[state.range(0)];
+    const size_t bytes = static_cast<size_t>(page.Side) * static_cast<size_t>(page.Side);
+    const std::vector<uint8_t> source = RandomImage(bytes);
+    std::vector<uint8_t> image(bytes);
+    for (auto _ : state) {
+        for (int tile = 0; tile < page.Tiles; ++tile) {
+            std::memcpy(image.data(), source.data(), bytes);
+            benchmark::DoNotOptimize(image.data());
+            benchmark::ClobberMemory();
+        }
+    }
+}
+BENCHMARK(BM_PageMemcpy)->Arg(0)->Arg(1);
+
+// ---- Speckle filter ---------------------------------------------------------
+
+void BM_Denoll(benchmark::State& state)
+{
+    const auto side = static_cast<int32_t>(state.range(0));
+    const size_t bytes = static_cast<size_t>(side) * static_cast<size_t>(side);
+    const std::vector<uint8_t> source = RandomImage(bytes);
+    std::vector<uint8_t> target(bytes);
+    const int32_t dims[3] = {side, side, 1};
+    const sweepcast::SpeckleParameters parameters = sweepcast::DefaultSpeckleParameters();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(B_Image_Filter(source.data(), target.data(), dims, parameters.Words));
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_Denoll)->Arg(128)->Arg(256)->Arg(576);
+
+void BM_DenollMemcpy(benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(0) * state.range(0));
+    const std::vector<uint8_t> source = RandomImage(bytes);
+    std::vector<uint8_t> target(bytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DenollMemcpy)->Arg(128)->Arg(256)->Arg(576);
+
+// A plain 3 x 3 box mean with clipped borders.
+void BM_BoxMean3x3(benchmark::State& state)
+{
+    const auto side = static_cast<int>(state.range(0));
+    const size_t bytes = static_cast<size_t>(side) * static_cast<size_t>(side);
+    const std::vector<uint8_t> source = RandomImage(bytes);
+    std::vector<uint8_t> target(bytes);
+    for (auto _ : state) {
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                int sum = 0;
+                int count = 0;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int sx = x + dx;
+                        const int sy = y + dy;
+                        if (sx >= 0 && sx < side && sy >= 0 && sy < side) {
+                            sum += source[static_cast<size_t>(sy * side + sx)];
+                            ++count;
+                        }
+                    }
+                }
+                target[static_cast<size_t>(y * side + x)] = static_cast<uint8_t>(sum / count);
+            }
+        }
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BoxMean3x3)->Arg(128)->Arg(256)->Arg(576);
+
+// ---- Passes with the real engine ---------------------------------------------
+
+int32_t Send2D(uint32_t msg, int32_t cmd = 0, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
+               void* replyPtr = nullptr)
+{
+    Msg2DRequest request{msg, cmd, p0, p1, 0, 0, ptr};
+    Msg2DReply reply{0, 0, 0, 0, 0, 0, replyPtr};
+    return Msg2DPool(&request, &reply);
+}
+
+uint32_t Send3D(uint32_t msg, uint32_t cmd, int32_t p0, void* replyPtr)
+{
+    Msg3DRequest request{msg, cmd, p0, 0, 0, nullptr};
+    Msg3DReply reply{0, 0, 0, 0, 0, replyPtr};
+    return Msg3DPool(&request, &reply);
+}
+
+// The phantom is written once; each pass loads it through Sweepcast and
+// sets the view up. Returns the first answer that is not 1.
+int32_t OpenPhantom(int32_t side)
+{
+    static const std::string path = std::string(SWEEPCAST_BENCH_FOLDER) + "/sweepcast-bench-phantom.qdr";
+    static const uint32_t written =
+        sweepcast::test::PhantomVolume::Write(path, DATA_CODE_GREY, kPhantomSide);
+    if (written != ERR_OK) {
+        return static_cast<int32_t>(written);
+    }
+    std::string name = path;
+    double refSize = 0.0;
+    for (const int32_t result :
+         {Send2D(ICM_CREATE_VIRTUALSCAN), Send2D(ICM_INIT_VIRTUALSCAN),
+          Send2D(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send2D(ICM_INIT_MSV),
+          Send2D(ICM_SET_DISPLAY_SIZE, 0, side, side),
+          Send2D(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
+          Send2D(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize)}) {
+        if (result != ERR_OK) {
+            return result;
+        }
+    }
+    return ERR_OK;
+}
+
+void ClosePhantom()
+{
+    Send2D(ICM_RELEASE_VIRTUALSCAN);
+}
+
+bool Opened(benchmark::State& state, int32_t side)
+{
+    const int32_t opened = OpenPhantom(side);
+    if (opened != ERR_OK) {
+        state.SkipWithError(("the engine answered " + std::to_string(opened)).c_str());
+        ClosePhantom();
+        return false;
+    }
+    return true;
+}
+
+// Arguments: tile side and tile count.
+void BM_SweepcastRenderPass(benchmark::State& state)
+{
+    const auto side = static_cast<int32_t>(state.range(0));
+    const auto tiles = static_cast<int32_t>(state.range(1));
+    if (!Opened(state, side)) {
+        return;
+    }
+    Send2D(ICM_SET_LAYOUT_SIZE, 0, tiles);
+    Send2D(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
+    Send2D(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
+    std::vector<uint8_t> buffer(576 * 576);
+    for (auto _ : state) {
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            Send2D(ICM_SLICE_CONTROL, 0, tile - tiles / 2);
+            Send2D(ICM_EXECUTE, ICC_PLANE_A);
+            if (Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
+                state.SkipWithError("ICM_GET_IMAGE failed");
+                break;
+            }
+        }
+    }
+    ClosePhantom();
+}
+BENCHMARK(BM_SweepcastRenderPass)->Args({128, 24})->Args({256, 6})->Unit(benchmark::kMillisecond);
+
+void BM_EngineRenderPass(benchmark::State& state)
+{
+    const auto side = static_cast<int32_t>(state.range(0));
+    const auto tiles = static_cast<int32_t>(state.range(1));
+    if (!Opened(state, side)) {
+        return;
+    }
+    std::vector<uint8_t> buffer(576 * 576);
+    for (auto _ : state) {
+        for (int32_t tile = 0; tile < tiles; ++tile) {
+            Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr);
+            if (Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data()) != ERR_OK) {
+                state.SkipWithError("ECM_GET_IMAGE failed");
+                break;
+            }
+        }
+    }
+    ClosePhantom();
+}
+BENCHMARK(BM_EngineRenderPass)->Args({128, 24})->Args({256, 6})->Args({576, 1})->Unit(benchmark::kMillisecond);
+
+void BM_SweepcastOhPass(benchmark::State& state)
+{
+    if (!Opened(state, 256)) {
+        return;
+    }
+    const int32_t init = Send2D(ICM_OH_RENDER_INIT, 0, 576, 576);
+    if (init != ERR_OK) {
+        state.SkipWithError(("ICM_OH_RENDER_INIT answered " + std::to_string(init)).c_str());
+        ClosePhantom();
+        return;
+    }
+    std::vector<uint8_t> picture(576 * 576 * 3);
+    for (auto _ : state) {
+        Send2D(ICM_OH_EXECUTE);
+        Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data());
+    }
+    Send2D(ICM_OH_EXIT);
+    ClosePhantom();
+}
+BENCHMARK(BM_SweepcastOhPass)->Unit(benchmark::kMillisecond);
+
+void BM_EngineOhPass(benchmark::State& state)
+{
+    if (!Opened(state, 256)) {
+        return;
+    }
+    if (Send2D(ICM_OH_RENDER_INIT, 0, 576, 576) != ERR_OK) {
+        state.SkipWithError("the orientation renderer is not ready");
+        ClosePhantom();
+        return;
+    }
+    std::vector<uint8_t> picture(576 * 576 * 3);
+    for (auto _ : state) {
+        Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr);
+        Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data());
+    }
+    Send2D(ICM_OH_EXIT);
+    ClosePhantom();
+}
+BENCHMARK(BM_EngineOhPass)->Unit(benchmark::kMillisecond);
+
+// Prints each pair's ratio after the usual console table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred) {
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        std::printf("\nratios (time of the first / time of the second)\n");
+        PrintRatio("BM_PostStep/8/0", "BM_PageMemcpy/0", "pipeline / memcpy, 576^2");
+        PrintRatio("BM_PostStep/8/1", "BM_PageMemcpy/1", "pipeline / memcpy, 24 x 128^2");
+        PrintRatio("BM_PostStep/7/0", "BM_EngineRenderPass/576/1",
+                   "sharpen + auto contrast / plane render, 576^2 (goal <= 0.3)");
+        PrintRatio("BM_PostStep/7/1", "BM_EngineRenderPass/128/24",
+                   "sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)");
+        for (const char* side : {"128", "256", "576"}) {
+            const std::string denoll = std::string("BM_Denoll/") + side;
+            PrintRatio(denoll, std::string("BM_BoxMean3x3/") + side, "Denoll / 3x3 box mean (goal <= 4)");
+            PrintRatio(denoll, std::string("BM_DenollMemcpy/") + side, "Denoll / memcpy");
+        }
+        PrintScaledRatio("BM_Denoll/576", 576.0 * 576.0, "BM_Denoll/128", 128.0 * 128.0,
+                         "Denoll per pixel, 576^2 / 128^2 (goal <= 1.2)");
+        PrintRatio("BM_SweepcastRenderPass/128/24", "BM_EngineRenderPass/128/24",
+                   "render pass, 24 x 128^2 (goal <= 1.3)");
+        PrintRatio("BM_SweepcastRenderPass/256/6", "BM_EngineRenderPass/256/6",
+                   "render pass, 6 x 256^2 (goal <= 1.3)");
+        PrintRatio("BM_SweepcastOhPass", "BM_EngineOhPass", "OH pass (goal <= 1.1)");
+    }
+
+private:
+    [[nodiscard]] const double* Find(const std::string& prefix) const
+    {
+        // Names carry suffixes such as "/min_time:..." when set from the
+        // command line; take the first run whose name starts with the prefix.
+        for (const auto& [name, time] : times_) {
+            if (name == prefix || name.rfind(prefix + "/", 0) == 0) {
+                return &time;
+            }
+        }
+        return nullptr;
+    }
+
+    void PrintScaledRatio(const std::string& measured, double measuredScale, const std::string& baseline,
+                          double baselineScale, const char* label) const
+    {
+        const double* m = Find(measured);
+        const double* b = Find(baseline);
+        if (m == nullptr || b == nullptr || *b <= 0.0) {
+            std::printf("%s: not measured\n", label);
+            return;
+        }
+        std::printf("%s: %.3f\n", label, (*m / measuredScale) / (*b / baselineScale));
+    }
+
+    void PrintRatio(const std::string& measured, const std::string& baseline, const char* label) const
+    {
+        PrintScaledRatio(measured, 1.0, baseline, 1.0, label);
+    }
+
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Handlers of the render road: the renderer preparation, the render pass, the
+// image read-back and the filter levels. Parameters that the messages take as
+// 16-bit values are read from the low words of Param0 and Param1.
+
+#include <cstdint>
+
+#include "quadrel/msg3d.h"
+
+namespace quadrel {
+
+// ECM_PREPARE_RENDER: ECC_PREPARE_AFTER_LOAD writes the file-loaded flag into
+// reply Param0, prepares without smoothing and answers ERR_OK whatever the
+// preparation gave; any other sub-code reloads the volume with Param0 and
+// answers the preparation's status.
+[[nodiscard]] uint32_t PrepareRenderMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_EXECUTE: the engine's section planes, 3D view, mapped and cut renders.
+// While the second engine exists, ECC_EXECUTE_VIEW renders nothing and
+// answers ERR_OK, and the sub-codes the second engine takes part in (all
+// planes, single planes, its 3D view) answer ERR_NULL_OBJECT; without it
+// ECC_EXECUTE_SECOND_VIEW renders nothing and answers ERR_OK. The GL scene,
+// the scene model, the masked view and the orientation drawing answer
+// ERR_NULL_OBJECT.
+[[nodiscard]] uint32_t ExecuteMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_GET_IMAGE: renderer image by sub-code into reply Ptr; the 3D images
+// come from the second engine while it exists. The GL scene, orientation and
+// measurement-scene images answer ERR_NULL_OBJECT.
+[[nodiscard]] uint32_t GetImageMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_FILTER_VOLUME: the filter level in Cmd.
+[[nodiscard]] uint32_t FilterVolumeMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
+}  // namespace quadrel

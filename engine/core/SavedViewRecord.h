@@ -1,0 +1,68 @@
+#pragma once
+// The view saved into a volume file's user block, read back after a load:
+// the saved transforms of planes A, B, C and the 3D view, the orientation
+// quaternion, the orientation renderer's frames, the zoom, the preset index,
+// the reset flag and the record marker; and the engine rotation record of the
+// second user block. Reading sanitises what a file may carry: a record whose
+// matrices are not finite, or whose quaternion or frame vectors are zero or
+// not finite, counts as absent; a zoom that is not finite or not above 0
+// counts as 100 %, other zooms are clamped to 25..400 %.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "engine/core/InfoBlock.h"
+#include "engine/core/ViewMatrix.h"
+
+namespace quadrel {
+
+// User block offsets of the record (bytes; little-endian doubles).
+inline constexpr size_t kSavedZoomPercent = 240;
+inline constexpr size_t kSavedPresetIndex = 256;
+inline constexpr size_t kSavedResetFlag = 272;
+inline constexpr size_t kSavedRotationSwitch = 312;
+inline constexpr size_t kSavedMarker = 368;
+inline constexpr std::array<size_t, 4> kSavedMatrices{472, 600, 728, 856};
+inline constexpr size_t kSavedQuaternion = 984;
+inline constexpr size_t kSavedFrames = 7024;
+// Second user block: the engine rotation record w, x, y, z.
+inline constexpr size_t kSavedEngineRotation = 2224;
+
+// Markers: a record is restored from kRestoreMarker on; frames are taken from
+// the record between kFramesMarkerLow and kFramesMarkerHigh; the rotation
+// record from kFramesMarkerHigh on.
+inline constexpr double kRestoreMarker = 130.0;
+inline constexpr double kFramesMarkerLow = 170.0;
+inline constexpr double kFramesMarkerHigh = 180.0;
+
+struct SavedView {
+    using Vector = std::array<double, 3>;
+
+    double Marker = 0.0;
+    // Sanitised, in percent.
+    double ZoomPercent = 100.0;
+    // Empty for an index that is not a finite value in int32.
+    std::optional<int32_t> PresetIndex;
+    bool ResetView = false;
+    bool RotationSwitch = false;
+    std::array<ViewMatrix, 4> Matrices{};
+    std::array<double, 4> Quaternion{};
+    std::array<Vector, 3> Frames{};
+    Vector VectorB{};
+    Vector VectorA{};
+};
+
+// The record of the user block, or empty when it is absent (marker below
+// kRestoreMarker or not finite) or unusable (see above).
+[[nodiscard]] std::optional<SavedView> ReadSavedView(const UserInfoBlock& user);
+
+// The engine rotation record of the second user block; four zeros, or a value
+// that is not finite, give the unit quaternion 1, 0, 0, 0.
+[[nodiscard]] std::array<double, 4> ReadEngineRotation(const User2InfoBlock& user2);
+
+// The orientation preset of a saved preset index 0..5 (103, 104, 100, 102,
+// 105, 101); empty for any other index.
+[[nodiscard]] std::optional<int16_t> PresetOfIndex(std::optional<int32_t> index);
+
+}  // namespace quadrel

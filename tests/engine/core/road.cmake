@@ -1,0 +1,14 @@
+# The render road through the entry: preparation and renderer factory, the
+# acquisition header check, the render pass and read-back, smoothing and the
+# filter levels, and the restore of a saved view.
+quadrel_add_test(quadrel_render_road_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/road/RoadTestSupport.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/RoadSpies.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/MainRoadTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/RendererChoiceTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/SpyFixture.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/RenderPassTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/SavedViewTest.cpp
+          ${PROJECT_SOURCE_DIR}/tests/engine/render/SectionPlaneReference.cpp
+  LIBS quadrel_test_support quadrel_file_test_support quadrel_core quadrel_volumegen
+  LABELS core)

@@ -1,0 +1,140 @@
+#pragma once
+// Recording stand-ins the render-road tests put into the engine: a renderer
+// registered on factory rows, a volume filter and an orientation renderer.
+// Each appends what it is asked to do to a log the test reads.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/GreyChannelRenderer.h"
+#include "engine/core/RendererFactory.h"
+#include "engine/core/VolumeEngine.h"
+#include "engine/glview/OrientationRenderer.h"
+#include "engine/measure/VolumeFilter.h"
+#include "engine/render/VolumeRendererBase.h"
+
+namespace quadrel {
+
+// Reads and sets engine fields the messages do not reach.
+class VolumeEngineProbe {
+public:
+    static void SetSlabFlag(VolumeEngine& engine, bool flag);
+    static void SetCameraPending(VolumeEngine& engine, int32_t zoomPercent);
+    [[nodiscard]] static int32_t Mode3D(const VolumeEngine& engine);
+    [[nodiscard]] static double Zoom(const VolumeEngine& engine);
+    [[nodiscard]] static uint16_t PresetIndex(const VolumeEngine& engine);
+    [[nodiscard]] static std::array<double, 4> EngineRotation(const VolumeEngine& engine);
+    [[nodiscard]] static bool Smoothing(const VolumeEngine& engine);
+};
+
+}  // namespace quadrel
+
+namespace quadrel::test {
+
+// One render slot call with the volumes the renderer held at that moment.
+struct SpyCall {
+    std::string Slot;
+    uint32_t Flags = 0;
+    float Depth = 0.0f;
+    const uint8_t* Grey = nullptr;
+    const uint8_t* Extra = nullptr;
+    const uint8_t* Colour = nullptr;
+    const uint8_t* SecondColour = nullptr;
+    // Opacity table entry 255 at the call.
+    int32_t Opacity255 = 0;
+};
+
+// A renderer of any row: records slots 3-6 and 10-12 and the grey-channel
+// render; answers `FailingAnswer` from the slot named `FailingSlot`.
+class SpyRenderer : public VolumeRendererBase, public GreyChannelRenderer {
+public:
+    SpyRenderer(FrameBlendState& frameBlend, std::vector<SpyCall>& log);
+
+    static inline std::string FailingSlot;
+    static inline uint32_t FailingAnswer = ERR_OK;
+
+    [[nodiscard]] uint32_t RenderView(uint32_t flags) override;
+    [[nodiscard]] uint32_t RenderPlaneA(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderPlaneB(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderPlaneC(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderSlabPlaneA(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderSlabPlaneB(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderSlabPlaneC(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderGreyChannel(uint32_t flags) override;
+
+private:
+    uint32_t Record(const char* slot, uint32_t flags, float depth);
+
+    std::vector<SpyCall>& log_;
+};
+
+// Registers SpyRenderer on the factory row of `key`; the fixture puts the
+// table back with RendererFactory::RestoreDefaults.
+void RegisterSpy(const RendererKey& key, std::vector<SpyCall>& log);
+
+struct FilterCall {
+    std::string Routine;
+    const uint8_t* Source = nullptr;
+    const uint8_t* Destination = nullptr;
+};
+
+// Records each routine, then runs the real one.
+class SpyFilter : public VolumeFilter {
+public:
+    explicit SpyFilter(std::vector<FilterCall>& log) : log_(log) {}
+
+    [[nodiscard]] uint32_t Mean8(std::span<const uint8_t> source, std::span<uint8_t> destination,
+                                 std::span<const uint8_t> header) const override;
+    [[nodiscard]] uint32_t Mean3x3x3(std::span<const uint8_t> source,
+                                     std::span<uint8_t> destination,
+                                     std::span<const uint8_t> header) const override;
+    [[nodiscard]] uint32_t Mean5x5x5(std::span<const uint8_t> source,
+                                     std::span<uint8_t> destination,
+                                     std::span<const uint8_t> header) const override;
+    [[nodiscard]] uint32_t PackedSmoothA(std::span<const uint8_t> source,
+                                         std::span<uint8_t> destination,
+                                         std::span<const uint8_t> header) const override;
+    [[nodiscard]] uint32_t PackedSmoothB(std::span<const uint8_t> source,
+                                         std::span<uint8_t> destination,
+                                         std::span<const uint8_t> header) const override;
+
+private:
+    void Record(const char* routine, std::span<const uint8_t> source,
+                std::span<uint8_t> destination) const;
+
+    std::vector<FilterCall>& log_;
+};
+
+// Records every call as a line of text; answers ERR_OK, and GetVectorC the
+// centre it was given.
+class FakeOrientationRenderer : public OrientationRenderer {
+public:
+    FakeOrientationRenderer(std::vector<std::string>& log, Vector centre)
+        : log_(log), centre_(centre)
+    {
+    }
+
+    [[nodiscard]] uint32_t BuildGeometry(const uint8_t* header, const double* lineAngles,
+                                         const double* frameAngles) override;
+    [[nodiscard]] uint32_t GetVectorC(Vector& centre) const override;
+    [[nodiscard]] uint32_t SetPreset(int16_t preset) override;
+    [[nodiscard]] uint32_t SaveFrames() override;
+    [[nodiscard]] uint32_t SetFrames(const FrameVectors& frames, const Vector& vectorB,
+                                     const Vector& vectorA) override;
+    [[nodiscard]] uint32_t SetVectorsFromRecord(const ViewMatrix& firstMatrix,
+                                                bool scannerFile) override;
+    [[nodiscard]] uint32_t SetVectors(const FrameVectors& vectors) override;
+    [[nodiscard]] uint32_t SetOutputSize(int32_t width, int32_t height) override;
+
+private:
+    std::vector<std::string>& log_;
+    Vector centre_;
+};
+
+// Text of a vector as the fake logs it: "(x, y, z)" with %g.
+[[nodiscard]] std::string VectorText(const OrientationRenderer::Vector& vector);
+
+}  // namespace quadrel::test

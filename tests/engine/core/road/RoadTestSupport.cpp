@@ -1,0 +1,109 @@
+#include "tests/engine/core/road/RoadTestSupport.h"
+
+#include <algorithm>
+
+#include "tools/volumegen/ByteWriter.h"
+#include "tools/volumegen/QdrFileWriter.h"
+
+namespace quadrel::test {
+
+namespace {
+
+constexpr uint32_t kHeaderChunk = 0x0001;
+constexpr uint32_t kUserChunk = 0x0010;
+constexpr uint32_t kUser2Chunk = 0x0020;
+constexpr uint32_t kAngleChunk = 0x0100;
+constexpr uint32_t kVoxelChunk = 0x0200;
+
+// The voxel chunk: its byte count as a double, then the bytes.
+std::vector<uint8_t> VoxelPayload(const std::vector<uint8_t>& voxels)
+{
+    return volumegen::ByteWriter().F64(static_cast<double>(voxels.size())).Bytes(voxels).Take();
+}
+
+}  // namespace
+
+std::vector<uint8_t> AngleTablePayload(const std::vector<double>& first,
+                                       const std::vector<double>& second)
+{
+    volumegen::ByteWriter writer;
+    for (const std::vector<double>* table : {&first, &second}) {
+        writer.F64(static_cast<double>(table->size()));
+        for (const double angle : *table) {
+            writer.F64(angle);
+        }
+    }
+    return writer.Take();
+}
+
+uint8_t GreyVolume::At(int32_t x, int32_t y, int32_t z) const
+{
+    return Voxels[static_cast<size_t>(x) +
+                  static_cast<size_t>(Nx) * (static_cast<size_t>(y) + static_cast<size_t>(Ny) * z)];
+}
+
+GreyVolume MakeVolume(int32_t nx, int32_t ny, int32_t nz,
+                      const std::function<uint8_t(int32_t, int32_t, int32_t)>& value)
+{
+    GreyVolume volume{nx, ny, nz, {}};
+    volume.Voxels.reserve(static_cast<size_t>(nx) * ny * nz);
+    for (int32_t z = 0; z < nz; ++z) {
+        for (int32_t y = 0; y < ny; ++y) {
+            for (int32_t x = 0; x < nx; ++x) {
+                volume.Voxels.push_back(value(x, y, z));
+            }
+        }
+    }
+    return volume;
+}
+
+void WriteQdr(const std::string& path, const std::vector<uint8_t>& header,
+              const std::vector<uint8_t>& user, const std::vector<uint8_t>& voxels,
+              const std::vector<uint8_t>& user2, const std::vector<uint8_t>& angles)
+{
+    volumegen::QdrFileWriter writer;
+    writer.Chunk(kHeaderChunk, header).Chunk(kUserChunk, user);
+    if (!user2.empty()) {
+        writer.Chunk(kUser2Chunk, user2);
+    }
+    if (!angles.empty()) {
+        writer.Chunk(kAngleChunk, angles);
+    }
+    writer.Chunk(kVoxelChunk, VoxelPayload(voxels));
+    WriteWholeFile(path, writer.Bytes());
+}
+
+void WriteGreyQdr(const std::string& path, const GreyVolume& volume)
+{
+    WriteQdr(path, CartesianHeader(volume.Nx, volume.Ny, volume.Nz, DATA_CODE_GREY),
+             PlainUserBlock(0.0, 1), volume.Voxels);
+}
+
+Msg3DReply LoadAndPrepare(const std::string& path)
+{
+    EXPECT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(path.c_str())).Result, ERR_OK);
+    const Msg3DReply reply = Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD);
+    EXPECT_EQ(reply.Param0, 1);
+    return reply;
+}
+
+uint32_t SetViewSize(int32_t index, int32_t width, int32_t height)
+{
+    return Msg3DCall(ECM_SET_VIEW_SIZE, static_cast<uint32_t>(index) * 0x10u, width, height).Result;
+}
+
+CanaryBuffer::CanaryBuffer(size_t bytes) : bytes_(bytes + kTail, kCanary) {}
+
+std::vector<uint8_t> CanaryBuffer::Image(size_t count) const
+{
+    return {bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+bool CanaryBuffer::UntouchedFrom(size_t from) const
+{
+    return std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(from), bytes_.end(),
+                       [](uint8_t byte) { return byte == kCanary; });
+}
+
+}  // namespace quadrel::test

@@ -1,0 +1,176 @@
+// The whole stack: brisca on the real virtual-scan library and engine, with
+// the demo volumes that tools/make-demo-volume writes, on the offscreen
+// platform and under xvfb-run. Skipped while libsweepcast.so is not built.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/viewer/ProgramRun.h"
+#include "tests/viewer/TilePictureCheck.h"
+#include "viewer/TDlgVsView.h"
+
+namespace quadrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The library as the build made it; the stand-ins under tests/ do not count.
+std::string RealLibrary()
+{
+    const fs::path root(BRISCA_BUILD_ROOT);
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename() == "tests" && entry->is_directory()) {
+            entry.disable_recursion_pending();
+        } else if (entry->path().filename() == "libsweepcast.so") {
+            return entry->path().string();
+        }
+    }
+    return {};
+}
+
+// How the program is started: on Qt's offscreen platform, or on a virtual
+// X display.
+struct Platform {
+    const char* name;
+    bool xvfb;
+};
+
+void PrintTo(const Platform& platform, std::ostream* out)
+{
+    *out << platform.name;
+}
+
+class EndToEndTest : public ::testing::TestWithParam<Platform> {
+protected:
+    void SetUp() override
+    {
+        library_ = RealLibrary();
+        if (library_.empty()) {
+            GTEST_SKIP() << "libsweepcast.so is not built yet";
+        }
+        if (GetParam().xvfb && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "xvfb-run is not installed";
+        }
+        folder_ = ::testing::TempDir() + "/end-to-end-" + std::to_string(getpid());
+        fs::create_directories(folder_);
+        const ProgramResult made = RunProgram(BRISCA_MAKE_DEMO_VOLUME, {folder_}, {});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+
+    void TearDown() override
+    {
+        if (!folder_.empty()) {
+            fs::remove_all(folder_);
+        }
+    }
+
+    // Runs the scripted mode on a demo volume and loads its screenshot.
+    BmpPicture Shoot(const std::string& volume, const std::vector<std::string>& options,
+                     const std::string& name)
+    {
+        const std::string shot = folder_ + "/" + name + ".bmp";
+        std::vector<std::string> arguments{"--load", folder_ + "/" + volume};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"--screenshot", shot, "--quit"});
+        std::vector<std::string> environment{"BRISCA_SWEEPCAST=" + library_,
+                                             "XDG_RUNTIME_DIR=" + folder_};
+        std::string program = BRISCA_PROGRAM;
+        if (GetParam().xvfb) {
+            arguments.insert(arguments.begin(), {"-a", program});
+            program = "/usr/bin/xvfb-run";
+        } else {
+            environment.push_back("QT_QPA_PLATFORM=offscreen");
+        }
+        const ProgramResult result = RunProgram(program, arguments, environment);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, shot + "\n");
+        BmpPicture picture;
+        EXPECT_TRUE(picture.Load(shot));
+        return picture;
+    }
+
+    std::string library_;
+    std::string folder_;
+};
+
+TEST_P(EndToEndTest, ThreeByTwoPageShowsAnImageInEveryTile)
+{
+    const BmpPicture picture = Shoot("demo.qdr", {"--layout", "3x2"}, "page");
+    EXPECT_EQ(picture.width, TDlgVsView::kWidth);
+    EXPECT_EQ(picture.height, TDlgVsView::kHeight);
+    for (int32_t tile = 0; tile < 6; ++tile) {
+        SCOPED_TRACE(tile);
+        EXPECT_GT(NonBlackCentrePixels(picture, 3, 2, tile), 0);
+    }
+}
+
+TEST_P(EndToEndTest, NextPageShowsOtherSlices)
+{
+    const BmpPicture first = Shoot("demo.qdr", {"--layout", "3x2"}, "first");
+    const BmpPicture next = Shoot("demo.qdr", {"--layout", "3x2", "--next-page", "1"}, "next");
+    for (int32_t tile = 0; tile < 6; ++tile) {
+        SCOPED_TRACE(tile);
+        const PixelBox box = TileImageBox(3, 2, tile);
+        int32_t differing = 0;
+        const int32_t quarter = (box.bottom - box.top) / 4;
+        for (int32_t y = box.top + quarter; y < box.bottom - quarter; ++y) {
+            for (int32_t x = box.left + 64; x < box.right - 64; ++x) {
+                differing += first.Rgb(x, y) != next.Rgb(x, y) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(differing, 0);
+    }
+}
+
+TEST_P(EndToEndTest, OrientationPictureOnTheCurrentTile)
+{
+    const BmpPicture picture = Shoot("demo.qdr", {"--layout", "3x2", "--oh"}, "oh");
+    // The current tile is the first: teal model, black corners.
+    const PixelBox box = TileImageBox(3, 2, 0);
+    int32_t teal = 0;
+    for (int32_t y = box.top; y < box.bottom; ++y) {
+        for (int32_t x = box.left; x < box.right; ++x) {
+            const std::array<uint8_t, 3> rgb = picture.Rgb(x, y);
+            teal += (rgb[1] > 80 && rgb[2] > 80 && rgb[0] + 40 < rgb[1]) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(teal, 0);
+    for (const auto& [x, y] :
+         {std::pair{box.left + 2, box.top + 2}, std::pair{box.right - 3, box.top + 2}}) {
+        EXPECT_EQ(picture.Rgb(x, y), (std::array<uint8_t, 3>{0, 0, 0}));
+    }
+    for (int32_t tile = 1; tile < 6; ++tile) {
+        EXPECT_GT(NonBlackCentrePixels(picture, 3, 2, tile), 0) << tile;
+    }
+}
+
+TEST_P(EndToEndTest, MarkerAtTheTopOfTheVolumeShowsInTheUpperHalf)
+{
+    GTEST_SKIP() << "the demo phantom has no marker at the top of the volume yet";
+}
+
+TEST_P(EndToEndTest, FanFilePagesThroughSlices)
+{
+    GTEST_SKIP() << "needs the acquisition-plane sampling of geometry-1 volumes";
+}
+
+TEST_P(EndToEndTest, ColourVolumeShowsOverlayPixels)
+{
+    GTEST_SKIP() << "needs the Cartesian colour renderers for data code 51";
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, EndToEndTest,
+                         ::testing::Values(Platform{"offscreen", false}, Platform{"xvfb", true}),
+                         [](const ::testing::TestParamInfo<Platform>& platform) {
+                             return std::string(platform.param.name);
+                         });
+
+}  // namespace
+}  // namespace quadrel::testing

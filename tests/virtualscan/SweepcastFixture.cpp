@@ -1,0 +1,51 @@
+#include "tests/virtualscan/SweepcastFixture.h"
+
+namespace sweepcast::test {
+
+Msg2DReply Send(const Call& call)
+{
+    Msg2DRequest request{call.Msg, call.Cmd, call.Param0, call.Param1, call.Param2, call.Param3,
+                         call.Ptr};
+    Msg2DReply reply{kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, kSentinel, call.ReplyPtr};
+    const int32_t returned = Msg2DPool(&request, &reply);
+    EXPECT_EQ(returned, reply.Result) << "message 0x" << std::hex << call.Msg;
+    return reply;
+}
+
+int32_t Result(const Call& call)
+{
+    return Send(call).Result;
+}
+
+void SweepcastTest::SetUp()
+{
+    Engine().Reset();
+    Filter().Reset();
+    Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+    Engine().Reset();
+}
+
+void SweepcastTest::TearDown()
+{
+    Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+    Engine().Reset();
+    Filter().Reset();
+}
+
+void SweepcastTest::Create()
+{
+    ASSERT_EQ(Result({.Msg = ICM_CREATE_VIRTUALSCAN}), 1);
+    Engine().ClearCalls();
+}
+
+void SweepcastTest::PrepareView(int32_t width, int32_t height)
+{
+    Create();
+    ASSERT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
+    ASSERT_EQ(Result({.Msg = ICM_SET_DISPLAY_SIZE, .Param0 = width, .Param1 = height}), 1);
+    double refSize = 80.0;
+    ASSERT_EQ(Result({.Msg = ICM_SET_REF_SIZE_MM, .Ptr = &refSize}), 1);
+    Engine().ClearCalls();
+}
+
+}  // namespace sweepcast::test

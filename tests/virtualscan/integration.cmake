@@ -1,0 +1,9 @@
+# libsweepcast.so with the real engine and filter, on phantoms the test
+# writes through the engine's entry into the build folder.
+quadrel_add_test(sweepcast_engine_tests
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/integration/PhantomVolume.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/SweepcastEngineTest.cpp
+  LIBS sweepcast quadrel denoll
+  LABELS "virtualscan;integration")
+target_compile_definitions(sweepcast_engine_tests PRIVATE
+  SWEEPCAST_TEST_FOLDER="${CMAKE_CURRENT_BINARY_DIR}")

@@ -1,0 +1,28 @@
+#pragma once
+// A small Cartesian phantom written to a .qdr file through the engine's own
+// entry (create, scan information, volume, user block, save, release): grid
+// flag 0, sampling 40, data code 50 (or 51 for the colour twin). Its values
+// vary along every axis, and its first rows (y = 0, the top of the volume)
+// carry a bright marker.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sweepcast::test {
+
+struct PhantomVolume {
+    static constexpr int kSide = 64;
+    static constexpr uint8_t kMarker = 255;
+    static constexpr int kMarkerRows = 4;
+
+    // The voxel at (x, y, z).
+    [[nodiscard]] static uint8_t Voxel(int x, int y, int z);
+    // side^3 voxels, x fastest, then y, then z.
+    [[nodiscard]] static std::vector<uint8_t> Voxels(int side);
+
+    // Writes the file; returns the engine's first result that is not 1, or 1.
+    static uint32_t Write(const std::string& path, int32_t dataCode, int side = kSide);
+};
+
+}  // namespace sweepcast::test

@@ -1,0 +1,255 @@
+// libsweepcast.so with the real engine and the real speckle filter, on a
+// phantom written through the engine. The render and OH checks need the
+// engine's plane renderer and orientation renderer; until the engine has
+// them it answers 1108 (missing object) and those checks say so and skip.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "denoll/denoll.h"
+#include "sweepcast/msg2d.h"
+#include "tests/virtualscan/integration/PhantomVolume.h"
+
+namespace sweepcast::test {
+namespace {
+
+constexpr int kImageSide = 576;
+
+struct Reply {
+    int32_t Result;
+    Msg2DReply Words;
+};
+
+Reply Send(uint32_t msg, int32_t cmd = 0, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
+           void* replyPtr = nullptr)
+{
+    Msg2DRequest request{msg, cmd, p0, p1, 0, 0, ptr};
+    Msg2DReply reply{0, 0, 0, 0, 0, 0, replyPtr};
+    const int32_t result = Msg2DPool(&request, &reply);
+    EXPECT_EQ(result, reply.Result);
+    return {result, reply};
+}
+
+double GetDouble(const std::vector<uint8_t>& block, size_t offset)
+{
+    double value = 0.0;
+    std::memcpy(&value, block.data() + offset, sizeof value);
+    return value;
+}
+
+class SweepcastEngineTest : public ::testing::Test {
+protected:
+    // Each test process writes its own files: ctest runs tests in parallel.
+    static void SetUpTestSuite()
+    {
+        const std::string stem =
+            std::string(SWEEPCAST_TEST_FOLDER) + "/sweepcast-phantom-" + std::to_string(getpid());
+        PhantomPath() = stem + ".qdr";
+        ColourPhantomPath() = stem + "-51.qdr";
+        ASSERT_EQ(PhantomVolume::Write(PhantomPath(), DATA_CODE_GREY), 1u);
+        ASSERT_EQ(PhantomVolume::Write(ColourPhantomPath(), DATA_CODE_GREY_COLOR), 1u);
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::remove(PhantomPath().c_str());
+        std::remove(ColourPhantomPath().c_str());
+    }
+
+    static std::string& PhantomPath()
+    {
+        static std::string path;
+        return path;
+    }
+    static std::string& ColourPhantomPath()
+    {
+        static std::string path;
+        return path;
+    }
+
+    void TearDown() override { Send(ICM_RELEASE_VIRTUALSCAN); }
+
+    // CREATE, INIT and FILE_LOAD of a phantom.
+    static void Load(const std::string& path)
+    {
+        ASSERT_EQ(Send(ICM_CREATE_VIRTUALSCAN).Result, 1);
+        ASSERT_EQ(Send(ICM_INIT_VIRTUALSCAN).Result, 1);
+        std::string name = path;
+        ASSERT_EQ(Send(ICM_FILE_LOAD, 0, 0, 0, name.data()).Result, 1);
+    }
+
+    // After a load: INIT_MSV, the display size and the engine's reference
+    // size. Skips while the engine cannot prepare its renderer.
+    static void PrepareView(int32_t width, int32_t height)
+    {
+        const int32_t init = Send(ICM_INIT_MSV).Result;
+        if (init == static_cast<int32_t>(ERR_NULL_OBJECT)) {
+            GTEST_SKIP() << "the engine answers 1108 to the view set-up (no plane renderer yet)";
+        }
+        ASSERT_EQ(init, 1);
+        ASSERT_EQ(Send(ICM_SET_DISPLAY_SIZE, 0, width, height).Result, 1);
+        double refSize = 0.0;
+        ASSERT_EQ(Send(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize).Result, 1);
+        ASSERT_EQ(Send(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize).Result, 1);
+    }
+
+    // SLICE_CONTROL, EXECUTE and GET_IMAGE of plane A into a fresh buffer.
+    static std::vector<uint8_t> Slice(int32_t index, int32_t width, int32_t height)
+    {
+        std::vector<uint8_t> buffer(kImageSide * kImageSide, 0);
+        EXPECT_EQ(Send(ICM_SLICE_CONTROL, 0, index).Result, 1);
+        EXPECT_EQ(Send(ICM_EXECUTE, ICC_PLANE_A).Result, 1);
+        EXPECT_EQ(Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()).Result, 1);
+        buffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        return buffer;
+    }
+};
+
+TEST_F(SweepcastEngineTest, LoadsThePhantomAndReadsItsInformationBlocks)
+{
+    Load(PhantomPath());
+    std::vector<uint8_t> scan(SCAN_INFO_BLOCK_BYTES, 0);
+    ASSERT_EQ(Send(ICM_GET_INFO, ICC_SCAN_INFO, 0, 0, nullptr, scan.data()).Result, 1);
+    EXPECT_EQ(GetDouble(scan, INFO_DATA_CODE), 50.0);
+    EXPECT_EQ(GetDouble(scan, INFO_GRID_FLAG), 0.0);
+    EXPECT_EQ(GetDouble(scan, INFO_EXTENT_X), PhantomVolume::kSide);
+    std::vector<uint8_t> user(USER_INFO_BLOCK_BYTES, 0);
+    EXPECT_EQ(Send(ICM_GET_INFO, ICC_USER_INFO, 0, 0, nullptr, user.data()).Result, 1);
+    EXPECT_EQ(GetDouble(user, USER_VALUE_HIGH), 255.0);
+    EXPECT_EQ(Send(ICM_GET_INFO, ICC_USER2_INFO, 0, 0, nullptr, user.data()).Result, 1);
+
+    int word = 0;
+    const Reply pointer = Send(ICM_GET_INFO, ICC_VOLUME_POINTER, 0, 0, nullptr, &word);
+    ASSERT_EQ(pointer.Result, 1);
+    ASSERT_NE(pointer.Words.Ptr, &word);
+    ASSERT_NE(pointer.Words.Ptr, nullptr);
+    const auto* voxels = static_cast<const uint8_t*>(pointer.Words.Ptr);
+    EXPECT_EQ(voxels[0], PhantomVolume::Voxel(0, 0, 0));
+    const size_t side = PhantomVolume::kSide;
+    EXPECT_EQ(voxels[(7 * side + 9) * side + 5], PhantomVolume::Voxel(5, 9, 7));
+}
+
+TEST_F(SweepcastEngineTest, BlocksWrittenThroughSweepcastReadBack)
+{
+    Load(PhantomPath());
+    std::vector<uint8_t> user(USER_INFO_BLOCK_BYTES, 0);
+    for (size_t i = 0; i < user.size(); ++i) {
+        user[i] = static_cast<uint8_t>(i * 13);
+    }
+    ASSERT_EQ(Send(ICM_SET_USER2_INFO, 0, 0, 0, user.data()).Result, 1);
+    std::vector<uint8_t> back(USER_INFO_BLOCK_BYTES, 0);
+    ASSERT_EQ(Send(ICM_GET_INFO, ICC_USER2_INFO, 0, 0, nullptr, back.data()).Result, 1);
+    EXPECT_EQ(back, user);
+    EXPECT_EQ(Send(ICM_SET_SCAN_INFO).Result, 1108) << "the engine refuses a null block";
+}
+
+TEST_F(SweepcastEngineTest, MissingFilePassesTheEngines1102)
+{
+    ASSERT_EQ(Send(ICM_CREATE_VIRTUALSCAN).Result, 1);
+    std::string name = std::string(SWEEPCAST_TEST_FOLDER) + "/no-such-volume.qdr";
+    EXPECT_EQ(Send(ICM_FILE_LOAD, 0, 0, 0, name.data()).Result, 1102);
+}
+
+TEST_F(SweepcastEngineTest, APostProcessedSliceLandsInTheCallersBuffer)
+{
+    Load(PhantomPath());
+    PrepareView(256, 256);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    const std::vector<uint8_t> plain = Slice(0, 256, 256);
+    EXPECT_GT(*std::max_element(plain.begin(), plain.end()), 0) << "blank image";
+    // Neighbouring slices differ.
+    EXPECT_NE(Slice(1, 256, 256), plain);
+    // The marker at the top of the volume lies on the upper image lines
+    // (rows are stored bottom-up): the brightest line is at or above H / 2.
+    size_t brightestLine = 0;
+    int64_t brightestSum = -1;
+    for (size_t line = 0; line < 256; ++line) {
+        int64_t sum = 0;
+        for (size_t x = 0; x < 256; ++x) {
+            sum += plain[line * 256 + x];
+        }
+        if (sum > brightestSum) {
+            brightestSum = sum;
+            brightestLine = line;
+        }
+    }
+    EXPECT_GE(brightestLine, 128u);
+
+    // With speckle on for this slice the buffer is Denoll's output on the
+    // unfiltered image.
+    ASSERT_EQ(Send(ICM_SET_POST_PROCESSING, MI_POST_SPECKREST, 1, 0).Result, 1);
+    const std::vector<uint8_t> filtered = Slice(0, 256, 256);
+    std::vector<uint8_t> expected(plain.size(), 0);
+    const int32_t dims[3] = {256, 256, 1};
+    const auto f = [](float value) { return std::bit_cast<uint32_t>(value); };
+    const uint32_t params[15] = {500,  f(0.9f), f(0.7f), f(0.2f), f(0.2f), 1000, f(0.9f), f(0.7f),
+                                 f(0.2f), f(0.2f), 2000, f(0.9f), f(0.5f), 0, 0};
+    ASSERT_EQ(B_Image_Filter(plain.data(), expected.data(), dims, params), 1);
+    EXPECT_EQ(filtered, expected);
+
+    // Sharpen and auto contrast change the image.
+    ASSERT_EQ(Send(ICM_SET_POST_PROCESSING, MI_POST_SPECKREST, 0, 0).Result, 1);
+    ASSERT_EQ(Send(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512).Result, 1);
+    ASSERT_EQ(Send(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1).Result, 1);
+    EXPECT_NE(Slice(0, 256, 256), plain);
+}
+
+TEST_F(SweepcastEngineTest, APageOfTilesIsNotBlank)
+{
+    Load(PhantomPath());
+    PrepareView(128, 128);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(Send(ICM_SET_LAYOUT_SIZE, 0, 24).Result, 1);
+    for (int32_t tile = -12; tile < 12; ++tile) {
+        const std::vector<uint8_t> image = Slice(tile, 128, 128);
+        EXPECT_GT(*std::max_element(image.begin(), image.end()), 0) << "tile " << tile;
+    }
+}
+
+TEST_F(SweepcastEngineTest, TheOhViewFillsTheCallersPicture)
+{
+    Load(PhantomPath());
+    PrepareView(256, 256);
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(Send(ICM_SLICE_CONTROL, 0, 0).Result, 1);
+    const int32_t init = Send(ICM_OH_RENDER_INIT, 0, kImageSide, kImageSide).Result;
+    if (init == static_cast<int32_t>(ERR_NULL_OBJECT)) {
+        GTEST_SKIP() << "the engine answers 1108 to the OH set-up (no orientation renderer yet)";
+    }
+    ASSERT_EQ(init, 1);
+    const auto picture = [](int32_t slice) {
+        std::vector<uint8_t> image(kImageSide * kImageSide * 3, 0);
+        EXPECT_EQ(Send(ICM_SLICE_CONTROL, 0, slice).Result, 1);
+        EXPECT_EQ(Send(ICM_OH_EXECUTE).Result, 1);
+        EXPECT_EQ(Send(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, image.data()).Result, 1);
+        return image;
+    };
+    const std::vector<uint8_t> first = picture(0);
+    EXPECT_GT(*std::max_element(first.begin(), first.end()), 0);
+    ASSERT_EQ(Send(ICM_SLICE_ORIENTATION, 0, 1).Result, 1);
+    EXPECT_NE(picture(-20), picture(20));
+    EXPECT_EQ(Send(ICM_OH_EXIT).Result, 1);
+}
+
+TEST_F(SweepcastEngineTest, ColourTwinGivesColourImages)
+{
+    GTEST_SKIP() << "enabled by the Cartesian colour renderer: until then the engine answers "
+                    "1121 to preparing a code-51 volume";
+}
+
+}  // namespace
+}  // namespace sweepcast::test

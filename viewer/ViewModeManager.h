@@ -1,0 +1,19 @@
+#pragma once
+// A view mode of the view control (multi-slice, VCT, oblique, measurement):
+// what it sends when the mode is left and entered, and its render pass.
+
+namespace quadrel {
+
+enum class ViewMode { MultiSlice = 0, Vct = 1, Oblique = 2, Measurement = 3 };
+
+inline constexpr int kViewModeCount = 4;
+
+class ViewModeManager {
+public:
+    virtual ~ViewModeManager() = default;
+    virtual void Leave() = 0;
+    virtual void Enter() = 0;
+    virtual void Render() = 0;
+};
+
+}  // namespace quadrel
