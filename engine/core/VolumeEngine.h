@@ -183,10 +183,54 @@ public:
     [[nodiscard]] uint32_t SetRenderMode(uint16_t mode);
     [[nodiscard]] uint32_t SetImageMix(int32_t percent);
     [[nodiscard]] uint32_t SetThresholds(int32_t sampleThreshold, int32_t upperValue);
+    // Needs the renderer; 0 or 1, else ERR_OUT_OF_RANGE.
+    [[nodiscard]] uint32_t SetInvert(int32_t flag);
+    // Needs the renderer. The slab flag (plane renders through the slab
+    // slots) := flag != 0; the renderer's slab spacing := tenths x 0.1.
+    [[nodiscard]] uint32_t SetSlabParams(int32_t flag, int32_t spacingTenths, int32_t subMode);
     // View size of plane 70 to 73 in pixels.
     [[nodiscard]] uint32_t SetViewSize(int32_t plane, int32_t width, int32_t height);
 
     // ---- View geometry, snapshots and camera ----
+    // Crop box corners, axis 0-2 (else ERR_BAD_INDEX); a negative coordinate
+    // is refused with ERR_OUT_OF_RANGE. Stored in the engine, the document
+    // and the view geometry; the document's status.
+    [[nodiscard]] uint32_t SetCropStart(int32_t axis, int32_t value);
+    [[nodiscard]] uint32_t SetCropEnd(int32_t axis, int32_t value);
+    // One coordinate of a corner, refreshed from the document.
+    [[nodiscard]] uint32_t GetCropStart(int32_t axis, int32_t& value);
+    [[nodiscard]] uint32_t GetCropEnd(int32_t axis, int32_t& value);
+    // Preset 100-105; preset index 2, 5, 3, 0, 1, 4. Other codes: the
+    // snapshot flag is still cleared, then ERR_BAD_INDEX.
+    [[nodiscard]] uint32_t ApplyPreset(int16_t code);
+    // Needs the view geometry and the orientation renderer: the 3D mode, the
+    // view geometry's rotation reset, zoom and camera zoom 1.0.
+    [[nodiscard]] uint32_t ResetView(int32_t mode3d);
+    // The last slice index of plane 70-72 into destination.
+    [[nodiscard]] uint32_t GetLastSlice(int32_t plane, int32_t* destination) const;
+    // Moves the section centre in plane 70-72 (hundredths of a pixel).
+    [[nodiscard]] uint32_t MovePlane(int32_t plane, int32_t du, int32_t dv, int32_t noRecord);
+    // Turns the oblique frame about its axis 0, 1 or 2.
+    [[nodiscard]] uint32_t RotateOblique(int32_t axis, double degrees);
+    // The view geometry's 56-byte state record into destination.
+    [[nodiscard]] uint32_t GetViewState(uint8_t* destination) const;
+    // Millimetres per pixel of plane A: largest extent / larger side of plane
+    // A x voxel size x inverse zoom. ERR_BAD_SIZE while plane A has no size.
+    [[nodiscard]] uint32_t GetMmPerPixel(double* destination) const;
+    // The voxel size x 1000.
+    [[nodiscard]] uint32_t GetPixelSpacingMicrons(double* destination) const;
+    // Largest extent / 256 x voxel size x 1000.
+    [[nodiscard]] uint32_t GetRefSizeMm(double* destination) const;
+    // The view geometry's reference size := largest extent x voxel size /
+    // size x 1000; ERR_OUT_OF_RANGE for a size that is not finite and above 0.
+    [[nodiscard]] uint32_t SetRefSizeMm(double size);
+    // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene; ERR_OK.
+    [[nodiscard]] uint32_t SetVctMode(int16_t mode);
+    // Deletes the GL scene, if any; ERR_OK.
+    [[nodiscard]] uint32_t DeleteGlScene();
+    // Whether a restored snapshot's matrices are in use.
+    [[nodiscard]] bool IsSnapshotInUse() const;
+    [[nodiscard]] uint16_t PresetIndex() const;
     // Rotation routed from a second engine's view: with the mapped flag the
     // angle and axis follow the source volume's grid and slice extraction.
     [[nodiscard]] uint32_t RotateViewMapped(bool mapped, int32_t axis, double degrees);
@@ -244,6 +288,14 @@ private:
     void RotateByCentreAngle();
     void RestoreSavedView();
     [[nodiscard]] bool IsAcquisitionGrid() const;
+    // A rotation, zoom, pan, crop or preset change: the next render builds
+    // fresh matrices instead of a restored snapshot's.
+    void MarkViewChanged();
+    [[nodiscard]] uint32_t SetCropCorner(std::array<int32_t, 3>& corner, bool start, int32_t axis,
+                                         int32_t value);
+    [[nodiscard]] uint32_t GetCropCorner(bool start, int32_t axis, int32_t& value);
+    // The largest of the header's three Cartesian extents.
+    [[nodiscard]] double LargestExtent() const;
 
     // ---- Render pass helpers ----
     // The view geometry builds the view's matrix into a scratch matrix.

@@ -1,7 +1,6 @@
 // VolumeEngine: the render pass (section planes, 3D view, mapped and cut
 // renders), the image read-back and the view sizes.
 
-#include "engine/core/GrayMap.h"
 #include "engine/core/GreyChannelRenderer.h"
 #include "engine/core/MappedSamplingRenderer.h"
 #include "engine/core/VolumeDocument.h"
@@ -321,22 +320,6 @@ uint32_t VolumeEngine::SetViewSize(int32_t plane, int32_t width, int32_t height)
     }
     return renderer_->SetPlaneImageSize(static_cast<int16_t>(plane), clampedWidth, clampedHeight,
                                         clampedWidth, clampedHeight);
-}
-
-uint32_t VolumeEngine::RebuildGrayTables()
-{
-    if (!document_ || !grayMap_ || !renderer_) {
-        return ERR_NULL_OBJECT;
-    }
-    document_->GetValueRange(&grayLow_, &grayHigh_);
-    grayMap_->Build(grayLow_, grayHigh_, 0.0, 1.0, gamma_);
-    const uint32_t status = renderer_->SetOpacityCurve(grayMap_.get(), 0.0, 1.0);
-    if (status != ERR_OK) {
-        return status;
-    }
-    static_cast<void>(renderer_->SetColorOpacityRange(grayLow_, grayHigh_));
-    static_cast<void>(renderer_->SetColorExponent(gamma_));
-    return ERR_OK;
 }
 
 }  // namespace quadrel

@@ -1,0 +1,155 @@
+#include "engine/core/ViewMessages.h"
+
+#include <cstring>
+
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/RequestWords.h"
+#include "engine/core/VolumeEngine.h"
+
+namespace quadrel {
+
+namespace {
+
+constexpr int16_t kFirstPreset = 100;
+
+// The axis of the extent sub-codes ECC_EXTENT_X to _Z.
+int32_t ExtentAxis(uint32_t subCode)
+{
+    return SubCodeIndex(subCode) - 3;
+}
+
+uint32_t WriteDouble(uint32_t status, double value, Msg3DReply& reply)
+{
+    if (status == ERR_OK) {
+        std::memcpy(reply.Ptr, &value, sizeof(value));
+    }
+    return status;
+}
+
+}  // namespace
+
+uint32_t GetCropBoxMessage(const Msg3DRequest& request, Msg3DReply& reply)
+{
+    const bool extent = request.Cmd >= ECC_EXTENT_X;
+    const int32_t axis = extent ? ExtentAxis(request.Cmd) : SubCodeIndex(request.Cmd);
+    int32_t start = 0;
+    uint32_t status = gEngine->GetCropStart(axis, start);
+    if (status != ERR_OK || !extent) {
+        reply.Param0 = start;
+        return status;
+    }
+    int32_t end = 0;
+    status = gEngine->GetCropEnd(axis, end);
+    reply.Param0 = static_cast<int32_t>(static_cast<int64_t>(end) - start + 1);
+    return status;
+}
+
+uint32_t SetCropStartMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetCropStart(SubCodeIndex(request.Cmd), request.Param0);
+}
+
+uint32_t SetCropEndMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetCropEnd(SubCodeIndex(request.Cmd), request.Param0);
+}
+
+uint32_t RotateObliqueMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->RotateOblique(SubCodeIndex(request.Cmd), static_cast<double>(request.Param0));
+}
+
+uint32_t SetVctModeMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetVctMode(request.Cmd == ECC_VCT_CROSS ? VCT_MODE_CROSS : VCT_MODE_CUBE);
+}
+
+uint32_t ReleaseGlSceneMessage(const Msg3DRequest&, Msg3DReply&)
+{
+    return gEngine->DeleteGlScene();
+}
+
+uint32_t GetViewStateMessage(const Msg3DRequest&, Msg3DReply& reply)
+{
+    return gEngine->GetViewState(static_cast<uint8_t*>(reply.Ptr));
+}
+
+uint32_t ApplyPresetMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->ApplyPreset(static_cast<int16_t>(kFirstPreset + SubCodeIndex(request.Cmd)));
+}
+
+uint32_t GetMmPerPixelMessage(const Msg3DRequest&, Msg3DReply& reply)
+{
+    double value = 0.0;
+    return WriteDouble(gEngine->GetMmPerPixel(reply.Ptr == nullptr ? nullptr : &value), value,
+                       reply);
+}
+
+uint32_t GetVoxelSizeMessage(const Msg3DRequest&, Msg3DReply& reply)
+{
+    double value = 0.0;
+    return WriteDouble(gEngine->GetPixelSpacingMicrons(reply.Ptr == nullptr ? nullptr : &value),
+                       value, reply);
+}
+
+uint32_t GetRefSizeMessage(const Msg3DRequest&, Msg3DReply& reply)
+{
+    double value = 0.0;
+    return WriteDouble(gEngine->GetRefSizeMm(reply.Ptr == nullptr ? nullptr : &value), value,
+                       reply);
+}
+
+uint32_t SetRefSizeMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    if (request.Ptr == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    double size = 0.0;
+    std::memcpy(&size, request.Ptr, sizeof(size));
+    return gEngine->SetRefSizeMm(size);
+}
+
+uint32_t GetLastSliceMessage(const Msg3DRequest& request, Msg3DReply& reply)
+{
+    int32_t index = 0;
+    const uint32_t status =
+        gEngine->GetLastSlice(PlaneCode(request.Cmd), reply.Ptr == nullptr ? nullptr : &index);
+    if (status == ERR_OK) {
+        std::memcpy(reply.Ptr, &index, sizeof(index));
+    }
+    return status;
+}
+
+uint32_t UpdateTransformMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    const bool flag = request.Param0 != 0;
+    switch (request.Cmd) {
+    case ECC_PLANE_A:
+        return gEngine->BuildPlaneMatrixA(flag);
+    case ECC_PLANE_B:
+        return gEngine->BuildPlaneMatrixB(flag);
+    case ECC_PLANE_C:
+        return gEngine->BuildPlaneMatrixC(flag);
+    default:
+        return gEngine->UpdateViewTransform();
+    }
+}
+
+uint32_t MovePlaneMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->MovePlane(PlaneCode(request.Cmd), request.Param0, request.Param1,
+                              request.Param2);
+}
+
+uint32_t SetInvertMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetInvert(request.Param0);
+}
+
+uint32_t SlabModeMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetSlabParams(request.Param0, request.Param1, request.Param2);
+}
+
+}  // namespace quadrel
