@@ -18,8 +18,16 @@ int32_t ExtentAxis(uint32_t subCode)
     return SubCodeIndex(subCode) - 3;
 }
 
-uint32_t WriteDouble(uint32_t status, double value, Msg3DReply& reply)
+// Runs a query that fills one double and copies it into the caller's buffer
+// at reply Ptr; ERR_NULL_OBJECT for a null buffer before the query runs.
+template <typename Query>
+uint32_t AnswerDouble(Msg3DReply& reply, Query query)
 {
+    if (reply.Ptr == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    double value = 0.0;
+    const uint32_t status = query(&value);
     if (status == ERR_OK) {
         std::memcpy(reply.Ptr, &value, sizeof(value));
     }
@@ -81,23 +89,17 @@ uint32_t ApplyPresetMessage(const Msg3DRequest& request, Msg3DReply&)
 
 uint32_t GetMmPerPixelMessage(const Msg3DRequest&, Msg3DReply& reply)
 {
-    double value = 0.0;
-    return WriteDouble(gEngine->GetMmPerPixel(reply.Ptr == nullptr ? nullptr : &value), value,
-                       reply);
+    return AnswerDouble(reply, [](double* value) { return gEngine->GetMmPerPixel(value); });
 }
 
 uint32_t GetVoxelSizeMessage(const Msg3DRequest&, Msg3DReply& reply)
 {
-    double value = 0.0;
-    return WriteDouble(gEngine->GetPixelSpacingMicrons(reply.Ptr == nullptr ? nullptr : &value),
-                       value, reply);
+    return AnswerDouble(reply, [](double* value) { return gEngine->GetPixelSpacingMicrons(value); });
 }
 
 uint32_t GetRefSizeMessage(const Msg3DRequest&, Msg3DReply& reply)
 {
-    double value = 0.0;
-    return WriteDouble(gEngine->GetRefSizeMm(reply.Ptr == nullptr ? nullptr : &value), value,
-                       reply);
+    return AnswerDouble(reply, [](double* value) { return gEngine->GetRefSizeMm(value); });
 }
 
 uint32_t SetRefSizeMessage(const Msg3DRequest& request, Msg3DReply&)
