@@ -237,7 +237,8 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_STATE), Engine, GetViewStateMessage),
     ByCmd(QUADREL_MESSAGE(ECM_APPLY_PRESET), kPresetSubCodes, kBadIndex, Engine,
           ApplyPresetMessage),
-    ByCmd(QUADREL_MESSAGE(ECM_VIEW_STATE), kViewStateSubCodes, kNothingDone, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_VIEW_STATE), kViewStateSubCodes, kNothingDone, Engine,
+          ViewStateMessage),
     // View, orientation and oblique contour, 0x100000 to 0x300000
     WithFailureCode(ByCmd(QUADREL_MESSAGE(ECM_IMPORT_VOLUME), kImportSubCodes, kUnknown, Engine,
                           ImportVolumeMessage),
@@ -276,8 +277,8 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SET_INVERT), Engine, SetInvertMessage),
     ByCmd(QUADREL_MESSAGE(ECM_CAMERA_STATE), kCameraSubCodes, kNothingDone, Engine,
           CameraStateMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_SET_PARAM_BLOCK), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_PARAM_BLOCK), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_SET_PARAM_BLOCK), Engine, SetParamBlockMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_PARAM_BLOCK), Engine, GetParamBlockMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_CSI_MODE), Engine, SlabModeMessage),
 }};
 

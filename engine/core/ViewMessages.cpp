@@ -154,4 +154,23 @@ uint32_t SlabModeMessage(const Msg3DRequest& request, Msg3DReply&)
     return gEngine->SetSlabParams(request.Param0, request.Param1, request.Param2);
 }
 
+uint32_t ViewStateMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    const int16_t slot = LowWord(request.Param0);
+    if (request.Cmd == ECC_VIEW_STATE_READ) {
+        return gEngine->SaveViewSnapshot(slot, false);
+    }
+    return gEngine->RestoreViewSnapshot(slot, false);
+}
+
+uint32_t SetParamBlockMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetParamBlock(static_cast<const int32_t*>(request.Ptr));
+}
+
+uint32_t GetParamBlockMessage(const Msg3DRequest&, Msg3DReply& reply)
+{
+    return gEngine->GetParamBlock(static_cast<int32_t*>(reply.Ptr));
+}
+
 }  // namespace quadrel

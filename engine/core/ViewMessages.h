@@ -45,4 +45,12 @@ namespace quadrel {
 // ECM_CSI_MODE: slab flag Param0, spacing Param1 tenths, sub-mode Param2.
 [[nodiscard]] uint32_t SlabModeMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
+// ECM_VIEW_STATE: ECC_VIEW_STATE_READ saves the view into slot w(Param0),
+// ECC_VIEW_STATE_RESTORE restores slot w(Param0) (0 or 1).
+[[nodiscard]] uint32_t ViewStateMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_SET_PARAM_BLOCK and ECM_GET_PARAM_BLOCK: eight 32-bit words at request
+// Ptr or into reply Ptr.
+[[nodiscard]] uint32_t SetParamBlockMessage(const Msg3DRequest& request, Msg3DReply& reply);
+[[nodiscard]] uint32_t GetParamBlockMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
 }  // namespace quadrel

@@ -206,14 +206,6 @@ uint32_t VolumeEngine::LoadFile(const char* path)
     return ERR_OK;
 }
 
-uint32_t VolumeEngine::SaveFile(const char* path, int32_t mode)
-{
-    if (!document_) {
-        return ERR_NULL_OBJECT;
-    }
-    return document_->Save(path, mode);
-}
-
 uint32_t VolumeEngine::ImportVolume(const char* path)
 {
     if (!document_) {
@@ -282,22 +274,13 @@ uint32_t VolumeEngine::GetContourPoints(uint8_t* destination) const
 }
 
 
-uint32_t VolumeEngine::SetViewSnapshotMode(uint16_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
 void VolumeEngine::LeaveSecondEngineViewMode()
 {
     viewSnapshotMode_ = SNAPSHOT_MODE_ALONE;
 }
 
+// The box volumes arrive with the box extraction.
 uint32_t VolumeEngine::ReleaseBoxVolumes()
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::CameraState(uint32_t)
 {
     return ERR_NULL_OBJECT;
 }

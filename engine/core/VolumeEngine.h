@@ -152,8 +152,11 @@ public:
     // nothing changes. Needs the document.
     [[nodiscard]] uint32_t LoadFile(const char* path);
     // Writes the document as a chunked file in save mode 30 to 33
-    // (VolumeDocument::Save); the user blocks are written as they stand.
-    // Needs the document.
+    // (VolumeDocument::Save). Once a view geometry exists the user block first
+    // takes the saved view record from snapshot slot 2 (the current view,
+    // unless the second engine holds the view in SNAPSHOT_MODE_SECOND); before
+    // any preparation the user blocks are written as they stand. Needs the
+    // document.
     [[nodiscard]] uint32_t SaveFile(const char* path, int32_t mode);
     // The lighter loader (VolumeDocument::ImportSlices). Needs the document.
     [[nodiscard]] uint32_t ImportVolume(const char* path);
@@ -234,16 +237,41 @@ public:
     // Rotation routed from a second engine's view: with the mapped flag the
     // angle and axis follow the source volume's grid and slice extraction.
     [[nodiscard]] uint32_t RotateViewMapped(bool mapped, int32_t axis, double degrees);
-    // SNAPSHOT_MODE_SECOND saves the view into snapshot slot 2 for the time
-    // of the second engine; SNAPSHOT_MODE_ALONE restores it.
+    // Saves the view into snapshot slot 2 with toSecondSlot, else into slot
+    // 0 or 1 (slot 0 for 2 and above); ERR_OUT_OF_RANGE for a negative slot.
+    [[nodiscard]] uint32_t SaveViewSnapshot(int16_t slot, bool toSecondSlot);
+    // Restores slot 0 or 1, or slot 2 with fromSecondSlot (else
+    // ERR_OUT_OF_RANGE): the plane renders then use its matrices until the
+    // next rotation, zoom, pan, crop or preset change.
+    [[nodiscard]] uint32_t RestoreViewSnapshot(int16_t slot, bool fromSecondSlot);
+    // Needs the renderer. SNAPSHOT_MODE_SECOND saves the view into snapshot
+    // slot 2 for the time of the second engine; SNAPSHOT_MODE_ALONE restores
+    // it. Other modes ERR_BAD_INDEX.
     [[nodiscard]] uint32_t SetViewSnapshotMode(uint16_t mode);
     // Back to SNAPSHOT_MODE_ALONE without restoring slot 2: the second
     // engine ended with the camera read-out.
     void LeaveSecondEngineViewMode();
     // The renderer frees the box volumes it handed to the second engine.
     [[nodiscard]] uint32_t ReleaseBoxVolumes();
-    // ECC_CAMERA_GET or ECC_CAMERA_CAPTURE.
-    [[nodiscard]] uint32_t CameraState(uint32_t subCode);
+    // The camera words of ECM_CAMERA_STATE: zoom percent and the two
+    // offsets (centre move x 100), and the address of the camera record.
+    struct CameraWords {
+        int32_t ZoomPercent = 0;
+        int32_t OffsetX = 0;
+        int32_t OffsetY = 0;
+        const void* Record = nullptr;
+    };
+    // Needs the view geometry and the orientation renderer. ECC_CAMERA_GET:
+    // the camera words, 3D mode VIEW3D_MODE_CAMERA_READ, the GL scene
+    // deleted. ECC_CAMERA_CAPTURE: the camera takes the view geometry's
+    // orientation, centre move and zoom; 3D mode VIEW3D_MODE_CAMERA_PENDING.
+    // Other sub-codes ERR_UNKNOWN_MESSAGE.
+    [[nodiscard]] uint32_t CameraState(uint32_t subCode, CameraWords& words);
+    // The 32-byte engine rotation record as eight 32-bit words, out or in;
+    // ERR_NULL_OBJECT for null.
+    [[nodiscard]] uint32_t GetParamBlock(int32_t* destination) const;
+    [[nodiscard]] uint32_t SetParamBlock(const int32_t* source);
+    [[nodiscard]] int32_t Mode3D() const;
 
     // ---- Observers ----
     [[nodiscard]] VolumeDocument* Document() const;
@@ -291,6 +319,8 @@ private:
     // A rotation, zoom, pan, crop or preset change: the next render builds
     // fresh matrices instead of a restored snapshot's.
     void MarkViewChanged();
+    // Slot 2's view as the saved view record of the user blocks.
+    void WriteSavedView();
     [[nodiscard]] uint32_t SetCropCorner(std::array<int32_t, 3>& corner, bool start, int32_t axis,
                                          int32_t value);
     [[nodiscard]] uint32_t GetCropCorner(bool start, int32_t axis, int32_t& value);
@@ -316,7 +346,9 @@ private:
         std::array<Transform3D, 4> Transforms;
         std::array<Transform3D, 4> Companions;
         std::array<uint8_t, 56> ViewState{};
-        std::array<std::array<double, 3>, 3> Frames{};
+        // The frames at rest until the orientation renderer hands its own.
+        std::array<std::array<double, 3>, 3> Frames{
+            {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
         std::array<double, 3> VectorA{};
         std::array<double, 3> VectorB{};
     };

@@ -9,6 +9,7 @@ quadrel_add_module(quadrel_core KIND STATIC
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEnginePrepare.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineRender.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineSettings.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineSnapshots.cpp
   DEPENDS quadrel_document quadrel_util quadrel_maths quadrel_exceptions quadrel_measure
           quadrel_render quadrel_glview)
 
