@@ -173,4 +173,42 @@ uint32_t GetParamBlockMessage(const Msg3DRequest&, Msg3DReply& reply)
     return gEngine->GetParamBlock(static_cast<int32_t*>(reply.Ptr));
 }
 
+uint32_t ObliqueContourMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    switch (request.Cmd) {
+    case ECC_CONTOUR_START:
+        return gEngine->ContourStart(request.Param0, request.Param1,
+                                     static_cast<uint16_t>(LowWord(request.Param2)));
+    case ECC_CONTOUR_EXTEND:
+        return gEngine->ContourExtend(request.Param0, request.Param1);
+    default:
+        return gEngine->ContourFinish(request.Param0, request.Param1);
+    }
+}
+
+uint32_t ClearContourMessage(const Msg3DRequest&, Msg3DReply&)
+{
+    return gEngine->ClearContour();
+}
+
+uint32_t ContourRangeMessage(const Msg3DRequest&, Msg3DReply& reply)
+{
+    int32_t first = 0;
+    int32_t last = 0;
+    const uint32_t status = gEngine->GetContourRange(first, last);
+    if (status == ERR_OK) {
+        reply.Param0 = first;
+        reply.Param1 = last;
+    }
+    return status;
+}
+
+uint32_t ContourOffsetMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    if (request.Cmd == ECC_OFFSET_1) {
+        return gEngine->SetContourOffset1(request.Param0);
+    }
+    return gEngine->SetContourOffset2(request.Param0);
+}
+
 }  // namespace quadrel

@@ -53,4 +53,14 @@ namespace quadrel {
 [[nodiscard]] uint32_t SetParamBlockMessage(const Msg3DRequest& request, Msg3DReply& reply);
 [[nodiscard]] uint32_t GetParamBlockMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
+// ECM_OBLIQUE_CONTOUR: press (w(Param2) mode), move and release at
+// (Param0, Param1).
+[[nodiscard]] uint32_t ObliqueContourMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_OBLIQUE_CONTOUR_CLEAR.
+[[nodiscard]] uint32_t ClearContourMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_GET_OBLIQUE_MARKER_POS: first and last row into reply Param0, Param1.
+[[nodiscard]] uint32_t ContourRangeMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_SET_OBLIQUE_OFFSET: Param0 added to the x (ECC_OFFSET_1) or y offset.
+[[nodiscard]] uint32_t ContourOffsetMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
 }  // namespace quadrel

@@ -194,6 +194,15 @@ public:
     // View size of plane 70 to 73 in pixels.
     [[nodiscard]] uint32_t SetViewSize(int32_t plane, int32_t width, int32_t height);
 
+    // ---- Cut line on plane A (the renderer's) ----
+    [[nodiscard]] uint32_t ContourStart(int32_t x, int32_t y, uint16_t mode);
+    [[nodiscard]] uint32_t ContourExtend(int32_t x, int32_t y);
+    [[nodiscard]] uint32_t ContourFinish(int32_t x, int32_t y);
+    [[nodiscard]] uint32_t GetContourRange(int32_t& first, int32_t& last) const;
+    [[nodiscard]] uint32_t SetContourOffset1(int32_t dx);
+    [[nodiscard]] uint32_t SetContourOffset2(int32_t dy);
+    [[nodiscard]] uint32_t ClearContour();
+
     // ---- View geometry, snapshots and camera ----
     // Crop box corners, axis 0-2 (else ERR_BAD_INDEX); a negative coordinate
     // is refused with ERR_OUT_OF_RANGE. Stored in the engine, the document
@@ -231,9 +240,6 @@ public:
     [[nodiscard]] uint32_t SetVctMode(int16_t mode);
     // Deletes the GL scene, if any; ERR_OK.
     [[nodiscard]] uint32_t DeleteGlScene();
-    // Whether a restored snapshot's matrices are in use.
-    [[nodiscard]] bool IsSnapshotInUse() const;
-    [[nodiscard]] uint16_t PresetIndex() const;
     // Rotation routed from a second engine's view: with the mapped flag the
     // angle and axis follow the source volume's grid and slice extraction.
     [[nodiscard]] uint32_t RotateViewMapped(bool mapped, int32_t axis, double degrees);
@@ -271,7 +277,6 @@ public:
     // ERR_NULL_OBJECT for null.
     [[nodiscard]] uint32_t GetParamBlock(int32_t* destination) const;
     [[nodiscard]] uint32_t SetParamBlock(const int32_t* source);
-    [[nodiscard]] int32_t Mode3D() const;
 
     // ---- Observers ----
     [[nodiscard]] VolumeDocument* Document() const;

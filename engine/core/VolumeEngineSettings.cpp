@@ -45,16 +45,6 @@ void VolumeEngine::MarkViewChanged()
     snapshotInUse_ = false;
 }
 
-bool VolumeEngine::IsSnapshotInUse() const
-{
-    return snapshotInUse_;
-}
-
-uint16_t VolumeEngine::PresetIndex() const
-{
-    return presetIndex_;
-}
-
 // ---- Grey and render settings ----
 
 uint32_t VolumeEngine::SetGrayWindow(int32_t low, int32_t high)
@@ -159,6 +149,66 @@ uint32_t VolumeEngine::SetSlabParams(int32_t flag, int32_t spacingTenths, int32_
     }
     slabFlag_ = flag != 0;
     renderer_->SetSlabParams(static_cast<float>(spacingTenths * 0.1), subMode);
+    return ERR_OK;
+}
+
+// ---- Cut line ----
+
+uint32_t VolumeEngine::ContourStart(int32_t x, int32_t y, uint16_t mode)
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->BeginCutLine(x, y, mode);
+}
+
+uint32_t VolumeEngine::ContourExtend(int32_t x, int32_t y)
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->ExtendCutLine(x, y);
+}
+
+uint32_t VolumeEngine::ContourFinish(int32_t x, int32_t y)
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->FinishCutLine(x, y);
+}
+
+uint32_t VolumeEngine::GetContourRange(int32_t& first, int32_t& last) const
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    renderer_->GetCutLineRange(&first, &last);
+    return ERR_OK;
+}
+
+uint32_t VolumeEngine::SetContourOffset1(int32_t dx)
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->ShiftCutLineX(dx);
+}
+
+uint32_t VolumeEngine::SetContourOffset2(int32_t dy)
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->ShiftCutLineY(dy);
+}
+
+uint32_t VolumeEngine::ClearContour()
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    renderer_->ClearCutLine();
     return ERR_OK;
 }
 

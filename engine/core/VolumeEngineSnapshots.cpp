@@ -215,9 +215,4 @@ uint32_t VolumeEngine::SetParamBlock(const int32_t* source)
     return ERR_OK;
 }
 
-int32_t VolumeEngine::Mode3D() const
-{
-    return mode3d_;
-}
-
 }  // namespace quadrel

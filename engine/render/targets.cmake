@@ -7,4 +7,6 @@ quadrel_add_module(quadrel_render KIND STATIC
           CartesianPlaneWalk CartesianBoxWalk
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseImages.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseSampleMaps.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseCutLine.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/CutLine.cpp
   DEPENDS quadrel_maths quadrel_document)

@@ -18,6 +18,7 @@
 #include "engine/core/InfoBlock.h"
 #include "engine/core/VolumeEngine.h"
 #include "engine/glview/ViewGeometry.h"
+#include "tests/engine/core/road/RoadSpies.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/engine/render/SectionPlaneReference.h"
 
@@ -293,10 +294,10 @@ TEST_F(Catalogue, EachPresetSubCodeSetsItsPresetIndex)
     for (uint32_t index = 0; index < kPresetIndex.size(); ++index) {
         SCOPED_TRACE(index);
         ASSERT_EQ(Send(ECM_APPLY_PRESET, index * 0x10u).Result, ERR_OK);
-        EXPECT_EQ(gEngine->PresetIndex(), kPresetIndex[index]);
+        EXPECT_EQ(VolumeEngineProbe::PresetIndex(*gEngine), kPresetIndex[index]);
     }
     EXPECT_EQ(gEngine->ApplyPreset(99), ERR_BAD_INDEX);
-    EXPECT_EQ(gEngine->PresetIndex(), kPresetIndex.back());
+    EXPECT_EQ(VolumeEngineProbe::PresetIndex(*gEngine), kPresetIndex.back());
 }
 
 TEST_F(Catalogue, CropBoxExtentIsSecondCornerMinusFirstPlusOne)

@@ -13,6 +13,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/SavedViewRecord.h"
 #include "engine/core/VolumeEngine.h"
+#include "tests/engine/core/road/RoadSpies.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 
 namespace quadrel::test {
@@ -117,7 +118,7 @@ TEST_F(Snapshots, RestoredMatricesHoldUntilTheViewChanges)
     const std::vector<uint8_t> turned = PlaneA();
     ASSERT_NE(turned, saved);
     ASSERT_EQ(Msg3DCall(ECM_VIEW_STATE, ECC_VIEW_STATE_RESTORE, 0).Result, ERR_OK);
-    EXPECT_TRUE(gEngine->IsSnapshotInUse());
+    EXPECT_TRUE(VolumeEngineProbe::SnapshotInUse(*gEngine));
     EXPECT_EQ(PlaneA(), saved);
     EXPECT_EQ(PlaneA(), saved);
     for (const auto& change : std::vector<std::array<uint32_t, 3>>{
@@ -128,9 +129,9 @@ TEST_F(Snapshots, RestoredMatricesHoldUntilTheViewChanges)
              {ECM_APPLY_PRESET, ECC_PRESET_100, 0}}) {
         SCOPED_TRACE(change[0]);
         ASSERT_EQ(Msg3DCall(ECM_VIEW_STATE, ECC_VIEW_STATE_RESTORE, 0).Result, ERR_OK);
-        ASSERT_TRUE(gEngine->IsSnapshotInUse());
+        ASSERT_TRUE(VolumeEngineProbe::SnapshotInUse(*gEngine));
         ASSERT_EQ(Msg3DCall(change[0], change[1], static_cast<int32_t>(change[2])).Result, ERR_OK);
-        EXPECT_FALSE(gEngine->IsSnapshotInUse());
+        EXPECT_FALSE(VolumeEngineProbe::SnapshotInUse(*gEngine));
     }
 }
 
