@@ -180,7 +180,8 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_CUT_SET_MODE), kCutModeSubCodes, kUnknown, SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_CUT_FREE), SecondEngine, kMissing),
     // Resampling, filtering and the engine's OpenGL scene
-    ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine,
+          VisibleRectMessage),
     ByCmd(QUADREL_MESSAGE(ECM_RESAMPLE), kResampleSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_FILTER_VOLUME), Engine, FilterVolumeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_FREE_CARTESIAN_VOLUME), Engine, kMissing),
@@ -248,7 +249,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CONTOUR_SLICES), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD_FULL), SecondEngine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_RESET_VIEW), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_RESET_VIEW), Engine, ResetViewMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_RENDER), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_SET_SELECT_PLANE), kSelectPlaneSubCodes, kBadIndex, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_ROTATE), Engine, kMissing),

@@ -5,6 +5,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/RequestWords.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/glview/VisibleRect.h"
 
 namespace quadrel {
 
@@ -209,6 +210,17 @@ uint32_t ContourOffsetMessage(const Msg3DRequest& request, Msg3DReply&)
         return gEngine->SetContourOffset1(request.Param0);
     }
     return gEngine->SetContourOffset2(request.Param0);
+}
+
+uint32_t VisibleRectMessage(const Msg3DRequest& request, Msg3DReply& reply)
+{
+    return gEngine->ComputeVisibleRect(PlaneCode(request.Cmd),
+                                       static_cast<VisibleRect*>(reply.Ptr));
+}
+
+uint32_t ResetViewMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->ResetView(request.Param0);
 }
 
 }  // namespace quadrel

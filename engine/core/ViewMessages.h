@@ -63,4 +63,9 @@ namespace quadrel {
 // ECM_SET_OBLIQUE_OFFSET: Param0 added to the x (ECC_OFFSET_1) or y offset.
 [[nodiscard]] uint32_t ContourOffsetMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
+// ECM_COMPUTE_VISIBLE_RECT: x0, x1, y0, y1 (int32) of view 70-73 into reply Ptr.
+[[nodiscard]] uint32_t VisibleRectMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_RESET_VIEW: the 3D mode in Param0.
+[[nodiscard]] uint32_t ResetViewMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
 }  // namespace quadrel

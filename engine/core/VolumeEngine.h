@@ -33,6 +33,7 @@ class ViewGeometry;
 class VolumeDocument;
 class VolumeFilter;
 class VolumeRendererBase;
+struct VisibleRect;
 
 // The two angle tables of an acquisition-grid volume, by the kind codes the
 // engine's angle-table query uses.
@@ -218,6 +219,9 @@ public:
     // Needs the view geometry and the orientation renderer: the 3D mode, the
     // view geometry's rotation reset, zoom and camera zoom 1.0.
     [[nodiscard]] uint32_t ResetView(int32_t mode3d);
+    // Needs the renderer and the view geometry: the part of view 70-73 the
+    // crop box covers (extents second corner - first + 1) into destination.
+    [[nodiscard]] uint32_t ComputeVisibleRect(int32_t viewCode, VisibleRect* destination);
     // The last slice index of plane 70-72 into destination.
     [[nodiscard]] uint32_t GetLastSlice(int32_t plane, int32_t* destination) const;
     // Moves the section centre in plane 70-72 (hundredths of a pixel).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/GrayMap.h"
@@ -376,6 +377,23 @@ uint32_t VolumeEngine::ResetView(int32_t mode3d)
         RotateByCentreAngle();
     }
     return ERR_OK;
+}
+
+uint32_t VolumeEngine::ComputeVisibleRect(int32_t viewCode, VisibleRect* destination)
+{
+    if (!renderer_ || !viewGeometry_ || destination == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    std::array<int32_t, 3> extents{};
+    for (size_t axis = 0; axis < extents.size(); ++axis) {
+        const int64_t extent = static_cast<int64_t>(cropEnd_[axis]) - cropStart_[axis] + 1;
+        if (extent < INT32_MIN || extent > INT32_MAX) {
+            return ERR_OUT_OF_RANGE;
+        }
+        extents[axis] = static_cast<int32_t>(extent);
+    }
+    return viewGeometry_->ComputeVisibleRect(viewCode, extents[0], extents[1], extents[2],
+                                             *destination);
 }
 
 uint32_t VolumeEngine::GetLastSlice(int32_t plane, int32_t* destination) const
