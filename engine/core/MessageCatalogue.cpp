@@ -121,6 +121,26 @@ constexpr uint32_t kBadIndex = ERR_BAD_INDEX;
 constexpr uint32_t kNothingDone = ERR_OK;
 constexpr MessageHandler kMissing = MissingObjectMessage;
 
+// Rows whose object arrives later answer ERR_NULL_OBJECT, through kMissing
+// or through their handler's presence check. Who brings each object:
+// - the second engine's cut mask: ECM_CUT_ATTACH to ECM_CUT_FREE,
+//   ECM_SECOND_ENGINE_LOAD, ECM_SECOND_ENGINE_LOAD_FULL, ECM_EXECUTE
+//   ECC_EXECUTE_MASKED_VIEW (second engine, Part 1.114);
+// - box extraction and export: ECM_FILE_EXPORT, ECM_EXTRACT_BOX_VOLUMES
+//   (Part 1.116);
+// - the measurement scene: ECM_SCENE_*, ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL,
+//   ECM_GET_IMAGE ECC_IMAGE_SCENE (Part 1.103);
+// - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
+//   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
+//   (Part 4.109);
+// - the orientation renderer (the GL-and-orientation work, which also widens
+//   its interface): ECM_GET_VISIBLE_SLICE_RANGE, ECM_RESET_VIEW,
+//   ECM_ORIENTATION_RENDER to ECM_ORIENTATION_SET_SIZE, ECM_GET_VIEW_VECTORS,
+//   ECM_SET_VIEW_VECTORS, ECM_CAMERA_STATE, ECM_EXECUTE
+//   ECC_EXECUTE_ORIENTATION, ECM_GET_IMAGE ECC_IMAGE_ORIENTATION;
+// - the renderer's sample maps and frame tables through the engine (the
+//   Cartesian-grey work): ECM_RESAMPLE, ECM_FREE_CARTESIAN_VOLUME,
+//   ECM_FRAME_BLEND.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     // Set-up, render pass and images
     AnyCmd(QUADREL_MESSAGE(ECM_CREATE_ENGINE), Nothing, CreateEngineMessage),
@@ -257,7 +277,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
           kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_OH_EXIT), Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_TRANSLATE), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_SET_SIZE), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_SET_SIZE), Engine, OrientationSizeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_VOXEL_SIZE_MM), Engine, GetVoxelSizeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_REF_SIZE_MM), Engine, GetRefSizeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_REF_SIZE_MM), Engine, SetRefSizeMessage),

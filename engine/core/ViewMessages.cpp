@@ -223,4 +223,9 @@ uint32_t ResetViewMessage(const Msg3DRequest& request, Msg3DReply&)
     return gEngine->ResetView(request.Param0);
 }
 
+uint32_t OrientationSizeMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetOrientationSize(request.Param0, request.Param1);
+}
+
 }  // namespace quadrel

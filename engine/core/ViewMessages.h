@@ -68,4 +68,7 @@ namespace quadrel {
 // ECM_RESET_VIEW: the 3D mode in Param0.
 [[nodiscard]] uint32_t ResetViewMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
+// ECM_ORIENTATION_SET_SIZE: Param0 x Param1 pixels for the orientation image.
+[[nodiscard]] uint32_t OrientationSizeMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
 }  // namespace quadrel

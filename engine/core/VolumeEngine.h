@@ -240,6 +240,8 @@ public:
     // The view geometry's reference size := largest extent x voxel size /
     // size x 1000; ERR_OUT_OF_RANGE for a size that is not finite and above 0.
     [[nodiscard]] uint32_t SetRefSizeMm(double size);
+    // The orientation image's size; needs the orientation renderer.
+    [[nodiscard]] uint32_t SetOrientationSize(int32_t width, int32_t height);
     // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene; ERR_OK.
     [[nodiscard]] uint32_t SetVctMode(int16_t mode);
     // Deletes the GL scene, if any; ERR_OK.

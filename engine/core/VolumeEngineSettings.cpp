@@ -440,6 +440,14 @@ uint32_t VolumeEngine::GetViewState(uint8_t* destination) const
     return ERR_OK;
 }
 
+uint32_t VolumeEngine::SetOrientationSize(int32_t width, int32_t height)
+{
+    if (!orientationRenderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return orientationRenderer_->SetOutputSize(width, height);
+}
+
 uint32_t VolumeEngine::SetVctMode(int16_t mode)
 {
     vctMode_ = mode;
