@@ -12,9 +12,10 @@ namespace {
 // Extents beyond this are long; exactly this is neither long nor short.
 constexpr int32_t kDirectionThreshold = 20;
 
-int32_t Sign(int32_t value)
+// The sign of b - a: 1, -1 or 0.
+int32_t StepFrom(int32_t a, int32_t b)
 {
-    return (value > 0) - (value < 0);
+    return (b > a) - (b < a);
 }
 
 }  // namespace
@@ -110,40 +111,34 @@ void CutLine::Plot(int32_t x, int32_t y)
 
 void CutLine::DrawSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
-    // 64-bit steps: the caller bounds the points, the sums stay exact anyway.
+    // 64-bit error sums: the caller bounds the points, the sums stay exact.
     const int64_t dx = std::llabs(static_cast<int64_t>(x1) - x0);
     const int64_t dy = std::llabs(static_cast<int64_t>(y1) - y0);
-    const int32_t sx = Sign(x1 - x0);
-    const int32_t sy = Sign(y1 - y0);
     int32_t x = x0;
     int32_t y = y0;
-    if (dx <= dy) {
-        int64_t err = 2 * dx - dy;
+    // One step along the major axis each time; the minor axis follows when
+    // the error is not negative. A tie (|dx| = |dy|) walks along y.
+    const auto walk = [this, &x, &y](int32_t& major, int32_t& minor, int32_t majorEnd,
+                                     int32_t majorStep, int32_t minorStep, int64_t majorDelta,
+                                     int64_t minorDelta) {
+        int64_t err = 2 * minorDelta - majorDelta;
         while (true) {
             Plot(x, y);
-            if (y == y1) {
+            if (major == majorEnd) {
                 return;
             }
             if (err >= 0) {
-                x += sx;
-                err -= 2 * dy;
+                minor += minorStep;
+                err -= 2 * majorDelta;
             }
-            y += sy;
-            err += 2 * dx;
+            major += majorStep;
+            err += 2 * minorDelta;
         }
-    }
-    int64_t err = 2 * dy - dx;
-    while (true) {
-        Plot(x, y);
-        if (x == x1) {
-            return;
-        }
-        if (err >= 0) {
-            y += sy;
-            err -= 2 * dx;
-        }
-        x += sx;
-        err += 2 * dy;
+    };
+    if (dx <= dy) {
+        walk(y, x, y1, StepFrom(y0, y1), StepFrom(x0, x1), dy, dx);
+    } else {
+        walk(x, y, x1, StepFrom(x0, x1), StepFrom(y0, y1), dx, dy);
     }
 }
 
