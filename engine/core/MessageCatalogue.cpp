@@ -138,9 +138,8 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 //   ECM_ORIENTATION_RENDER to ECM_ORIENTATION_SET_SIZE, ECM_GET_VIEW_VECTORS,
 //   ECM_SET_VIEW_VECTORS, ECM_CAMERA_STATE, ECM_EXECUTE
 //   ECC_EXECUTE_ORIENTATION, ECM_GET_IMAGE ECC_IMAGE_ORIENTATION;
-// - the renderer's sample maps and frame tables through the engine (the
-//   Cartesian-grey work): ECM_RESAMPLE, ECM_FREE_CARTESIAN_VOLUME,
-//   ECM_FRAME_BLEND.
+// - the renderer's sample maps through the engine (the precomputed-sampling
+//   work): ECM_RESAMPLE, ECM_FREE_CARTESIAN_VOLUME.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     // Set-up, render pass and images
     AnyCmd(QUADREL_MESSAGE(ECM_CREATE_ENGINE), Nothing, CreateEngineMessage),
@@ -264,7 +263,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     WithFailureCode(ByCmd(QUADREL_MESSAGE(ECM_IMPORT_VOLUME), kImportSubCodes, kUnknown, Engine,
                           ImportVolumeMessage),
                     ERR_LOAD_FAILED),
-    ByCmd(QUADREL_MESSAGE(ECM_FRAME_BLEND), kBlendSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_FRAME_BLEND), kBlendSubCodes, kUnknown, Engine, FrameBlendMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_MM_PER_PIXEL), Engine, GetMmPerPixelMessage),
     ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CONTOUR_SLICES), Scene, kMissing),

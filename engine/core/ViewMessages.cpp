@@ -228,4 +228,21 @@ uint32_t OrientationSizeMessage(const Msg3DRequest& request, Msg3DReply&)
     return gEngine->SetOrientationSize(request.Param0, request.Param1);
 }
 
+uint32_t FrameBlendMessage(const Msg3DRequest& request, Msg3DReply& reply)
+{
+    auto* destination = static_cast<uint8_t*>(reply.Ptr);
+    switch (request.Cmd) {
+    case ECC_BLEND_SETUP:
+        return gEngine->SetFrameBlend(request.Param0, request.Param1, request.Param2);
+    case ECC_BLEND_FRAME_INDEX:
+        return gEngine->SetBlendFrameIndex(request.Param0);
+    case ECC_BLEND_GREY:
+        return gEngine->BlendGreyFrames(request.Param0, request.Param1, destination);
+    case ECC_BLEND_COLOR:
+        return gEngine->BlendColorFrames(request.Param0, request.Param1, destination);
+    default:
+        return gEngine->ResetBlendWeight();
+    }
+}
+
 }  // namespace quadrel

@@ -71,4 +71,9 @@ namespace quadrel {
 // ECM_ORIENTATION_SET_SIZE: Param0 x Param1 pixels for the orientation image.
 [[nodiscard]] uint32_t OrientationSizeMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
+// ECM_FRAME_BLEND: set-up (Param0 count, Param1 kind, Param2 turn), frame
+// index, grey or colour replay (Param0 index, Param1 percent) into reply Ptr,
+// and the weight reset.
+[[nodiscard]] uint32_t FrameBlendMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
 }  // namespace quadrel

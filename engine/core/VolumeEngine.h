@@ -195,6 +195,17 @@ public:
     // View size of plane 70 to 73 in pixels.
     [[nodiscard]] uint32_t SetViewSize(int32_t plane, int32_t width, int32_t height);
 
+    // ---- Frame recording and blending (the renderer's) ----
+    // Needs the renderer and the document. The document's picture counts
+    // (count, kind), its grey frame tables (and colour ones for kind 2) as
+    // the blend tables, then the blend state (count, kind, turn). A count
+    // outside 0..PICTURE_TABLE_ENTRIES answers ERR_OUT_OF_RANGE first.
+    [[nodiscard]] uint32_t SetFrameBlend(int32_t count, int32_t kind, int32_t turn);
+    [[nodiscard]] uint32_t SetBlendFrameIndex(int32_t index);
+    [[nodiscard]] uint32_t BlendGreyFrames(int32_t index, int32_t percent, uint8_t* destination);
+    [[nodiscard]] uint32_t BlendColorFrames(int32_t index, int32_t percent, uint8_t* destination);
+    [[nodiscard]] uint32_t ResetBlendWeight();
+
     // ---- Cut line on plane A (the renderer's) ----
     [[nodiscard]] uint32_t ContourStart(int32_t x, int32_t y, uint16_t mode);
     [[nodiscard]] uint32_t ContourExtend(int32_t x, int32_t y);

@@ -153,6 +153,59 @@ uint32_t VolumeEngine::SetSlabParams(int32_t flag, int32_t spacingTenths, int32_
     return ERR_OK;
 }
 
+// ---- Frames ----
+
+uint32_t VolumeEngine::SetFrameBlend(int32_t count, int32_t kind, int32_t turn)
+{
+    if (!renderer_ || !document_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (count < 0 || count > PICTURE_TABLE_ENTRIES) {
+        return ERR_OUT_OF_RANGE;
+    }
+    document_->SetPictureTableCounts(count, kind);
+    std::array<PictureTable, 4>& tables = document_->Pictures();
+    frameBlend_.SetBlendTableGreyA(&tables[0]);
+    frameBlend_.SetBlendTableGreyB(&tables[1]);
+    if (kind == 2) {
+        frameBlend_.SetBlendTableColorA(&tables[2]);
+        frameBlend_.SetBlendTableColorB(&tables[3]);
+    }
+    return frameBlend_.SetBlendState(count, kind, turn);
+}
+
+uint32_t VolumeEngine::SetBlendFrameIndex(int32_t index)
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return frameBlend_.SetBlendFrameIndex(index);
+}
+
+uint32_t VolumeEngine::BlendGreyFrames(int32_t index, int32_t percent, uint8_t* destination)
+{
+    if (!renderer_ || destination == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->BlendGreyFrames(index, percent, destination);
+}
+
+uint32_t VolumeEngine::BlendColorFrames(int32_t index, int32_t percent, uint8_t* destination)
+{
+    if (!renderer_ || destination == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->BlendColorFrames(index, percent, destination);
+}
+
+uint32_t VolumeEngine::ResetBlendWeight()
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return frameBlend_.ResetBlendWeight();
+}
+
 // ---- Cut line ----
 
 uint32_t VolumeEngine::ContourStart(int32_t x, int32_t y, uint16_t mode)

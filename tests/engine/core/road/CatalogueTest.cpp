@@ -16,6 +16,7 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/InfoBlock.h"
+#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
 #include "engine/glview/ViewGeometry.h"
 #include "tests/engine/core/road/RoadSpies.h"
@@ -147,6 +148,14 @@ const CatalogueCase kCases[] = {
     {ROW(ECM_SET_PARAM_BLOCK), 0, 0, 0, 0, PtrKind::Buffer, kOk, kOk},
     {ROW(ECM_SET_PARAM_BLOCK), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
     {ROW(ECM_CAMERA_STATE), 0x20, 0, 0, 0, PtrKind::None, kOk, kOk},
+    {ROW(ECM_FRAME_BLEND), ECC_BLEND_SETUP, 2, 1, 0, PtrKind::None, kMissing, kOk},
+    {ROW(ECM_FRAME_BLEND), ECC_BLEND_SETUP, 362, 1, 0, PtrKind::None, kMissing, kRange},
+    {ROW(ECM_FRAME_BLEND), ECC_BLEND_FRAME_INDEX, 1, 0, 0, PtrKind::None, kMissing, kOk},
+    {ROW(ECM_FRAME_BLEND), ECC_BLEND_GREY, 0, 50, 0, PtrKind::None, kMissing, kMissing},
+    {ROW(ECM_FRAME_BLEND), ECC_BLEND_COLOR, 0, 50, 0, PtrKind::None, kMissing, kMissing},
+    {ROW(ECM_FRAME_BLEND), ECC_BLEND_GREY, 5, 50, 0, PtrKind::Buffer, kMissing, kIndex},
+    {ROW(ECM_FRAME_BLEND), ECC_BLEND_RESET, 0, 0, 0, PtrKind::None, kMissing, kOk},
+    {ROW(ECM_FRAME_BLEND), 0x22, 0, 0, 0, PtrKind::None, kUnknown, kUnknown},
     // The orientation renderer arrives with the GL-and-orientation work.
     {ROW(ECM_RESET_VIEW), 0, VIEW3D_MODE_NORMAL, 0, 0, PtrKind::None, kMissing, kMissing},
     {ROW(ECM_CAMERA_STATE), ECC_CAMERA_CAPTURE, 0, 0, 0, PtrKind::None, kMissing, kMissing},
@@ -398,6 +407,21 @@ TEST_F(Catalogue, RefusedWindowAndGammaLeaveTheDocumentUnchanged)
     // The next rebuild still works from the accepted window and gamma.
     EXPECT_EQ(Send(ECM_SET_GAMMA, 0, 2).Result, ERR_OK);
     EXPECT_EQ(gEngine->RebuildGrayTables(), ERR_OK);
+}
+
+// A frame count beyond the document's picture tables is refused before the
+// document or the blend state change.
+TEST_F(Catalogue, FrameCountsBeyondThePictureTablesAreRefused)
+{
+    Prepare();
+    ASSERT_EQ(Send(ECM_FRAME_BLEND, ECC_BLEND_SETUP, 3, 1).Result, ERR_OK);
+    EXPECT_EQ(gEngine->Document()->PictureCount(), 3);
+    for (const int32_t count : {PICTURE_TABLE_ENTRIES + 1, -1, INT32_MAX}) {
+        SCOPED_TRACE(count);
+        EXPECT_EQ(Send(ECM_FRAME_BLEND, ECC_BLEND_SETUP, count, 1).Result, ERR_OUT_OF_RANGE);
+        EXPECT_EQ(gEngine->Document()->PictureCount(), 3);
+    }
+    EXPECT_EQ(Send(ECM_FRAME_BLEND, ECC_BLEND_SETUP, PICTURE_TABLE_ENTRIES, 1).Result, ERR_OK);
 }
 
 }  // namespace
