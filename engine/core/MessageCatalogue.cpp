@@ -137,9 +137,7 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 //   its interface): ECM_GET_VISIBLE_SLICE_RANGE, ECM_RESET_VIEW,
 //   ECM_ORIENTATION_RENDER to ECM_ORIENTATION_SET_SIZE, ECM_GET_VIEW_VECTORS,
 //   ECM_SET_VIEW_VECTORS, ECM_CAMERA_STATE, ECM_EXECUTE
-//   ECC_EXECUTE_ORIENTATION, ECM_GET_IMAGE ECC_IMAGE_ORIENTATION;
-// - the renderer's sample maps through the engine (the precomputed-sampling
-//   work): ECM_RESAMPLE, ECM_FREE_CARTESIAN_VOLUME.
+//   ECC_EXECUTE_ORIENTATION, ECM_GET_IMAGE ECC_IMAGE_ORIENTATION.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     // Set-up, render pass and images
     AnyCmd(QUADREL_MESSAGE(ECM_CREATE_ENGINE), Nothing, CreateEngineMessage),
@@ -201,9 +199,9 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     // Resampling, filtering and the engine's OpenGL scene
     ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine,
           VisibleRectMessage),
-    ByCmd(QUADREL_MESSAGE(ECM_RESAMPLE), kResampleSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_RESAMPLE), kResampleSubCodes, kUnknown, Engine, ResampleMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_FILTER_VOLUME), Engine, FilterVolumeMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_FREE_CARTESIAN_VOLUME), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_FREE_CARTESIAN_VOLUME), Engine, FreeCartesianVolumeMessage),
     ByCmd(QUADREL_MESSAGE(ECM_ROTATE_OBLIQUE), kAxisSubCodes, kUnknown, Engine,
           RotateObliqueMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VCT_MODE), kVctSubCodes, kUnknown, Engine, SetVctModeMessage),

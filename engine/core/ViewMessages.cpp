@@ -245,4 +245,19 @@ uint32_t FrameBlendMessage(const Msg3DRequest& request, Msg3DReply& reply)
     }
 }
 
+uint32_t ResampleMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    if (request.Cmd == ECC_RESAMPLE_VOLUME) {
+        return gEngine->BuildCartesianVolume();
+    }
+    const bool build = request.Cmd >= ECC_RESAMPLE_BUILD_A;
+    const uint32_t first = build ? ECC_RESAMPLE_BUILD_A : ECC_PLANE_A;
+    return gEngine->ResamplePlane(PLANE_A + SubCodeIndex(request.Cmd - first), build);
+}
+
+uint32_t FreeCartesianVolumeMessage(const Msg3DRequest&, Msg3DReply&)
+{
+    return gEngine->FreeCartesianVolume();
+}
+
 }  // namespace quadrel

@@ -76,4 +76,10 @@ namespace quadrel {
 // and the weight reset.
 [[nodiscard]] uint32_t FrameBlendMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
+// ECM_RESAMPLE: plane sample maps with flag 0 (ECC_PLANE_A to _C) or 1
+// (ECC_RESAMPLE_BUILD_A to _C), the volume sample map (ECC_RESAMPLE_VOLUME).
+[[nodiscard]] uint32_t ResampleMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_FREE_CARTESIAN_VOLUME: the renderer's sample maps.
+[[nodiscard]] uint32_t FreeCartesianVolumeMessage(const Msg3DRequest& request, Msg3DReply& reply);
+
 }  // namespace quadrel

@@ -103,6 +103,17 @@ public:
     // The cut images of plane 70-72 along the cut line (acquisition
     // geometries 0, 1 and 4 only).
     [[nodiscard]] uint32_t RenderCutPlane(int16_t plane, int32_t argument);
+    // Needs the document, renderer, gray map and view geometry, and a
+    // precomputed-sampling volume (else ERR_BAD_INDEX): the plane's matrix
+    // (built with the flag) goes to the renderer, which builds the plane's
+    // sample map at the slice centre.
+    [[nodiscard]] uint32_t ResamplePlane(int32_t plane, bool build);
+    // The same preconditions: the 3D view matrix, render bounds and crop box
+    // go to the renderer, which builds the volume sample map (again when the
+    // view changed since the last build).
+    [[nodiscard]] uint32_t BuildCartesianVolume();
+    // Needs the renderer: frees its sample maps.
+    [[nodiscard]] uint32_t FreeCartesianVolume();
     // Copies renderer image 70-81 into destination at its clamped display
     // size (VolumeRendererBase::GetPlaneImage).
     [[nodiscard]] uint32_t GetImage(int16_t id, int32_t parameter, uint8_t* destination);

@@ -259,6 +259,74 @@ uint32_t VolumeEngine::RenderMappedView(uint16_t mode)
     return mapped != nullptr ? mapped->RenderMappedView(1) : ERR_BAD_INDEX;
 }
 
+uint32_t VolumeEngine::ResamplePlane(int32_t plane, bool build)
+{
+    if (!document_ || !renderer_ || !grayMap_ || !viewGeometry_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
+        return ERR_BAD_INDEX;
+    }
+    if (plane < kPlaneA || plane > kPlaneC) {
+        return ERR_BAD_INDEX;
+    }
+    firstPrepare_ = false;
+    ViewMatrix matrix{};
+    uint32_t status =
+        viewGeometry_->BuildViewMatrix(build ? 1 : 0, static_cast<int16_t>(plane), matrix);
+    if (status == ERR_OK) {
+        status = renderer_->SetTransform(matrix);
+    }
+    double centre = 0.0;
+    if (status == ERR_OK) {
+        status = viewGeometry_->GetSliceCentre(plane, centre);
+    }
+    if (status != ERR_OK) {
+        return status;
+    }
+    return renderer_->BuildPlaneSampleMap(static_cast<int16_t>(plane), static_cast<float>(centre));
+}
+
+uint32_t VolumeEngine::BuildCartesianVolume()
+{
+    if (!document_ || !renderer_ || !grayMap_ || !viewGeometry_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
+        return ERR_BAD_INDEX;
+    }
+    uint32_t status = viewGeometry_->SetBoxMin(cropStart_[0], cropStart_[1], cropStart_[2]);
+    if (status == ERR_OK) {
+        status = viewGeometry_->SetBoxMax(cropEnd_[0], cropEnd_[1], cropEnd_[2]);
+    }
+    ViewMatrix matrix{};
+    if (status == ERR_OK) {
+        status = viewGeometry_->BuildViewMatrix(0, kVolumeView, matrix);
+    }
+    if (status == ERR_OK) {
+        status = renderer_->SetTransform(matrix);
+    }
+    if (status != ERR_OK) {
+        return status;
+    }
+    const std::array<int32_t, 6> bounds = viewGeometry_->GetRenderBounds(kVolumeView);
+    renderer_->SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
+    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0], cropEnd_[1],
+                              cropEnd_[2]);
+    status = renderer_->BuildVolumeSampleMap(viewChanged_ ? 1 : 0);
+    viewChanged_ = false;
+    return status;
+}
+
+uint32_t VolumeEngine::FreeCartesianVolume()
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    renderer_->FreeSampleMaps();
+    return ERR_OK;
+}
+
 uint32_t VolumeEngine::RenderCutPlane(int16_t plane, int32_t argument)
 {
     if (!renderer_ || !viewGeometry_) {

@@ -148,6 +148,12 @@ const CatalogueCase kCases[] = {
     {ROW(ECM_SET_PARAM_BLOCK), 0, 0, 0, 0, PtrKind::Buffer, kOk, kOk},
     {ROW(ECM_SET_PARAM_BLOCK), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
     {ROW(ECM_CAMERA_STATE), 0x20, 0, 0, 0, PtrKind::None, kOk, kOk},
+    // Sample maps are for precomputed-sampling volumes only.
+    {ROW(ECM_RESAMPLE), ECC_PLANE_B, 0, 0, 0, PtrKind::None, kMissing, kIndex},
+    {ROW(ECM_RESAMPLE), ECC_RESAMPLE_VOLUME, 0, 0, 0, PtrKind::None, kMissing, kIndex},
+    {ROW(ECM_RESAMPLE), ECC_RESAMPLE_BUILD_C, 0, 0, 0, PtrKind::None, kMissing, kIndex},
+    {ROW(ECM_RESAMPLE), 0x70, 0, 0, 0, PtrKind::None, kUnknown, kUnknown},
+    {ROW(ECM_FREE_CARTESIAN_VOLUME), 0, 0, 0, 0, PtrKind::None, kMissing, kOk},
     {ROW(ECM_FRAME_BLEND), ECC_BLEND_SETUP, 2, 1, 0, PtrKind::None, kMissing, kOk},
     {ROW(ECM_FRAME_BLEND), ECC_BLEND_SETUP, 362, 1, 0, PtrKind::None, kMissing, kRange},
     {ROW(ECM_FRAME_BLEND), ECC_BLEND_FRAME_INDEX, 1, 0, 0, PtrKind::None, kMissing, kOk},
