@@ -366,6 +366,8 @@ private:
     [[nodiscard]] uint32_t ExecutePlane(size_t index, bool build, uint16_t slice);
     [[nodiscard]] uint32_t HandPlaneInputs();
     [[nodiscard]] uint32_t HandViewInputs();
+    // The 3D view's render bounds and the crop box to the renderer.
+    void HandRenderBox();
     [[nodiscard]] ViewMatrix SnapshotMatrix(size_t index) const;
     // The bytes of voxel buffer `number` the engine may read from `voxels`:
     // the volume byte size, or less when the document owns a shorter buffer.

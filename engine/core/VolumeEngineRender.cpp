@@ -159,6 +159,14 @@ const VolumeEngine::PlaneInputs& VolumeEngine::LastPlaneInputs(size_t index) con
     return lastPlaneInputs_[index % lastPlaneInputs_.size()];
 }
 
+void VolumeEngine::HandRenderBox()
+{
+    const std::array<int32_t, 6> bounds = viewGeometry_->GetRenderBounds(kVolumeView);
+    renderer_->SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
+    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0], cropEnd_[1],
+                              cropEnd_[2]);
+}
+
 uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
 {
     if (!renderer_ || !grayMap_ || !viewGeometry_) {
@@ -181,10 +189,7 @@ uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
     if (status != ERR_OK) {
         return status;
     }
-    const std::array<int32_t, 6> bounds = viewGeometry_->GetRenderBounds(kVolumeView);
-    renderer_->SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
-    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0], cropEnd_[1],
-                              cropEnd_[2]);
+    HandRenderBox();
     if (dataCode_ == DATA_CODE_GREY) {
         return renderer_->RenderView(flags);
     }
@@ -309,10 +314,7 @@ uint32_t VolumeEngine::BuildCartesianVolume()
     if (status != ERR_OK) {
         return status;
     }
-    const std::array<int32_t, 6> bounds = viewGeometry_->GetRenderBounds(kVolumeView);
-    renderer_->SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
-    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0], cropEnd_[1],
-                              cropEnd_[2]);
+    HandRenderBox();
     status = renderer_->BuildVolumeSampleMap(viewChanged_ ? 1 : 0);
     viewChanged_ = false;
     return status;
