@@ -349,7 +349,12 @@ TEST_F(Catalogue, EachPresetSubCodeSetsItsPresetIndex)
         ASSERT_EQ(Send(ECM_APPLY_PRESET, index * 0x10u).Result, ERR_OK);
         EXPECT_EQ(VolumeEngineProbe::PresetIndex(*gEngine), kPresetIndex[index]);
     }
+    // An unknown preset still ends the use of a restored snapshot.
+    ASSERT_EQ(Send(ECM_VIEW_STATE, ECC_VIEW_STATE_READ, 0).Result, ERR_OK);
+    ASSERT_EQ(Send(ECM_VIEW_STATE, ECC_VIEW_STATE_RESTORE, 0).Result, ERR_OK);
+    ASSERT_TRUE(VolumeEngineProbe::SnapshotInUse(*gEngine));
     EXPECT_EQ(gEngine->ApplyPreset(99), ERR_BAD_INDEX);
+    EXPECT_FALSE(VolumeEngineProbe::SnapshotInUse(*gEngine));
     EXPECT_EQ(VolumeEngineProbe::PresetIndex(*gEngine), kPresetIndex.back());
 }
 
