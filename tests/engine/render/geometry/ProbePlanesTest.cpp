@@ -1,0 +1,156 @@
+// Section planes and box export of the geometry 1-4 families: pixel-for-pixel
+// equality with the scalar reference plane on random volumes and transforms,
+// every pixel written once at widths 4n to 4n + 3, the family's invert rule, and
+// the second image left alone by data code 50.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/render/geometry/Geometry14Renderer50.h"
+#include "engine/render/geometry/Geometry14Renderer51.h"
+#include "engine/render/geometry/Geometry14Renderer52.h"
+#include "engine/render/geometry/Geometry23Renderer50.h"
+#include "engine/render/geometry/Geometry23Renderer51.h"
+#include "engine/render/geometry/Geometry23Renderer52.h"
+#include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
+#include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
+
+namespace quadrel::geometry_test {
+namespace {
+
+constexpr uint8_t kCanary = 0xC7;
+
+std::vector<uint8_t> RandomBytes(size_t count, std::mt19937& random, uint32_t modulo = 256)
+{
+    std::vector<uint8_t> bytes(count);
+    for (auto& b : bytes) {
+        b = static_cast<uint8_t>((random() >> 8) % modulo);
+    }
+    return bytes;
+}
+
+struct ProbeRig {
+    FrameBlendState frames;
+    ProbeVolume volume;
+    std::vector<uint8_t> header;
+    std::vector<double> lineTable;
+    std::vector<double> frameTable;
+    Channels channels;
+};
+
+template <typename R>
+[[nodiscard]] bool PrepareProbe(R& renderer, ProbeRig& rig, int32_t dataCode)
+{
+    rig.header = rig.volume.Header(dataCode);
+    rig.lineTable = rig.volume.LineTable();
+    rig.frameTable = rig.volume.FrameTable();
+    if (renderer.InitGeometry(rig.header.data(), rig.lineTable.data(), rig.lineTable.size(),
+                              rig.frameTable.data(), rig.frameTable.size(), rig.volume.dims,
+                              rig.volume.dims, rig.volume.dims) != ERR_OK) {
+        return false;
+    }
+    uint8_t* grey = rig.channels.grey.data();
+    if (dataCode == DATA_CODE_GREY) {
+        return renderer.SetInputsGrey(grey, nullptr) == ERR_OK;
+    }
+    if (dataCode == DATA_CODE_GREY_COLOR) {
+        return renderer.SetInputsColor(grey, nullptr, rig.channels.color.data()) == ERR_OK;
+    }
+    return renderer.SetInputsSignedColor(grey, nullptr, rig.channels.color.data(),
+                                         rig.channels.signedColor.data()) == ERR_OK;
+}
+
+uint32_t RenderPlane(VolumeRendererBase& renderer, int16_t plane, float depth)
+{
+    return plane == PLANE_A   ? renderer.RenderPlaneA(0, depth)
+           : plane == PLANE_B ? renderer.RenderPlaneB(0, depth)
+                              : renderer.RenderPlaneC(0, depth);
+}
+
+template <typename R>
+void CompareWithReferencePlanes(int32_t geometry, int32_t dataCode, ReferenceChannels channels,
+                                bool invertApplies)
+{
+    SCOPED_TRACE(geometry);
+    std::mt19937 random(static_cast<uint32_t>(geometry * 100 + dataCode));
+    for (int trial = 0; trial < 4; ++trial) {
+        ProbeRig rig;
+        rig.volume = StandardProbeVolume(geometry);
+        const size_t bytes = rig.volume.VoxelBytes();
+        // Gates of 0..4 make both outcomes of the signed gate common.
+        rig.channels = {RandomBytes(bytes, random), RandomBytes(bytes, random, 5),
+                        RandomBytes(bytes, random)};
+        if (dataCode == DATA_CODE_GREY_COLOR) {
+            rig.channels.color = RandomBytes(bytes, random);
+        }
+        Exposed<R> renderer(rig.frames);
+        ASSERT_TRUE(PrepareProbe(renderer, rig, dataCode));
+        // Widths 4n, 4n + 1, 4n + 2 and 4n + 3.
+        const int32_t width = 20 + trial;
+        const int32_t height = 15 + 3 * trial;
+        const auto threshold = static_cast<int32_t>(random() % 40);
+        renderer.SetThresholds(threshold, 255);
+        const bool invertFlag = trial % 2 == 1;
+        renderer.SetPlaneInvert(invertFlag ? 1 : 0);
+        const ProbeReferenceInputs in = ProbeInputsOf(renderer, rig.volume);
+        const auto pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
+            ASSERT_TRUE(SizeView(renderer, plane, width, height));
+            std::memset(renderer.PlaneGrey(plane), kCanary, pixels);
+            std::memset(renderer.PlaneSecond(plane), kCanary, pixels);
+            const ViewMatrix matrix = RandomProbeTransform(random, width, rig.volume);
+            ASSERT_EQ(renderer.SetTransform(matrix), ERR_OK);
+            const float depth = static_cast<float>(width - 1) * 0.5f +
+                                static_cast<float>(static_cast<int32_t>(random() % 200) - 100) * 0.031f;
+            ASSERT_EQ(RenderPlane(renderer, plane, depth), ERR_OK);
+            std::vector<uint8_t> grey(pixels, 0x5A);
+            std::vector<uint8_t> second(pixels, kCanary);
+            ReferencePlaneWith(
+                [&in](float x, float y, float z) { return ReferenceProbeMap(in, x, y, z); },
+                in.sampleCount, in.frameStride, channels, rig.channels.grey.data(),
+                rig.channels.color.data(), rig.channels.signedColor.data(), threshold,
+                invertFlag && invertApplies, matrix, plane, depth, width, height, grey.data(),
+                second.data());
+            ASSERT_TRUE(std::equal(grey.begin(), grey.end(), renderer.PlaneGrey(plane)))
+                << "trial " << trial << " plane " << plane;
+            // Code 50 leaves the second image alone: it still holds the canary.
+            ASSERT_TRUE(std::equal(second.begin(), second.end(), renderer.PlaneSecond(plane)))
+                << "trial " << trial << " plane " << plane;
+            const auto inside = static_cast<size_t>(std::count_if(
+                grey.begin(), grey.end(), [invertFlag](uint8_t v) { return v != 0 || invertFlag; }));
+            EXPECT_GT(inside, pixels / 4) << "the view should see the volume, plane " << plane;
+        }
+    }
+}
+
+TEST(Geometry14Planes, EqualTheReferencePlane)
+{
+    for (const int32_t geometry : {1, 4}) {
+        CompareWithReferencePlanes<Geometry14Renderer50>(geometry, DATA_CODE_GREY,
+                                                         ReferenceChannels::Grey, true);
+        CompareWithReferencePlanes<Geometry14Renderer51>(geometry, DATA_CODE_GREY_COLOR,
+                                                         ReferenceChannels::Color, true);
+        CompareWithReferencePlanes<Geometry14Renderer52>(geometry, DATA_CODE_GREY_SIGNED,
+                                                         ReferenceChannels::Signed, true);
+    }
+}
+
+TEST(Geometry23Planes, EqualTheReferencePlaneAndIgnoreInvert)
+{
+    for (const int32_t geometry : {2, 3}) {
+        CompareWithReferencePlanes<Geometry23Renderer50>(geometry, DATA_CODE_GREY,
+                                                         ReferenceChannels::Grey, false);
+        CompareWithReferencePlanes<Geometry23Renderer51>(geometry, DATA_CODE_GREY_COLOR,
+                                                         ReferenceChannels::Color, false);
+        CompareWithReferencePlanes<Geometry23Renderer52>(geometry, DATA_CODE_GREY_SIGNED,
+                                                         ReferenceChannels::Signed, false);
+    }
+}
+
+}  // namespace
+}  // namespace quadrel::geometry_test
