@@ -9,11 +9,15 @@
 // The family's 3D views come with its ray casting: until then RenderView
 // answers 1108 (missing object).
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "engine/core/GreyChannelRenderer.h"
 #include "engine/render/CartesianBoxWalk.h"
 #include "engine/render/VolumeRendererBase.h"
+#include "engine/render/geometry/AcquisitionBoxVolumes.h"
 #include "engine/render/geometry/AcquisitionPlaneSampling.h"
 
 namespace quadrel {
@@ -54,6 +58,15 @@ public:
                                                uint8_t* third) override
     {
         return ExtractBoxWith<GreyChannels>({first, second, third});
+    }
+
+    // The render box into box volumes 1-2 (50), 1-3 (51) or 1-4 (52), bordered.
+    // 1; 1110 for a box extent below 1 and 1111 for a bound beyond the box limits
+    // or a box above the largest box volume (old volumes kept); 1108 for a missing
+    // input or when memory runs out (old volumes kept).
+    [[nodiscard]] uint32_t ExtractBoxVolumes() override
+    {
+        return ExtractBoxVolumesWith<GreyChannels>();
     }
 
     // Section plane 70, 71 or 72 at `depth` with the class's channels. 1; 1108
@@ -125,6 +138,41 @@ protected:
         return ERR_OK;
     }
 
+    template <typename Channels>
+    [[nodiscard]] uint32_t ExtractBoxVolumesWith()
+    {
+        constexpr size_t kCount = kBoxVolumeCount<Channels>;
+        const RenderBox& box = GetRenderBox();
+        if (box.x1 < box.x0 || box.y1 < box.y0 || box.z1 < box.z0) {
+            return ERR_BAD_SIZE;
+        }
+        if (!BoxWithinLimits(box, 3)) {
+            return ERR_OUT_OF_RANGE;
+        }
+        const VoxelInputs voxels = Voxels();
+        if (!Channels::HasInputs(voxels)) {
+            return ERR_NULL_OBJECT;
+        }
+        const auto bytes = static_cast<size_t>((int64_t{box.x1} - box.x0 + 3) *
+                                               (int64_t{box.y1} - box.y0 + 3) *
+                                               (int64_t{box.z1} - box.z0 + 3));
+        std::array<std::unique_ptr<uint8_t[]>, kCount> fresh;
+        std::array<uint8_t*, 4> targets{};
+        for (size_t v = 0; v < kCount; ++v) {
+            fresh[v].reset(new (std::nothrow) uint8_t[bytes]);
+            if (!fresh[v]) {
+                return ERR_NULL_OBJECT;
+            }
+            targets[v] = fresh[v].get();
+        }
+        SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
+                                   targets);
+        for (size_t v = 0; v < kCount; ++v) {
+            boxVolumes_[v] = std::move(fresh[v]);
+        }
+        return ERR_OK;
+    }
+
     // Every bound within the box coordinate limit and the box, grown by `grow`
     // voxels on each side, no larger than the largest box volume.
     [[nodiscard]] static bool BoxWithinLimits(const RenderBox& box, int64_t grow)
@@ -159,6 +207,11 @@ public:
     }
 
     [[nodiscard]] uint32_t RenderView(uint32_t) override { return ERR_NULL_OBJECT; }
+
+    [[nodiscard]] uint32_t ExtractBoxVolumes() override
+    {
+        return this->template ExtractBoxVolumesWith<Channels>();
+    }
 
     [[nodiscard]] uint32_t RenderPlane(int16_t planeId, float depth) override
     {
