@@ -36,6 +36,23 @@ inline constexpr size_t kBoxVolumeCount = Channels::kBoxBuffers + 1;
     return index == 3 ? kSignedNeutral : 0;
 }
 
+// Writes the values of one inside lane at `index` of each box volume.
+template <typename Channels, typename Mapping>
+void WriteBoxSample(const Mapping& mapping, const VoxelInputs& voxels, const uint8_t* extra,
+                    const MappedGroup4& group, size_t lane, const std::array<uint8_t*, 4>& volumes,
+                    size_t index)
+{
+    constexpr size_t kCount = kBoxVolumeCount<Channels>;
+    volumes[0][index] = static_cast<uint8_t>(mapping.Fetch(voxels.grey, group, lane));
+    volumes[1][index] = static_cast<uint8_t>(mapping.Fetch(extra, group, lane));
+    if constexpr (kCount == 3) {
+        volumes[2][index] = static_cast<uint8_t>(mapping.Fetch(voxels.color, group, lane));
+    } else if constexpr (kCount == 4) {
+        volumes[2][index] = voxels.color[group.offset[lane]];
+        volumes[3][index] = static_cast<uint8_t>(mapping.Fetch(voxels.signedColor, group, lane));
+    }
+}
+
 // Fills kBoxVolumeCount<Channels> volumes of the box's bordered size, which the
 // caller allocated; `extra` is read for volume 2. The box is not empty.
 template <typename Channels, typename Mapping>
@@ -74,17 +91,55 @@ void SampleBoxVolumes(const Mapping& mapping, const VoxelInputs& voxels, const u
                     if (!group.inside[lane]) {
                         continue;
                     }
-                    const size_t index = (z + lane + 1) * slice + column;
-                    volumes[0][index] = static_cast<uint8_t>(mapping.Fetch(voxels.grey, group, lane));
-                    volumes[1][index] = static_cast<uint8_t>(mapping.Fetch(extra, group, lane));
-                    if constexpr (kCount == 3) {
-                        volumes[2][index] =
-                            static_cast<uint8_t>(mapping.Fetch(voxels.color, group, lane));
-                    } else if constexpr (kCount == 4) {
-                        volumes[2][index] = voxels.color[group.offset[lane]];
-                        volumes[3][index] =
-                            static_cast<uint8_t>(mapping.Fetch(voxels.signedColor, group, lane));
+                    WriteBoxSample<Channels>(mapping, voxels, extra, group, lane, volumes,
+                                             (z + lane + 1) * slice + column);
+                }
+            }
+        }
+    }
+}
+
+// Plane-A slices first .. first + slices - 1 into box volumes of slices x
+// width x height bytes, which the caller allocated: slice k, row parameter j and
+// column i at k W H + j W + i (rows not mirrored), sampled at view (i, first + k,
+// j) along i, four at a time. Where the mask byte at that position is 0, or lies
+// beyond the mask's `maskBytes`, nothing is sampled and every volume keeps its
+// empty value; the mask is read only.
+template <typename Channels, typename Mapping>
+void SampleMaskedSlices(const Mapping& mapping, const VoxelInputs& voxels, const uint8_t* extra,
+                        const ViewMatrix& matrix, const uint8_t* mask, size_t maskBytes,
+                        int32_t first, size_t slices, int32_t width, int32_t height,
+                        const std::array<uint8_t*, 4>& volumes)
+{
+    constexpr size_t kCount = kBoxVolumeCount<Channels>;
+    const auto w = static_cast<size_t>(width);
+    const size_t sliceBytes = w * static_cast<size_t>(height);
+    for (size_t v = 0; v < kCount; ++v) {
+        std::memset(volumes[v], BoxVolumeEmpty(v), sliceBytes * slices);
+    }
+    const size_t readable = mask == nullptr ? 0 : maskBytes;
+    const FloatTransform columns = FloatTransform::From(matrix);
+    Point4 points;
+    MappedGroup4 group;
+    for (size_t k = 0; k < slices; ++k) {
+        const double depth = static_cast<double>(first) + static_cast<double>(k);
+        for (int32_t j = 0; j < height; ++j) {
+            const Vec3f start = RunStart(columns.column[3])
+                                    .Add(columns.column[1], depth)
+                                    .Add(columns.column[2], static_cast<double>(j))
+                                    .Rounded();
+            RunStepper stepper(start, columns.column[0], LaneCarry::Single);
+            const size_t row = k * sliceBytes + static_cast<size_t>(j) * w;
+            for (size_t i = 0; i < w; i += 4) {
+                stepper.Next(points);
+                mapping.MapGroup4(points, group);
+                const size_t lanes = std::min<size_t>(4, w - i);
+                for (size_t lane = 0; lane < lanes; ++lane) {
+                    const size_t index = row + i + lane;
+                    if (index >= readable || mask[index] == 0 || !group.inside[lane]) {
+                        continue;
                     }
+                    WriteBoxSample<Channels>(mapping, voxels, extra, group, lane, volumes, index);
                 }
             }
         }

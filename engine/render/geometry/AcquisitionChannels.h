@@ -76,6 +76,18 @@ struct ThresholdedColorChannels {
     }
 };
 
+// The colour channel without the threshold (the cut images of geometries 1 and
+// 4 show every colour value).
+struct UnthresholdedColorChannels : ThresholdedColorChannels {
+    template <typename Mapping>
+    [[nodiscard]] static ChannelValues Sample(const Mapping& mapping, const VoxelInputs& voxels,
+                                              const MappedGroup4& group, size_t lane)
+    {
+        return {mapping.Fetch(voxels.grey, group, lane), mapping.Fetch(voxels.color, group, lane),
+                0};
+    }
+};
+
 struct GatedSignedChannels {
     static constexpr bool kHasSecond = true;
     static constexpr uint8_t kSecondEmpty = kSignedNeutral;

@@ -24,4 +24,32 @@ TwoRadiusMapping Geometry14Renderer50::SamplingMapping() const
     return TwoRadiusMapping(constants);
 }
 
+uint32_t Geometry14Renderer50::RenderCutPlane(int16_t planeId, const CutLineView& line)
+{
+    // The grey class averages flagged rows of plane A's cut without the width bound.
+    return RenderCutPlaneWith<GreyChannels>(
+        planeId, line, planeId == PLANE_A ? CutSmoothing::Unbounded : CutSmoothing::WithinWidth);
+}
+
+uint32_t Geometry14Renderer50::RenderCutPlaneC(uint32_t)
+{
+    return RenderCutPlane(PLANE_C, CutLineView{});
+}
+
+uint32_t Geometry14Renderer50::RenderCutPlaneB(uint32_t)
+{
+    return RenderCutPlane(PLANE_B, CutLineView{});
+}
+
+uint32_t Geometry14Renderer50::RenderCutPlaneA(uint32_t)
+{
+    return RenderCutPlane(PLANE_A, CutLineView{});
+}
+
+uint32_t Geometry14Renderer50::ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
+                                                   int16_t first, int16_t count)
+{
+    return ExtractMaskedSlicesWith<GreyChannels>(mask, maskBytes, first, count);
+}
+
 }  // namespace quadrel

@@ -1,5 +1,7 @@
 #pragma once
-// The Geometry14 renderer of grey plus colour volumes: planes and export add the colour channel, shown above the sample threshold.
+// The Geometry14 renderer of grey plus colour volumes: planes and export add
+// the colour channel, shown above the sample threshold; cut image 2 shows every
+// colour value.
 
 #include "engine/render/geometry/Geometry14Renderer50.h"
 
@@ -9,6 +11,17 @@ class Geometry14Renderer51 : public AcquisitionChannelRenderer<Geometry14Rendere
 public:
     explicit Geometry14Renderer51(FrameBlendState& frameBlend);
     ~Geometry14Renderer51() override;
+
+    [[nodiscard]] uint32_t RenderCutPlane(int16_t planeId, const CutLineView& line) override
+    {
+        return RenderCutPlaneWith<UnthresholdedColorChannels>(planeId, line, CutSmoothing::WithinWidth);
+    }
+
+    [[nodiscard]] uint32_t ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
+                                               int16_t first, int16_t count) override
+    {
+        return ExtractMaskedSlicesWith<ThresholdedColorChannels>(mask, maskBytes, first, count);
+    }
 };
 
 }  // namespace quadrel

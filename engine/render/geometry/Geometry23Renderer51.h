@@ -1,5 +1,6 @@
 #pragma once
-// The Geometry23 renderer of grey plus colour volumes: planes and export add the colour channel, shown above the sample threshold.
+// The Geometry23 renderer of grey plus colour volumes: planes and export add the colour
+// channel, shown above the sample threshold.
 
 #include "engine/render/geometry/Geometry23Renderer50.h"
 

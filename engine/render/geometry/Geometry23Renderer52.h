@@ -1,5 +1,7 @@
 #pragma once
-// The Geometry23 renderer of grey plus signed colour volumes (128 = zero): planes and export add the signed channel, shown where the colour byte of the cell exceeds 2 and the value lies farther than the sample threshold from 128.
+// The Geometry23 renderer of grey plus signed colour volumes (128 = zero): planes and export
+// add the signed channel, shown where the colour byte of the cell exceeds 2 and the value lies
+// farther than the sample threshold from 128.
 
 #include "engine/render/geometry/Geometry23Renderer50.h"
 
