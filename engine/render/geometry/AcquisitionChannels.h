@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/render/geometry/Geometry0Mapping.h"
+#include "engine/render/geometry/AcquisitionCell.h"
 
 namespace quadrel {
 

@@ -48,17 +48,11 @@ void Coordinates(const Point4& p, bool slantDepth, float r0, float r1, Coordinat
     const __m128 scale = _mm_set1_ps(1024.0f);
     const __m128 line = _mm_mul_ps(_mm_mul_ps(x, Reciprocal(a)), scale);
     const __m128 frame = _mm_mul_ps(_mm_mul_ps(y, Reciprocal(z)), scale);
-    const __m128i dl = _mm_packs_epi32(_mm_cvttps_epi32(depth), _mm_cvttps_epi32(line));
-    const __m128i ff = _mm_packs_epi32(_mm_cvttps_epi32(frame), _mm_cvttps_epi32(frame));
+    CvttSat16Lanes(depth, line, out.depth, out.line);
+    std::array<int16_t, 4> unused{};
+    CvttSat16Lanes(frame, frame, out.frame, unused);
     const int positive = _mm_movemask_ps(_mm_cmpgt_ps(a, _mm_setzero_ps()));
-    alignas(16) std::array<int16_t, 8> low{};
-    alignas(16) std::array<int16_t, 8> high{};
-    _mm_store_si128(reinterpret_cast<__m128i*>(low.data()), dl);
-    _mm_store_si128(reinterpret_cast<__m128i*>(high.data()), ff);
     for (size_t i = 0; i < 4; ++i) {
-        out.depth[i] = low[i];
-        out.line[i] = low[4 + i];
-        out.frame[i] = high[i];
         out.beyondApex[i] = ((positive >> i) & 1) != 0;
     }
 }

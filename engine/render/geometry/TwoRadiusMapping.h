@@ -18,7 +18,6 @@
 #include <cstdint>
 
 #include "engine/render/geometry/AcquisitionCell.h"
-#include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/RunStepper.h"
 
 namespace quadrel {

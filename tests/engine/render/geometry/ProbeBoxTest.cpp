@@ -21,59 +21,6 @@
 namespace quadrel::geometry_test {
 namespace {
 
-struct BoxRig {
-    FrameBlendState frames;
-    ProbeVolume volume;
-    std::vector<uint8_t> header;
-    std::vector<double> lineTable;
-    std::vector<double> frameTable;
-    std::vector<uint8_t> grey, extra, color, signedColor;
-};
-
-std::vector<uint8_t> RandomBytes(size_t count, std::mt19937& random, uint32_t modulo = 256)
-{
-    std::vector<uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>((random() >> 8) % modulo);
-    }
-    return bytes;
-}
-
-// InitGeometry and the inputs of the data code, with a separate extra volume.
-template <typename R>
-[[nodiscard]] bool PrepareBox(R& renderer, BoxRig& rig, int32_t geometry, int32_t dataCode,
-                              std::mt19937& random)
-{
-    rig.volume = StandardProbeVolume(geometry);
-    const size_t bytes = rig.volume.VoxelBytes();
-    rig.grey = RandomBytes(bytes, random);
-    rig.extra = RandomBytes(bytes, random);
-    rig.color = RandomBytes(bytes, random, dataCode == DATA_CODE_GREY_SIGNED ? 5 : 256);
-    rig.signedColor = RandomBytes(bytes, random);
-    rig.header = rig.volume.Header(dataCode);
-    rig.lineTable = rig.volume.LineTable();
-    rig.frameTable = rig.volume.FrameTable();
-    if (renderer.InitGeometry(rig.header.data(), rig.lineTable.data(), rig.lineTable.size(),
-                              rig.frameTable.data(), rig.frameTable.size(), rig.volume.dims,
-                              rig.volume.dims, rig.volume.dims) != ERR_OK) {
-        return false;
-    }
-    if (dataCode == DATA_CODE_GREY) {
-        return renderer.SetInputsGrey(rig.grey.data(), rig.extra.data()) == ERR_OK;
-    }
-    if (dataCode == DATA_CODE_GREY_COLOR) {
-        return renderer.SetInputsColor(rig.grey.data(), rig.extra.data(), rig.color.data()) ==
-               ERR_OK;
-    }
-    return renderer.SetInputsSignedColor(rig.grey.data(), rig.extra.data(), rig.color.data(),
-                                         rig.signedColor.data()) == ERR_OK;
-}
-
-ReferenceVec Column(const ViewMatrix& m, int k)
-{
-    return {static_cast<float>(m[k]), static_cast<float>(m[4 + k]), static_cast<float>(m[8 + k])};
-}
-
 ReferenceVec RoundedTerm(const ReferenceVec& column, double coordinate)
 {
     return {static_cast<float>(static_cast<double>(column.x) * coordinate),
@@ -83,7 +30,7 @@ ReferenceVec RoundedTerm(const ReferenceVec& column, double coordinate)
 
 // The reference box volumes: count volumes of the bordered box.
 std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs& in,
-                                                      const BoxRig& rig, int32_t dataCode,
+                                                      const ProbeRig& rig, int32_t dataCode,
                                                       const ViewMatrix& m, const RenderBox& b)
 {
     const size_t count = dataCode == DATA_CODE_GREY ? 2 : (dataCode == DATA_CODE_GREY_COLOR ? 3 : 4);
@@ -97,8 +44,8 @@ std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs
     for (int32_t y = b.y0; y <= b.y1; ++y) {
         for (int32_t x = b.x0; x <= b.x1; ++x) {
             const std::vector<ReferenceVec> points =
-                ReferenceRun({Column(m, 3), RoundedTerm(Column(m, 1), y), Column(m, 0), Column(m, 2)},
-                             {1.0, static_cast<double>(x), static_cast<double>(b.z0)}, Column(m, 2),
+                ReferenceRun({ReferenceColumn(m, 3), RoundedTerm(ReferenceColumn(m, 1), y), ReferenceColumn(m, 0), ReferenceColumn(m, 2)},
+                             {1.0, static_cast<double>(x), static_cast<double>(b.z0)}, ReferenceColumn(m, 2),
                              b.z1 - b.z0 + 1);
             for (int32_t z = b.z0; z <= b.z1; ++z) {
                 const ReferenceVec& p = points[static_cast<size_t>(z - b.z0)];
@@ -112,13 +59,13 @@ std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs
                     return static_cast<uint8_t>(
                         ReferenceFetch(volume.data(), in.sampleCount, in.frameStride, point));
                 };
-                out[0][index] = fetch(rig.grey);
+                out[0][index] = fetch(rig.channels.grey);
                 out[1][index] = fetch(rig.extra);
                 if (count == 3) {
-                    out[2][index] = fetch(rig.color);
+                    out[2][index] = fetch(rig.channels.color);
                 } else if (count == 4) {
-                    out[2][index] = rig.color[static_cast<size_t>(point.offset)];
-                    out[3][index] = fetch(rig.signedColor);
+                    out[2][index] = rig.channels.color[static_cast<size_t>(point.offset)];
+                    out[3][index] = fetch(rig.channels.signedColor);
                 }
             }
         }
@@ -127,7 +74,7 @@ std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs
 }
 
 // The reference export: y slowest, then z, then x.
-std::vector<std::vector<uint8_t>> ReferenceExport(const ProbeReferenceInputs& in, const BoxRig& rig,
+std::vector<std::vector<uint8_t>> ReferenceExport(const ProbeReferenceInputs& in, const ProbeRig& rig,
                                                   int32_t dataCode, int32_t threshold,
                                                   const ViewMatrix& m, const RenderBox& b)
 {
@@ -141,8 +88,8 @@ std::vector<std::vector<uint8_t>> ReferenceExport(const ProbeReferenceInputs& in
     for (int32_t y = b.y0; y <= b.y1; ++y) {
         for (int32_t z = b.z0; z <= b.z1; ++z) {
             const std::vector<ReferenceVec> points =
-                ReferenceRun({Column(m, 3), RoundedTerm(Column(m, 1), y), Column(m, 2), Column(m, 0)},
-                             {1.0, static_cast<double>(z), static_cast<double>(b.x0)}, Column(m, 0),
+                ReferenceRun({ReferenceColumn(m, 3), RoundedTerm(ReferenceColumn(m, 1), y), ReferenceColumn(m, 2), ReferenceColumn(m, 0)},
+                             {1.0, static_cast<double>(z), static_cast<double>(b.x0)}, ReferenceColumn(m, 0),
                              static_cast<int32_t>(dx));
             for (int32_t x = b.x0; x <= b.x1; ++x) {
                 const ReferenceVec& p = points[static_cast<size_t>(x - b.x0)];
@@ -157,13 +104,13 @@ std::vector<std::vector<uint8_t>> ReferenceExport(const ProbeReferenceInputs& in
                 auto fetch = [&](const std::vector<uint8_t>& volume) {
                     return ReferenceFetch(volume.data(), in.sampleCount, in.frameStride, point);
                 };
-                out[0][index] = static_cast<uint8_t>(fetch(rig.grey));
+                out[0][index] = static_cast<uint8_t>(fetch(rig.channels.grey));
                 if (count == 2) {
-                    const int32_t c = fetch(rig.color);
+                    const int32_t c = fetch(rig.channels.color);
                     out[1][index] = static_cast<uint8_t>(c > threshold ? c : 0);
                 } else if (count == 3) {
-                    const int32_t gate = rig.color[static_cast<size_t>(point.offset)];
-                    const int32_t s = fetch(rig.signedColor);
+                    const int32_t gate = rig.channels.color[static_cast<size_t>(point.offset)];
+                    const int32_t s = fetch(rig.channels.signedColor);
                     const int32_t distance = s > 128 ? s - 128 : 128 - s;
                     out[1][index] = static_cast<uint8_t>(gate);
                     out[2][index] = static_cast<uint8_t>(gate > 2 && distance > threshold ? s : 128);
@@ -181,9 +128,9 @@ void CompareBoxes(int32_t geometry, int32_t dataCode)
 {
     SCOPED_TRACE(geometry * 100 + dataCode);
     std::mt19937 random(static_cast<uint32_t>(geometry * 1000 + dataCode));
-    BoxRig rig;
+    ProbeRig rig;
     R renderer(rig.frames);
-    ASSERT_TRUE(PrepareBox(renderer, rig, geometry, dataCode, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, geometry, dataCode, random));
     const ViewMatrix matrix = RandomProbeTransform(random, 12, rig.volume);
     ASSERT_EQ(renderer.SetTransform(matrix), ERR_OK);
     renderer.SetRenderBox(kBox.x0, kBox.y0, kBox.z0, kBox.x1, kBox.y1, kBox.z1);
@@ -242,15 +189,15 @@ TEST(ProbeBoxes, VolumesAndExportEqualTheReference)
 TEST(ProbeBoxes, OneVoxelBoxSamplesOnlyItsCentre)
 {
     std::mt19937 random(5);
-    BoxRig rig;
+    ProbeRig rig;
     Geometry14Renderer52 renderer(rig.frames);
-    ASSERT_TRUE(PrepareBox(renderer, rig, 1, DATA_CODE_GREY_SIGNED, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, 1, DATA_CODE_GREY_SIGNED, random));
     // Constant volumes make the centre value known: grey 200, extra 90, colour 3,
     // signed 40.
-    std::fill(rig.grey.begin(), rig.grey.end(), 200);
+    std::fill(rig.channels.grey.begin(), rig.channels.grey.end(), 200);
     std::fill(rig.extra.begin(), rig.extra.end(), 90);
-    std::fill(rig.color.begin(), rig.color.end(), 3);
-    std::fill(rig.signedColor.begin(), rig.signedColor.end(), 40);
+    std::fill(rig.channels.color.begin(), rig.channels.color.end(), 3);
+    std::fill(rig.channels.signedColor.begin(), rig.channels.signedColor.end(), 40);
     // View (0, 0, 0) is the model point on the probe axis in the middle of the samples.
     ASSERT_EQ(renderer.SetTransform(MakeTransform({1, 0, 0}, {0, 1, 0}, {0, 0, 1},
                                                   {0, 0, rig.volume.MiddleDepth()})),
@@ -273,9 +220,9 @@ TEST(ProbeBoxes, OneVoxelBoxSamplesOnlyItsCentre)
 TEST(ProbeBoxes, RefusedBoxesKeepTheOldVolumes)
 {
     std::mt19937 random(6);
-    BoxRig rig;
+    ProbeRig rig;
     Geometry23Renderer51 renderer(rig.frames);
-    ASSERT_TRUE(PrepareBox(renderer, rig, 2, DATA_CODE_GREY_COLOR, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, 2, DATA_CODE_GREY_COLOR, random));
     renderer.SetRenderBox(0, 0, 0, 1, 1, 1);
     ASSERT_EQ(renderer.ExtractBoxVolumes(), ERR_OK);
     uint8_t* first = nullptr;
@@ -310,17 +257,17 @@ TEST(ProbeBoxes, ExportNullRulesAndInvertedBox)
     GuardedBuffer a(64);
     GuardedBuffer b(64);
     {
-        BoxRig rig;
+        ProbeRig rig;
         Geometry14Renderer50 grey(rig.frames);
-        ASSERT_TRUE(PrepareBox(grey, rig, 4, DATA_CODE_GREY, random));
+        ASSERT_TRUE(PrepareRandomProbe(grey, rig, 4, DATA_CODE_GREY, random));
         grey.SetRenderBox(0, 0, 0, 1, 1, 1);
         EXPECT_EQ(grey.ExtractBoxToBuffers(a.Data(), nullptr, nullptr), ERR_OK);
         EXPECT_EQ(grey.ExtractBoxToBuffers(nullptr, b.Data(), nullptr), ERR_NULL_OBJECT);
     }
     {
-        BoxRig rig;
+        ProbeRig rig;
         Geometry23Renderer51 color(rig.frames);
-        ASSERT_TRUE(PrepareBox(color, rig, 3, DATA_CODE_GREY_COLOR, random));
+        ASSERT_TRUE(PrepareRandomProbe(color, rig, 3, DATA_CODE_GREY_COLOR, random));
         color.SetRenderBox(0, 0, 0, 1, 1, 1);
         GuardedBuffer fresh(64);
         EXPECT_EQ(color.ExtractBoxToBuffers(fresh.Data(), nullptr, nullptr), ERR_NULL_OBJECT);

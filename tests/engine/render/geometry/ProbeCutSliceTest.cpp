@@ -21,63 +21,8 @@
 namespace quadrel::geometry_test {
 namespace {
 
-struct Volumes {
-    std::vector<uint8_t> grey, extra, color, signedColor;
-};
-
-std::vector<uint8_t> RandomBytes(size_t count, std::mt19937& random, uint32_t modulo = 256)
-{
-    std::vector<uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>((random() >> 8) % modulo);
-    }
-    return bytes;
-}
-
-struct Rig {
-    FrameBlendState frames;
-    ProbeVolume volume;
-    std::vector<uint8_t> header;
-    std::vector<double> lineTable;
-    std::vector<double> frameTable;
-    Volumes v;
-};
-
-template <typename R>
-[[nodiscard]] bool PrepareRig(R& renderer, Rig& rig, int32_t geometry, int32_t dataCode,
-                              std::mt19937& random)
-{
-    rig.volume = StandardProbeVolume(geometry);
-    const size_t bytes = rig.volume.VoxelBytes();
-    rig.v = {RandomBytes(bytes, random), RandomBytes(bytes, random),
-             RandomBytes(bytes, random, dataCode == DATA_CODE_GREY_SIGNED ? 5 : 256),
-             RandomBytes(bytes, random)};
-    rig.header = rig.volume.Header(dataCode);
-    rig.lineTable = rig.volume.LineTable();
-    rig.frameTable = rig.volume.FrameTable();
-    if (renderer.InitGeometry(rig.header.data(), rig.lineTable.data(), rig.lineTable.size(),
-                              rig.frameTable.data(), rig.frameTable.size(), rig.volume.dims,
-                              rig.volume.dims, rig.volume.dims) != ERR_OK) {
-        return false;
-    }
-    if (dataCode == DATA_CODE_GREY) {
-        return renderer.SetInputsGrey(rig.v.grey.data(), rig.v.extra.data()) == ERR_OK;
-    }
-    if (dataCode == DATA_CODE_GREY_COLOR) {
-        return renderer.SetInputsColor(rig.v.grey.data(), rig.v.extra.data(),
-                                       rig.v.color.data()) == ERR_OK;
-    }
-    return renderer.SetInputsSignedColor(rig.v.grey.data(), rig.v.extra.data(), rig.v.color.data(),
-                                         rig.v.signedColor.data()) == ERR_OK;
-}
-
-ReferenceVec Column(const ViewMatrix& m, int k)
-{
-    return {static_cast<float>(m[k]), static_cast<float>(m[4 + k]), static_cast<float>(m[8 + k])};
-}
-
 // The cut image pair of one plane, row by row from the cut rules.
-void ReferenceCut(const ProbeReferenceInputs& in, const Volumes& v, int32_t dataCode,
+void ReferenceCut(const ProbeReferenceInputs& in, const ProbeRig& v, int32_t dataCode,
                   int32_t threshold, bool invert, const ViewMatrix& m, int16_t plane,
                   const std::vector<CutLinePoint>& points, int32_t startRow, int32_t dx,
                   int32_t dy, int32_t w, int32_t h, bool unbounded, std::vector<uint8_t>& grey,
@@ -103,14 +48,14 @@ void ReferenceCut(const ProbeReferenceInputs& in, const Volumes& v, int32_t data
         // Plane A: (x, c, y); B: (c, x, y); C: (x, H - 1 - y, c).
         std::vector<ReferenceVec> run;
         if (plane == PLANE_A) {
-            run = ReferenceRun({Column(m, 3), Column(m, 2), Column(m, 0)}, {double(y), double(x)},
-                               Column(m, 1), w);
+            run = ReferenceRun({ReferenceColumn(m, 3), ReferenceColumn(m, 2), ReferenceColumn(m, 0)}, {double(y), double(x)},
+                               ReferenceColumn(m, 1), w);
         } else if (plane == PLANE_B) {
-            run = ReferenceRun({Column(m, 3), Column(m, 2), Column(m, 1)}, {double(y), double(x)},
-                               Column(m, 0), w);
+            run = ReferenceRun({ReferenceColumn(m, 3), ReferenceColumn(m, 2), ReferenceColumn(m, 1)}, {double(y), double(x)},
+                               ReferenceColumn(m, 0), w);
         } else {
-            run = ReferenceRun({Column(m, 3), Column(m, 1), Column(m, 0)},
-                               {double(h - 1 - y), double(x)}, Column(m, 2), w);
+            run = ReferenceRun({ReferenceColumn(m, 3), ReferenceColumn(m, 1), ReferenceColumn(m, 0)},
+                               {double(h - 1 - y), double(x)}, ReferenceColumn(m, 2), w);
         }
         const bool smooth = points[e].flag == 1 && k >= 1 && (unbounded || k <= w - 2);
         for (int32_t c = 0; c < w; ++c) {
@@ -127,14 +72,14 @@ void ReferenceCut(const ProbeReferenceInputs& in, const Volumes& v, int32_t data
             auto fetch = [&](const std::vector<uint8_t>& volume) {
                 return ReferenceFetch(volume.data(), in.sampleCount, in.frameStride, point);
             };
-            int32_t g = fetch(v.grey);
+            int32_t g = fetch(v.channels.grey);
             g = invert ? 255 - g : g;
             int32_t s = 0;
             if (dataCode == DATA_CODE_GREY_COLOR) {
-                s = fetch(v.color);
+                s = fetch(v.channels.color);
             } else if (dataCode == DATA_CODE_GREY_SIGNED) {
-                const int32_t value = fetch(v.signedColor);
-                const int32_t gate = v.color[static_cast<size_t>(point.offset)];
+                const int32_t value = fetch(v.channels.signedColor);
+                const int32_t gate = v.channels.color[static_cast<size_t>(point.offset)];
                 const int32_t distance = value > 128 ? value - 128 : 128 - value;
                 s = gate > 2 && distance > threshold ? value : 128;
             }
@@ -156,9 +101,9 @@ void CompareCuts(int32_t geometry, int32_t dataCode)
 {
     SCOPED_TRACE(geometry * 100 + dataCode);
     std::mt19937 random(static_cast<uint32_t>(geometry * 77 + dataCode));
-    Rig rig;
+    ProbeRig rig;
     Exposed<R> renderer(rig.frames);
-    ASSERT_TRUE(PrepareRig(renderer, rig, geometry, dataCode, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, geometry, dataCode, random));
     // Planes of different sizes; plane A taller than wide so that flagged rows
     // reach beyond the width bound.
     const int32_t sizes[3][2] = {{10, 26}, {23, 14}, {17, 19}};
@@ -196,7 +141,7 @@ void CompareCuts(int32_t geometry, int32_t dataCode)
         std::vector<uint8_t> grey;
         std::vector<uint8_t> second;
         const bool unbounded = dataCode == DATA_CODE_GREY && plane == PLANE_A;
-        ReferenceCut(in, rig.v, dataCode, threshold, invert, matrix, plane, points, startRow, dx,
+        ReferenceCut(in, rig, dataCode, threshold, invert, matrix, plane, points, startRow, dx,
                      dy, w, h, unbounded, grey, second);
         ASSERT_TRUE(std::equal(grey.begin(), grey.end(), renderer.Cut(0))) << "trial " << trial;
         ASSERT_TRUE(std::equal(second.begin(), second.end(), renderer.Cut(1))) << "trial " << trial;
@@ -218,9 +163,9 @@ TEST(Geometry14Cuts, EqualTheReferenceCut)
 TEST(Geometry14Cuts, WithoutALineTheSlotsClearThePair)
 {
     std::mt19937 random(3);
-    Rig rig;
+    ProbeRig rig;
     Exposed<Geometry14Renderer52> renderer(rig.frames);
-    ASSERT_TRUE(PrepareRig(renderer, rig, 1, DATA_CODE_GREY_SIGNED, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, 1, DATA_CODE_GREY_SIGNED, random));
     ASSERT_TRUE(SizeView(renderer, PLANE_A, 12, 9));
     std::memset(renderer.Cut(0), 0x33, 12 * 9);
     std::memset(renderer.Cut(1), 0x33, 12 * 9);
@@ -232,7 +177,7 @@ TEST(Geometry14Cuts, WithoutALineTheSlotsClearThePair)
 }
 
 // The masked slices, slice after slice, rows not mirrored.
-std::vector<std::vector<uint8_t>> ReferenceSlices(const ProbeReferenceInputs& in, const Volumes& v,
+std::vector<std::vector<uint8_t>> ReferenceSlices(const ProbeReferenceInputs& in, const ProbeRig& v,
                                                   int32_t dataCode, const ViewMatrix& m,
                                                   const std::vector<uint8_t>& mask, int32_t first,
                                                   int32_t count, int32_t w, int32_t h)
@@ -246,8 +191,8 @@ std::vector<std::vector<uint8_t>> ReferenceSlices(const ProbeReferenceInputs& in
     for (int32_t k = 0; k < count; ++k) {
         for (int32_t j = 0; j < h; ++j) {
             const std::vector<ReferenceVec> run = ReferenceRun(
-                {Column(m, 3), Column(m, 1), Column(m, 2)}, {double(first + k), double(j)},
-                Column(m, 0), w);
+                {ReferenceColumn(m, 3), ReferenceColumn(m, 1), ReferenceColumn(m, 2)}, {double(first + k), double(j)},
+                ReferenceColumn(m, 0), w);
             for (int32_t i = 0; i < w; ++i) {
                 const auto p = static_cast<size_t>((k * h + j) * w + i);
                 if (p >= mask.size() || mask[p] == 0) {
@@ -262,13 +207,13 @@ std::vector<std::vector<uint8_t>> ReferenceSlices(const ProbeReferenceInputs& in
                     return static_cast<uint8_t>(
                         ReferenceFetch(volume.data(), in.sampleCount, in.frameStride, point));
                 };
-                out[0][p] = fetch(v.grey);
+                out[0][p] = fetch(v.channels.grey);
                 out[1][p] = fetch(v.extra);
                 if (volumes == 3) {
-                    out[2][p] = fetch(v.color);
+                    out[2][p] = fetch(v.channels.color);
                 } else if (volumes == 4) {
-                    out[2][p] = v.color[static_cast<size_t>(point.offset)];
-                    out[3][p] = fetch(v.signedColor);
+                    out[2][p] = v.channels.color[static_cast<size_t>(point.offset)];
+                    out[3][p] = fetch(v.channels.signedColor);
                 }
             }
         }
@@ -281,9 +226,9 @@ void CompareSlices(int32_t geometry, int32_t dataCode)
 {
     SCOPED_TRACE(geometry * 100 + dataCode);
     std::mt19937 random(static_cast<uint32_t>(geometry * 31 + dataCode));
-    Rig rig;
+    ProbeRig rig;
     R renderer(rig.frames);
-    ASSERT_TRUE(PrepareRig(renderer, rig, geometry, dataCode, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, geometry, dataCode, random));
     const int32_t w = 11;
     const int32_t h = 9;
     ASSERT_TRUE(SizeView(renderer, PLANE_A, w, h));
@@ -298,7 +243,7 @@ void CompareSlices(int32_t geometry, int32_t dataCode)
     }
     ASSERT_EQ(renderer.ExtractMaskedSlices(mask.data(), mask.size(), first, count), ERR_OK);
     const ProbeReferenceInputs in = ProbeInputsOf(renderer, rig.volume);
-    const auto expected = ReferenceSlices(in, rig.v, dataCode, matrix, mask, first, count, w, h);
+    const auto expected = ReferenceSlices(in, rig, dataCode, matrix, mask, first, count, w, h);
     uint8_t* produced[4] = {nullptr, nullptr, renderer.GetBoxVolume3(), renderer.GetBoxVolume4()};
     ASSERT_EQ(renderer.GetBoxVolumes(&produced[0], &produced[1]), ERR_OK);
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -321,9 +266,9 @@ TEST(Geometry14Slices, EqualTheReferenceSlices)
 TEST(Geometry14Slices, CountsAndMasks)
 {
     std::mt19937 random(9);
-    Rig rig;
+    ProbeRig rig;
     Geometry14Renderer52 renderer(rig.frames);
-    ASSERT_TRUE(PrepareRig(renderer, rig, 1, DATA_CODE_GREY_SIGNED, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, 1, DATA_CODE_GREY_SIGNED, random));
     ASSERT_TRUE(SizeView(renderer, PLANE_A, 8, 6));
     const std::vector<uint8_t> zeros(8 * 6 * 2, 0);
     ASSERT_EQ(renderer.ExtractMaskedSlices(zeros.data(), zeros.size(), 0, 2), ERR_OK);
@@ -352,9 +297,9 @@ TEST(Geometry14Slices, CountsAndMasks)
 TEST(Geometry14Slices, VolumesTheClassDoesNotWriteKeepTheirContents)
 {
     std::mt19937 random(10);
-    Rig rig;
+    ProbeRig rig;
     Geometry14Renderer51 renderer(rig.frames);
-    ASSERT_TRUE(PrepareRig(renderer, rig, 4, DATA_CODE_GREY_COLOR, random));
+    ASSERT_TRUE(PrepareRandomProbe(renderer, rig, 4, DATA_CODE_GREY_COLOR, random));
     ASSERT_TRUE(SizeView(renderer, PLANE_A, 8, 6));
     const std::vector<uint8_t> ones(8 * 6, 1);
     ASSERT_EQ(renderer.ExtractMaskedSlices(ones.data(), ones.size(), 0, 1), ERR_OK);

@@ -25,46 +25,6 @@ namespace {
 
 constexpr uint8_t kCanary = 0xC7;
 
-std::vector<uint8_t> RandomBytes(size_t count, std::mt19937& random, uint32_t modulo = 256)
-{
-    std::vector<uint8_t> bytes(count);
-    for (auto& b : bytes) {
-        b = static_cast<uint8_t>((random() >> 8) % modulo);
-    }
-    return bytes;
-}
-
-struct ProbeRig {
-    FrameBlendState frames;
-    ProbeVolume volume;
-    std::vector<uint8_t> header;
-    std::vector<double> lineTable;
-    std::vector<double> frameTable;
-    Channels channels;
-};
-
-template <typename R>
-[[nodiscard]] bool PrepareProbe(R& renderer, ProbeRig& rig, int32_t dataCode)
-{
-    rig.header = rig.volume.Header(dataCode);
-    rig.lineTable = rig.volume.LineTable();
-    rig.frameTable = rig.volume.FrameTable();
-    if (renderer.InitGeometry(rig.header.data(), rig.lineTable.data(), rig.lineTable.size(),
-                              rig.frameTable.data(), rig.frameTable.size(), rig.volume.dims,
-                              rig.volume.dims, rig.volume.dims) != ERR_OK) {
-        return false;
-    }
-    uint8_t* grey = rig.channels.grey.data();
-    if (dataCode == DATA_CODE_GREY) {
-        return renderer.SetInputsGrey(grey, nullptr) == ERR_OK;
-    }
-    if (dataCode == DATA_CODE_GREY_COLOR) {
-        return renderer.SetInputsColor(grey, nullptr, rig.channels.color.data()) == ERR_OK;
-    }
-    return renderer.SetInputsSignedColor(grey, nullptr, rig.channels.color.data(),
-                                         rig.channels.signedColor.data()) == ERR_OK;
-}
-
 uint32_t RenderPlane(VolumeRendererBase& renderer, int16_t plane, float depth)
 {
     return plane == PLANE_A   ? renderer.RenderPlaneA(0, depth)
@@ -80,16 +40,8 @@ void CompareWithReferencePlanes(int32_t geometry, int32_t dataCode, ReferenceCha
     std::mt19937 random(static_cast<uint32_t>(geometry * 100 + dataCode));
     for (int trial = 0; trial < 4; ++trial) {
         ProbeRig rig;
-        rig.volume = StandardProbeVolume(geometry);
-        const size_t bytes = rig.volume.VoxelBytes();
-        // Gates of 0..4 make both outcomes of the signed gate common.
-        rig.channels = {RandomBytes(bytes, random), RandomBytes(bytes, random, 5),
-                        RandomBytes(bytes, random)};
-        if (dataCode == DATA_CODE_GREY_COLOR) {
-            rig.channels.color = RandomBytes(bytes, random);
-        }
         Exposed<R> renderer(rig.frames);
-        ASSERT_TRUE(PrepareProbe(renderer, rig, dataCode));
+        ASSERT_TRUE(PrepareRandomProbe(renderer, rig, geometry, dataCode, random));
         // Widths 4n, 4n + 1, 4n + 2 and 4n + 3.
         const int32_t width = 20 + trial;
         const int32_t height = 15 + 3 * trial;
