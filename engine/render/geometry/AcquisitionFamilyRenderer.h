@@ -156,6 +156,18 @@ protected:
         const auto bytes = static_cast<size_t>((int64_t{box.x1} - box.x0 + 3) *
                                                (int64_t{box.y1} - box.y0 + 3) *
                                                (int64_t{box.z1} - box.z0 + 3));
+        return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
+            SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
+                                       targets);
+        });
+    }
+
+    // Allocates box volumes 1 to kCount of `bytes` each, lets `fill` write them and
+    // then replaces the old ones. 1; 1108 with the old volumes kept when memory
+    // runs out.
+    template <size_t kCount, typename Fill>
+    [[nodiscard]] uint32_t ReplaceBoxVolumes(size_t bytes, const Fill& fill)
+    {
         std::array<std::unique_ptr<uint8_t[]>, kCount> fresh;
         std::array<uint8_t*, 4> targets{};
         for (size_t v = 0; v < kCount; ++v) {
@@ -165,8 +177,7 @@ protected:
             }
             targets[v] = fresh[v].get();
         }
-        SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
-                                   targets);
+        fill(targets);
         for (size_t v = 0; v < kCount; ++v) {
             boxVolumes_[v] = std::move(fresh[v]);
         }

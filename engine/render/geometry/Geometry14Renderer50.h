@@ -96,22 +96,11 @@ uint32_t Geometry14Renderer50::ExtractMaskedSlicesWith(const uint8_t* mask, size
     if (!Channels::HasInputs(voxels)) {
         return ERR_NULL_OBJECT;
     }
-    std::array<std::unique_ptr<uint8_t[]>, kCount> fresh;
-    std::array<uint8_t*, 4> targets{};
-    for (size_t v = 0; v < kCount; ++v) {
-        fresh[v].reset(new (std::nothrow) uint8_t[bytes]);
-        if (!fresh[v]) {
-            return ERR_NULL_OBJECT;
-        }
-        targets[v] = fresh[v].get();
-    }
-    SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), mask,
-                                 maskBytes, first, static_cast<size_t>(count), width, height,
-                                 targets);
-    for (size_t v = 0; v < kCount; ++v) {
-        boxVolumes_[v] = std::move(fresh[v]);
-    }
-    return ERR_OK;
+    return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
+        SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), mask,
+                                     maskBytes, first, static_cast<size_t>(count), width, height,
+                                     targets);
+    });
 }
 
 }  // namespace quadrel
