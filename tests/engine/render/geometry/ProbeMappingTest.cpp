@@ -201,6 +201,54 @@ TEST(TwoRadiusMapping, PointsBetweenFrameAxisAndApexAreOutside)
     }
 }
 
+TEST(TwoRadiusMapping, PlaneAndSampleMapLeaveTheApexSideEmpty)
+{
+    // r0 = 20, r1 = 2: plane A's columns walk the probe axis from z = 0.5 to 40;
+    // up to z = 20 (a <= 0) the plane stays empty and the plane sample map marks
+    // the entries outside; beyond the apex both sample the volume.
+    for (const int32_t geometry : {1, 4}) {
+        SCOPED_TRACE(geometry);
+        for (const double sampling : {40.0, 41.0}) {
+            ProbeRig rig;
+            rig.volume = StandardProbeVolume(geometry);
+            rig.volume.frameRadius = 20.0;
+            rig.volume.lineRadius = 2.0;
+            rig.volume.sampling = sampling;
+            rig.channels.grey.assign(rig.volume.VoxelBytes(), 200);
+            Exposed<Geometry14Renderer50> renderer(rig.frames);
+            ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY));
+            ASSERT_TRUE(SizeView(renderer, PLANE_A, 80, 2));
+            // Column u: z = 0.5 + u / 2 on the axis x = y = 0.
+            ASSERT_EQ(renderer.SetTransform(
+                          MakeTransform({0, 0, 0.5}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0.5})),
+                      ERR_OK);
+            if (sampling == 41.0) {
+                ASSERT_EQ(renderer.BuildPlaneSampleMap(PLANE_A, 0.0f), ERR_OK);
+                const SampleMapEntry* map = renderer.PlaneSampleMap(0);
+                for (int32_t u = 0; u < 80; ++u) {
+                    const float z = 0.5f + 0.5f * static_cast<float>(u);
+                    if (z <= 20.0f) {
+                        EXPECT_EQ(map[u].flag, 0) << "z " << z;
+                    } else if (z >= 23.0f && z <= 60.0f) {
+                        EXPECT_EQ(map[u].flag, 1) << "z " << z;
+                    }
+                }
+                continue;
+            }
+            ASSERT_EQ(renderer.RenderPlaneA(0, 0.0f), ERR_OK);
+            const uint8_t* row = renderer.PlaneGrey(PLANE_A);
+            for (int32_t u = 0; u < 80; ++u) {
+                const float z = 0.5f + 0.5f * static_cast<float>(u);
+                if (z <= 20.0f) {
+                    EXPECT_EQ(row[u], 0) << "z " << z;
+                } else if (z >= 23.0f) {
+                    EXPECT_EQ(row[u], 200) << "z " << z;
+                }
+            }
+        }
+    }
+}
+
 // Equality of MapGroup4 with the scalar reference on random and special points of
 // the fixture acquisition of each geometry.
 template <typename R>
