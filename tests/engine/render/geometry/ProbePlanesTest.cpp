@@ -104,5 +104,46 @@ TEST(Geometry23Planes, EqualTheReferencePlaneAndIgnoreInvert)
     }
 }
 
+// A depth ramp (voxel = 16 x sample) makes each pixel on the probe axis equal its
+// 12.4 depth position: plane A's columns walk the axis half a sample apart, so
+// column u shows 8 u, inverted by the geometry-1/4 family only.
+template <typename R>
+void CheckDepthRamp(int32_t geometry, bool invertApplies)
+{
+    SCOPED_TRACE(geometry);
+    for (const int32_t invert : {0, 1}) {
+        ProbeRig rig;
+        rig.volume = StandardProbeVolume(geometry);
+        rig.volume.samples = 16;
+        rig.channels.grey.resize(rig.volume.VoxelBytes());
+        for (size_t i = 0; i < rig.channels.grey.size(); ++i) {
+            rig.channels.grey[i] = static_cast<uint8_t>(16 * (i % 16));
+        }
+        Exposed<R> renderer(rig.frames);
+        ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY));
+        renderer.SetPlaneInvert(invert);
+        const int32_t width = 30;
+        ASSERT_TRUE(SizeView(renderer, PLANE_A, width, 1));
+        const double start = geometry == 1 ? rig.volume.frameRadius + rig.volume.lineRadius
+                                           : rig.volume.lineRadius;
+        ASSERT_EQ(renderer.SetTransform(
+                      MakeTransform({0, 0, 0.5}, {0, 1, 0}, {1, 0, 0}, {0, 0, start})),
+                  ERR_OK);
+        ASSERT_EQ(renderer.RenderPlaneA(0, 0.0f), ERR_OK);
+        const uint8_t* row = renderer.PlaneGrey(PLANE_A);
+        for (int32_t u = 0; u < width; ++u) {
+            const int32_t depth = 8 * u;
+            EXPECT_EQ(row[u], invert != 0 && invertApplies ? 255 - depth : depth) << "column " << u;
+        }
+    }
+}
+
+TEST(ProbePlanes, DepthRampGivesTheDepthPosition)
+{
+    CheckDepthRamp<Geometry14Renderer50>(1, true);
+    CheckDepthRamp<Geometry23Renderer50>(2, false);
+    CheckDepthRamp<Geometry23Renderer50>(3, false);
+}
+
 }  // namespace
 }  // namespace quadrel::geometry_test
