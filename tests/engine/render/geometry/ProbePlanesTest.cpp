@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "engine/render/geometry/Geometry14Renderer50.h"
@@ -143,6 +144,42 @@ TEST(ProbePlanes, DepthRampGivesTheDepthPosition)
     CheckDepthRamp<Geometry14Renderer50>(1, true);
     CheckDepthRamp<Geometry23Renderer50>(2, false);
     CheckDepthRamp<Geometry23Renderer50>(3, false);
+}
+
+// The families' 3D views come with their ray casting: until then 1108, also for
+// the grey channel of the two-channel classes. A plane without inputs answers
+// 1108, another plane id 1109.
+template <typename R>
+void CheckMissingObjects(int32_t geometry)
+{
+    SCOPED_TRACE(geometry);
+    ProbeRig rig;
+    rig.volume = StandardProbeVolume(geometry);
+    rig.header = rig.volume.Header(DATA_CODE_GREY);
+    rig.lineTable = rig.volume.LineTable();
+    rig.frameTable = rig.volume.FrameTable();
+    R renderer(rig.frames);
+    ASSERT_EQ(renderer.InitGeometry(rig.header.data(), rig.lineTable.data(), rig.lineTable.size(),
+                                    rig.frameTable.data(), rig.frameTable.size(), rig.volume.dims,
+                                    rig.volume.dims, rig.volume.dims),
+              ERR_OK);
+    ASSERT_TRUE(SizeView(renderer, PLANE_B, 8, 8));
+    EXPECT_EQ(renderer.RenderView(1), ERR_NULL_OBJECT);
+    if constexpr (std::is_base_of_v<GreyChannelRenderer, R>) {
+        EXPECT_EQ(renderer.RenderGreyChannel(1), ERR_NULL_OBJECT);
+    }
+    EXPECT_EQ(renderer.RenderPlaneB(0, 0.0f), ERR_NULL_OBJECT);
+    EXPECT_EQ(renderer.RenderPlane(73, 0.0f), ERR_BAD_INDEX);
+}
+
+TEST(ProbePlanes, MissingObjectsAndBadIds)
+{
+    CheckMissingObjects<Geometry14Renderer50>(1);
+    CheckMissingObjects<Geometry14Renderer51>(4);
+    CheckMissingObjects<Geometry14Renderer52>(1);
+    CheckMissingObjects<Geometry23Renderer50>(2);
+    CheckMissingObjects<Geometry23Renderer51>(3);
+    CheckMissingObjects<Geometry23Renderer52>(2);
 }
 
 }  // namespace
