@@ -12,13 +12,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
+#include "bench/CubeViewTransform.h"
 #include "engine/core/GrayMap.h"
-#include "engine/core/Transform3D.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/render/CartesianRenderer50.h"
 #include "engine/render/ImageResampling.h"
@@ -84,26 +84,10 @@ std::vector<uint8_t> MakeVolume()
     return volume;
 }
 
-ViewMatrix MakeTransform()
-{
-    // The volume diagonal fills the view.
-    const double scale = std::sqrt(3.0) * kSide / kView;
-    const auto offsets = CentreOffsets(kVolumeView, false, kView, kView).value();
-    Transform3D transform;
-    const double centre = (kSide - 1) * 0.5;
-    transform.Translate(centre, centre, centre);
-    static_cast<void>(transform.Rotate(30.0, 45.0, 0.0));
-    static_cast<void>(transform.Scale(scale, scale, scale));
-    transform.Translate(-offsets[0], -offsets[1], -offsets[2]);
-    ViewMatrix matrix{};
-    transform.GetMatrix(matrix);
-    return matrix;
-}
-
 struct Scene {
     std::vector<uint8_t> header = MakeHeader();
     std::vector<uint8_t> volume = MakeVolume();
-    ViewMatrix transform = MakeTransform();
+    ViewMatrix transform = quadrel::bench::CubeViewTransform(kSide, kView);
     GrayMap grayMap;
     FrameBlendState frames;
     CartesianRenderer50 renderer{frames};
@@ -274,39 +258,12 @@ void ReferenceBlendResampled(benchmark::State& state)
 }
 BENCHMARK(ReferenceBlendResampled);
 
-// Keeps every run's time per iteration so that the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] =
-                run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const std::string& numerator,
-                    const std::string& denominator) const
-    {
-        const auto top = times_.find(numerator);
-        const auto bottom = times_.find(denominator);
-        if (top == times_.end() || bottom == times_.end() || bottom->second <= 0.0) {
-            return;
-        }
-        std::printf("%-58s %8.2f\n", label, top->second / bottom->second);
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    quadrel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratios (time of the first / time of the second)\n");
     const auto pair = [&](const char* label, const char* name) {

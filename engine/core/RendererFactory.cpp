@@ -5,6 +5,8 @@
 
 #include "engine/core/CheckedConversion.h"
 #include "engine/render/CartesianRenderer50.h"
+#include "engine/render/CartesianRenderer51.h"
+#include "engine/render/CartesianRenderer52.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
@@ -52,12 +54,13 @@ RendererFactory& RendererFactory::Instance()
 std::array<RendererFactory::Row, RendererFactory::kRowCount> RendererFactory::DefaultRows()
 {
     using enum GridKind;
-    constexpr uint32_t kColourPending = ERR_BAD_RENDER_MODE;
     constexpr uint32_t kGeometryPending = ERR_UNKNOWN_GEOMETRY;
     return {{
         {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY, ERR_OK, Construct<CartesianRenderer50>},
-        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_COLOR, kColourPending, nullptr},
-        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_SIGNED, kColourPending, nullptr},
+        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_COLOR, ERR_OK,
+         Construct<CartesianRenderer51>},
+        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_SIGNED, ERR_OK,
+         Construct<CartesianRenderer52>},
         {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY, ERR_OK,
          Construct<Geometry0Renderer50>},
         {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_COLOR, ERR_OK,

@@ -1,6 +1,7 @@
 #include "engine/render/CartesianBoxWalk.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -80,6 +81,23 @@ uint32_t CartesianBoxWalk::Prepare(const ViewMatrix& transform, const RenderBox&
     rows_ = static_cast<int32_t>(extents[1]);
     steps_ = static_cast<int32_t>(extents[2]);
     return ERR_OK;
+}
+
+void CartesianBoxWalk::FillOuterLayer(uint8_t* volume, size_t dx, size_t dy, size_t dz,
+                                      uint8_t value)
+{
+    const size_t plane = dx * dy;
+    for (size_t l = 0; l < dz; ++l) {
+        uint8_t* z = volume + l * plane;
+        for (size_t j = 0; j < dy; ++j) {
+            z[j * dx] = value;
+            z[j * dx + dx - 1] = value;
+        }
+        std::memset(z, value, dx);
+        std::memset(z + (dy - 1) * dx, value, dx);
+    }
+    std::memset(volume, value, plane);
+    std::memset(volume + (dz - 1) * plane, value, plane);
 }
 
 }  // namespace quadrel

@@ -44,6 +44,11 @@ public:
     [[nodiscard]] uint32_t Prepare(const ViewMatrix& transform, const RenderBox& box,
                                    int32_t border);
 
+    // Sets the one-voxel outer layer of a dx x dy x dz box volume (x fastest) to
+    // `value`: the first and last byte of every row, the first and last row of every
+    // z plane, the first and last z plane.
+    static void FillOuterLayer(uint8_t* volume, size_t dx, size_t dy, size_t dz, uint8_t value);
+
     // Extents of the prepared box.
     [[nodiscard]] int32_t Columns() const { return columns_; }
     [[nodiscard]] int32_t Rows() const { return rows_; }

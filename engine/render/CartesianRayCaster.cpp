@@ -6,13 +6,12 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/core/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
+#include "engine/render/CartesianRowDealer.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
 #include "engine/render/NumericsToolkit.h"
@@ -305,51 +304,12 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
     return rowMaximum;
 }
 
-// Renders the view rows of one share: rows share x s, (share + shares) x s, ...;
-// returns their largest ray sum.
-template <size_t Row, bool kLanes>
-int32_t RenderShare(const PassContext& ctx, int32_t share, int32_t shares)
-{
-    int32_t maximum = 0;
-    const int32_t step = shares * ctx.pixelStride;
-    for (int32_t r = share * ctx.pixelStride; r < ctx.inputs->height; r += step) {
-        maximum = std::max(maximum, RenderRow<Row, kLanes>(ctx, r));
-    }
-    return maximum;
-}
-
-// Deals the rows out in turn to threadCount shares, one thread each, so that every
-// thread meets the busy middle of the view; a thread that cannot be started leaves
-// its share to the calling thread. Rows are independent and each writes only its
-// own image lines and work entries.
+// Renders every row of the pass on threadCount threads; returns the largest ray sum.
 template <size_t Row, bool kLanes>
 int32_t RenderAllRows(const PassContext& ctx, int32_t threadCount)
 {
-    const int32_t rowCount = (ctx.inputs->height + ctx.pixelStride - 1) / ctx.pixelStride;
-    const int32_t shares = std::clamp(threadCount, 1, std::max(rowCount, 1));
-    if (shares == 1) {
-        return RenderShare<Row, kLanes>(ctx, 0, 1);
-    }
-    std::vector<int32_t> maxima(static_cast<size_t>(shares), 0);
-    std::vector<std::thread> threads;
-    std::vector<int32_t> leftOver;
-    for (int32_t share = 1; share < shares; ++share) {
-        try {
-            threads.emplace_back([&ctx, &maxima, share, shares] {
-                maxima[static_cast<size_t>(share)] = RenderShare<Row, kLanes>(ctx, share, shares);
-            });
-        } catch (const std::system_error&) {
-            leftOver.push_back(share);
-        }
-    }
-    maxima[0] = RenderShare<Row, kLanes>(ctx, 0, shares);
-    for (const int32_t share : leftOver) {
-        maxima[static_cast<size_t>(share)] = RenderShare<Row, kLanes>(ctx, share, shares);
-    }
-    for (auto& thread : threads) {
-        thread.join();
-    }
-    return *std::max_element(maxima.begin(), maxima.end());
+    return DealRows(ctx.inputs->height, ctx.pixelStride, threadCount,
+                    [&ctx](int32_t r) { return RenderRow<Row, kLanes>(ctx, r); });
 }
 
 template <size_t Row, bool kLanes>

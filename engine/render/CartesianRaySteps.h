@@ -93,6 +93,24 @@ struct StepPosition {
                                (z >> 6) & 15);
     }
 
+    // K2 of two volumes at this step (one base, one set of weights).
+    template <bool kLanes>
+    void SamplePair(const uint8_t* first, const uint8_t* second, ptrdiff_t base,
+                    const CartesianRayCastInputs& in, int32_t& firstSample,
+                    int32_t& secondSample) const
+    {
+#if defined(__SSE2__)
+        if constexpr (kLanes) {
+            TrilinearFetch4LanesPair(first + base, second + base, in.nx, in.sliceSize,
+                                     (y >> 6) & 15, (x >> 6) & 15, (z >> 6) & 15, firstSample,
+                                     secondSample);
+            return;
+        }
+#endif
+        firstSample = Sample<false>(first, base, in);
+        secondSample = Sample<false>(second, base, in);
+    }
+
     void Advance(const std::array<int32_t, 12>& m, int32_t steps)
     {
         x += m[2] * steps;

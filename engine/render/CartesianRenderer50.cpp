@@ -1,12 +1,7 @@
 #include "engine/render/CartesianRenderer50.h"
 
-#include <cstring>
-#include <memory>
-#include <new>
-
 #include "engine/core/CheckedConversion.h"
-#include "engine/render/CartesianBoxWalk.h"
-#include "engine/render/CartesianPlaneWalk.h"
+#include "engine/render/CartesianChannelSlots.h"
 #include "engine/render/CartesianRayCaster.h"
 #include "engine/render/PreviewFill.h"
 
@@ -17,74 +12,6 @@ namespace {
 constexpr uint32_t kQualityMask = 0xFFFFu;
 constexpr double kPreviewScale = 0.96;
 constexpr int32_t kPreviewCode = 50;
-
-// Writes the grey sample of each walked point into one output, 0 outside.
-class GreySampleWriter {
-public:
-    GreySampleWriter(const CartesianSiteFinder& finder, const uint8_t* grey, uint8_t* out)
-        : finder_(finder), grey_(grey), out_(out)
-    {
-    }
-
-    void Inside(size_t index, const CartesianSite& site)
-    {
-        out_[index] = static_cast<uint8_t>(finder_.Sample(grey_, site));
-    }
-    void Outside(size_t index) { out_[index] = 0; }
-
-private:
-    const CartesianSiteFinder& finder_;
-    const uint8_t* grey_;
-    uint8_t* out_;
-};
-
-// Writes the grey and the extra sample of each walked point (one site) into two
-// outputs, 0 outside.
-class GreyExtraSampleWriter {
-public:
-    GreyExtraSampleWriter(const CartesianSiteFinder& finder, const uint8_t* grey,
-                          const uint8_t* extra, uint8_t* greyOut, uint8_t* extraOut)
-        : finder_(finder), grey_(grey), extra_(extra), greyOut_(greyOut), extraOut_(extraOut)
-    {
-    }
-
-    void Inside(size_t index, const CartesianSite& site)
-    {
-        greyOut_[index] = static_cast<uint8_t>(finder_.Sample(grey_, site));
-        extraOut_[index] = static_cast<uint8_t>(finder_.Sample(extra_, site));
-    }
-    void Outside(size_t index)
-    {
-        greyOut_[index] = 0;
-        extraOut_[index] = 0;
-    }
-
-private:
-    const CartesianSiteFinder& finder_;
-    const uint8_t* grey_;
-    const uint8_t* extra_;
-    uint8_t* greyOut_;
-    uint8_t* extraOut_;
-};
-
-// Zeroes the one-voxel outer layer of a dx x dy x dz box volume (x fastest): the
-// first and last byte of every row, the first and last row of every z plane, the
-// first and last z plane.
-void ZeroOuterLayer(uint8_t* volume, size_t dx, size_t dy, size_t dz)
-{
-    const size_t plane = dx * dy;
-    for (size_t l = 0; l < dz; ++l) {
-        uint8_t* z = volume + l * plane;
-        for (size_t j = 0; j < dy; ++j) {
-            z[j * dx] = 0;
-            z[j * dx + dx - 1] = 0;
-        }
-        std::memset(z, 0, dx);
-        std::memset(z + (dy - 1) * dx, 0, dx);
-    }
-    std::memset(volume, 0, plane);
-    std::memset(volume + (dz - 1) * plane, 0, plane);
-}
 
 }  // namespace
 
@@ -188,92 +115,18 @@ uint32_t CartesianRenderer50::RenderPlaneC(uint32_t, float depth)
 
 uint32_t CartesianRenderer50::RenderPlane(int32_t planeId, float depth)
 {
-    CartesianGrid grid;
-    const uint32_t sampled = SampledGrid(grid);
-    if (sampled != ERR_OK) {
-        return sampled;
-    }
-    const auto index = static_cast<size_t>(planeId - PLANE_A);
-    const PlaneGeometry& plane = Plane(index);
-    CartesianPlaneWalk walk;
-    const uint32_t prepared =
-        walk.Prepare(planeId, Transform(), depth, plane.imageWidth, plane.imageHeight);
-    if (prepared != ERR_OK) {
-        return prepared;
-    }
-    constexpr ImageSlot kGreyImages[] = {ImageSlot::PlaneAGrey, ImageSlot::PlaneBGrey,
-                                         ImageSlot::PlaneCGrey};
-    uint8_t* image = Image(kGreyImages[index]);
-    // An image never sized is null and has no pixels to write.
-    if (image == nullptr) {
-        return ERR_OK;
-    }
-    const CartesianSiteFinder finder(grid);
-    GreySampleWriter writer(finder, GreyVolume(), image);
-    walk.Run(finder, writer);
-    return ERR_OK;
+    return RenderChannelPlane<ChannelRead::Trilinear>(planeId, depth, {{{GreyVolume()}}});
 }
 
 uint32_t CartesianRenderer50::ExtractBoxVolumes()
 {
-    CartesianGrid grid;
-    const uint32_t sampled = SampledGrid(grid);
-    if (sampled != ERR_OK) {
-        return sampled;
-    }
-    CartesianBoxWalk walk;
-    const uint32_t prepared = walk.Prepare(Transform(), GetRenderBox(), 1);
-    if (prepared != ERR_OK) {
-        return prepared;
-    }
-    const auto dx = static_cast<size_t>(walk.Columns()) + 2;
-    const auto dy = static_cast<size_t>(walk.Rows()) + 2;
-    const auto dz = static_cast<size_t>(walk.Steps()) + 2;
-    const size_t bytes = dx * dy * dz;
-    std::unique_ptr<uint8_t[]> greyBox;
-    std::unique_ptr<uint8_t[]> extraBox;
-    try {
-        greyBox = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-        extraBox = std::make_unique_for_overwrite<uint8_t[]>(bytes);
-    } catch (const std::bad_alloc&) {
-        return ERR_NULL_OBJECT;
-    }
-    ZeroOuterLayer(greyBox.get(), dx, dy, dz);
-    ZeroOuterLayer(extraBox.get(), dx, dy, dz);
-    const CartesianSiteFinder finder(grid);
-    GreyExtraSampleWriter writer(finder, GreyVolume(), ExtraVolume(), greyBox.get(),
-                                 extraBox.get());
-    walk.Run(finder, {1 + dx + dx * dy, dx, dx * dy}, writer);
-    boxVolumes_[0] = std::move(greyBox);
-    boxVolumes_[1] = std::move(extraBox);
-    return ERR_OK;
+    return ExtractChannelBoxes<ChannelRead::Trilinear, ChannelRead::Trilinear>(
+        {{{GreyVolume()}, {ExtraVolume()}}});
 }
 
 uint32_t CartesianRenderer50::ExtractBoxToBuffers(uint8_t* destination, uint8_t*, uint8_t*)
 {
-    if (destination == nullptr) {
-        return ERR_NULL_OBJECT;
-    }
-    const RenderBox& box = GetRenderBox();
-    if (box.x1 < box.x0 || box.y1 < box.y0 || box.z1 < box.z0) {
-        return ERR_OK;
-    }
-    CartesianGrid grid;
-    const uint32_t sampled = SampledGrid(grid);
-    if (sampled != ERR_OK) {
-        return sampled;
-    }
-    CartesianBoxWalk walk;
-    const uint32_t prepared = walk.Prepare(Transform(), box, 0);
-    if (prepared != ERR_OK) {
-        return prepared;
-    }
-    const auto width = static_cast<size_t>(walk.Columns());
-    const auto height = static_cast<size_t>(walk.Rows());
-    const CartesianSiteFinder finder(grid);
-    GreySampleWriter writer(finder, GreyVolume(), destination);
-    walk.Run(finder, {0, width, width * height}, writer);
-    return ERR_OK;
+    return ExtractChannelsToBuffers<ChannelRead::Trilinear>({{{GreyVolume()}}}, {destination});
 }
 
 uint32_t CartesianRenderer50::PassComposite(uint32_t flags)
@@ -343,6 +196,19 @@ uint32_t CartesianRenderer50::RunPass(CartesianPass pass, uint32_t flags)
         return ERR_BAD_INDEX;
     }
     CartesianRayCastInputs in;
+    const uint32_t gathered = GatherCastInputs(quality == 0, in);
+    if (gathered != ERR_OK || in.width == 0 || in.height == 0) {
+        return gathered;
+    }
+    const uint32_t ranges = CartesianRayCaster::CheckRanges(in);
+    if (ranges != ERR_OK) {
+        return ranges;
+    }
+    return CartesianRayCaster::Run(CartesianPassRow(pass), in, renderThreads_, kernelPath_);
+}
+
+uint32_t CartesianRenderer50::GatherCastInputs(bool preview, CartesianRayCastInputs& in) const
+{
     in.grey = GreyVolume();
     in.extra = ExtraVolume();
     in.primary = Image(ImageSlot::ViewPrimary);
@@ -380,12 +246,8 @@ uint32_t CartesianRenderer50::RunPass(CartesianPass pass, uint32_t flags)
     in.threshold = TruncToInt32(OpacityCurveWeight() * 1024.0).value_or(INT32_MAX);
     in.cap = TruncToInt32(RenderScale() * 1024.0).value_or(1024);
     in.previewCode = PreviewCode();
-    in.preview = quality == 0;
-    const uint32_t ranges = CartesianRayCaster::CheckRanges(in);
-    if (ranges != ERR_OK) {
-        return ranges;
-    }
-    return CartesianRayCaster::Run(CartesianPassRow(pass), in, renderThreads_, kernelPath_);
+    in.preview = preview;
+    return ERR_OK;
 }
 
 }  // namespace quadrel

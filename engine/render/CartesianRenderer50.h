@@ -5,8 +5,12 @@
 // render box into the box volumes or a caller's buffer. It adds no data to the
 // base beyond the row-parallel switch; everything it reads is base state.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
+#include "engine/render/CartesianChannelWriter.h"
 #include "engine/render/CartesianModeTraits.h"
 #include "engine/render/CartesianRayCaster.h"
 #include "engine/render/CartesianSiteFinder.h"
@@ -95,12 +99,57 @@ protected:
     // writes nothing and gives 1.
     [[nodiscard]] uint32_t RunPass(CartesianPass pass, uint32_t flags);
 
+    // The inputs every Cartesian pass reads from this object: volumes, grid, the
+    // x1024 transform, box, 3D images and their size, opacity table, byte curves,
+    // threshold, cap and preview code. 1 (with a width or height of 0 when the 3D
+    // image has no pixels, the rest then unset); 1108 without a grey volume or 3D
+    // images; 1110 for a slice size below nx x ny; 1111 for a transform entry whose
+    // x1024 form is not finite or leaves int32.
+    [[nodiscard]] uint32_t GatherCastInputs(bool preview, CartesianRayCastInputs& in) const;
+
     // The grid the section planes and box walks sample (the two-channel renderers'
     // walks too). 1; 1108 without a grey volume; 1110 for a slice size below nx x ny.
     [[nodiscard]] uint32_t SampledGrid(CartesianGrid& grid) const;
 
+    // The section-plane and box slots of every Cartesian renderer, over the plane and
+    // box walks with a channel writer: each channel reads its source by its rule.
+    //
+    // Plane planeId (70-72) at `depth`: channel 0 into the plane's grey image, channel
+    // 1 (when given) into its second image; the render box does not limit planes. 1,
+    // also for images never sized; 1108 without a volume a channel reads; 1110 for a
+    // slice size below nx x ny; 1111 as CartesianPlaneWalk::Prepare. Nothing is
+    // written on failure.
+    template <ChannelRead... kReads>
+    [[nodiscard]] uint32_t RenderChannelPlane(
+        int32_t planeId, float depth, const std::array<ChannelSource, sizeof...(kReads)>& sources);
+
+    // Slot 13 with one box volume per channel: the render box plus a one-voxel
+    // border on every side (each channel's empty value), x fastest, view point (c, r,
+    // k) at (c - x0 + 1, r - y0 + 1, k - z0 + 1). All volumes are allocated before
+    // any old one is replaced. 1; 1108 without a volume a channel reads or when
+    // memory runs out; 1110 for a box extent below 1 or a slice size below nx x ny;
+    // 1111 for a box volume above CartesianBoxWalk::kMaxBoxBytes or the other
+    // refusals of CartesianBoxWalk::Prepare. The old volumes stay on failure.
+    template <ChannelRead... kReads>
+    [[nodiscard]] uint32_t ExtractChannelBoxes(
+        const std::array<ChannelSource, sizeof...(kReads)>& sources);
+
+    // Slot 15: the render box without border into the caller's buffers, one per
+    // channel, (x1 - x0 + 1) x (y1 - y0 + 1) x (z1 - z0 + 1) bytes each, x fastest.
+    // 1108 for a null buffer, before anything else; 1 without writing for a box with
+    // an extent below 1; then 1108 without a volume a channel reads, 1110 for a slice
+    // size below nx x ny, 1111 as CartesianBoxWalk::Prepare (nothing written).
+    template <ChannelRead... kReads>
+    [[nodiscard]] uint32_t ExtractChannelsToBuffers(
+        const std::array<ChannelSource, sizeof...(kReads)>& sources,
+        const std::array<uint8_t*, sizeof...(kReads)>& buffers);
+
 private:
     [[nodiscard]] uint32_t RenderPlane(int32_t planeId, float depth);
+
+    template <size_t N>
+    [[nodiscard]] static bool AllPresent(const std::array<ChannelSource, N>& sources,
+                                         std::initializer_list<ChannelRead> reads);
 
     int32_t renderThreads_ = 1;
     CartesianKernelPath kernelPath_ = CartesianKernelPath::Lanes;

@@ -118,6 +118,47 @@ inline constexpr int32_t kLookupIndexBase = 1;
     const auto e1 = static_cast<int32_t>(static_cast<int16_t>(_mm_extract_epi16(alongB, 2)));
     return Lerp4(e0, e1, wc);
 }
+
+// The same fetch of two volumes at one site (same base offset and weights), eight
+// lanes at once: lanes 0-3 the first volume, lanes 4-7 the second. Each result
+// equals TrilinearFetch4's for its volume.
+inline void TrilinearFetch4LanesPair(const uint8_t* first, const uint8_t* second, ptrdiff_t stepA,
+                                     ptrdiff_t stepC, int32_t wa, int32_t wb, int32_t wc,
+                                     int32_t& firstSample, int32_t& secondSample)
+{
+    const auto pairOf = [](const uint8_t* at) {
+        uint16_t value = 0;
+        std::memcpy(&value, at, 2);
+        return static_cast<uint32_t>(value);
+    };
+    const auto lanes = [&](ptrdiff_t offset) {
+        const uint32_t a = pairOf(first + offset) | (pairOf(first + offset + stepC) << 16);
+        const uint32_t b = pairOf(second + offset) | (pairOf(second + offset + stepC) << 16);
+        return _mm_unpacklo_epi8(
+            _mm_set_epi32(0, 0, static_cast<int32_t>(b), static_cast<int32_t>(a)),
+            _mm_setzero_si128());
+    };
+    const __m128i low = lanes(0);
+    const __m128i high = lanes(stepA);
+    const __m128i alongA =
+        _mm_sub_epi16(low, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(low, high),
+                                                          _mm_set1_epi16(static_cast<int16_t>(wa))),
+                                          4));
+    const __m128i neighbours = _mm_srli_epi32(alongA, 16);
+    const __m128i alongB = _mm_sub_epi16(
+        alongA, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(alongA, neighbours),
+                                               _mm_set1_epi16(static_cast<int16_t>(wb))),
+                               4));
+    const auto lane = [&](int index) {
+        return static_cast<int32_t>(static_cast<int16_t>(index == 0   ? _mm_extract_epi16(alongB, 0)
+                                                         : index == 2 ? _mm_extract_epi16(alongB, 2)
+                                                         : index == 4
+                                                             ? _mm_extract_epi16(alongB, 4)
+                                                             : _mm_extract_epi16(alongB, 6)));
+    };
+    firstSample = Lerp4(lane(0), lane(2), wc);
+    secondSample = Lerp4(lane(4), lane(6), wc);
+}
 #endif
 
 }  // namespace quadrel

@@ -290,8 +290,9 @@ RayOut MarchRay(const Pass& pass, int32_t c, int32_t r)
     return out;
 }
 
-// FillSkippedPixelsReverse with F = 0, on one image.
-void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height)
+}  // namespace
+
+void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height, uint8_t empty)
 {
     const auto at = [&](int32_t y, int32_t x) -> uint8_t& {
         return image[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
@@ -300,7 +301,7 @@ void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height)
         for (int32_t x = 1; x < width - 1; x += 2) {
             at(y, x) = static_cast<uint8_t>((at(y, x - 1) + at(y, x + 1)) >> 1);
         }
-        at(y, width - 1) = 0;
+        at(y, width - 1) = empty;
     }
     for (int32_t y = height - 2; y >= 1; y -= 2) {
         for (int32_t x = 0; x < width; ++x) {
@@ -308,11 +309,9 @@ void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height)
         }
     }
     for (int32_t x = 0; x < width; ++x) {
-        at(0, x) = 0;
+        at(0, x) = empty;
     }
 }
-
-}  // namespace
 
 uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vector<uint8_t>& primary,
                              std::vector<uint8_t>& companion)
@@ -405,8 +404,8 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
         }
     }
     if (pass.preview && s.width > 0 && s.height > 0) {
-        FillFromBottom(primary, s.width, s.height);
-        FillFromBottom(companion, s.width, s.height);
+        FillFromBottom(primary, s.width, s.height, 0);
+        FillFromBottom(companion, s.width, s.height, 0);
     }
     return 1;
 }

@@ -47,4 +47,8 @@ struct CartesianScene {
 uint32_t RenderCartesianView(const CartesianScene& scene, uint32_t flags,
                              std::vector<uint8_t>& primary, std::vector<uint8_t>& companion);
 
+// FillSkippedPixelsReverse on one width x height image: rendered rows height - 1,
+// height - 3, ...; the last column of each and the first row take `empty`.
+void FillFromBottom(std::vector<uint8_t>& image, int32_t width, int32_t height, uint8_t empty);
+
 }  // namespace quadrel::reference

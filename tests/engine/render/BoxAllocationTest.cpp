@@ -4,77 +4,11 @@
 // and bytes); the sanitizer build reports any leak.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "tests/engine/render/FailingAllocations.h"
 #include "tests/engine/render/RenderTestSupport.h"
-
-namespace {
-
-bool gFailureArmed = false;
-size_t gAllocationsLeft = 0;
-
-void* Allocate(std::size_t size)
-{
-    if (gFailureArmed) {
-        if (gAllocationsLeft == 0) {
-            throw std::bad_alloc();
-        }
-        --gAllocationsLeft;
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-// Arms the failure for the lifetime of the object: the allocation after `left`
-// successful ones throws.
-class FailingAllocations {
-public:
-    explicit FailingAllocations(size_t left)
-    {
-        gAllocationsLeft = left;
-        gFailureArmed = true;
-    }
-    ~FailingAllocations() { gFailureArmed = false; }
-    FailingAllocations(const FailingAllocations&) = delete;
-    FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace quadrel {
 namespace {
@@ -104,7 +38,7 @@ TEST(BoxAllocationTest, FailedBoxVolumesKeepTheOldOnes)
         SCOPED_TRACE("failing after " + std::to_string(left));
         uint32_t result = 0;
         {
-            const FailingAllocations failing(left);
+            const render_test::FailingAllocations failing(left);
             result = renderer.ExtractBoxVolumes();
         }
         EXPECT_EQ(result, ERR_NULL_OBJECT);

@@ -97,35 +97,9 @@ RandomScene MakeScene(uint32_t seed)
     scene.transform =
         render_test::MakeViewTransform(angles, scale, centre, scene.width, scene.height);
     // The steps that cross the volume lie around the view centre's step.
-    const int32_t middle = (scene.height - 1) / 2;
     const auto reach =
         static_cast<int32_t>(static_cast<double>(std::max({scene.nx, scene.ny, scene.nz})) / scale);
-    switch (source.Int(0, 3)) {
-        case 0: {
-            // Any box, inverted and off-image ones included.
-            const auto bound = [&](int32_t size) { return source.Int(-3, size + 2); };
-            scene.box = {bound(scene.width), bound(scene.height), middle - source.Int(-5, reach),
-                         bound(scene.width), bound(scene.height), middle + source.Int(-5, reach)};
-            break;
-        }
-        case 1: {
-            // A part of the view, upright.
-            const int32_t x0 = source.Int(-2, scene.width - 1);
-            const int32_t y0 = source.Int(-2, scene.height - 1);
-            scene.box = {x0,
-                         y0,
-                         middle - source.Int(0, reach),
-                         source.Int(x0, scene.width + 2),
-                         source.Int(y0, scene.height + 2),
-                         middle + source.Int(0, reach)};
-            break;
-        }
-        default:
-            // The whole view and the whole depth.
-            scene.box = {
-                0, 0, middle - reach - 2, scene.width - 1, scene.height - 1, middle + reach + 2};
-            break;
-    }
+    scene.box = render_test::RandomViewBox(source, scene.width, scene.height, reach);
     const int32_t low = source.Int(-5, 200);
     scene.grayMap.Build(low, source.Int(low, 260), 0.0, 1.0, source.Real(0.2, 2.5));
     scene.weight = source.Int(0, 2) == 0 ? 0.0 : source.Real(0.0, 0.6);

@@ -110,6 +110,30 @@ TEST(NumericsToolkitTest, LaneFetchEqualsTheScalarFetch)
     const uint8_t steps[8] = {10, 200, 21, 3, 0, 17, 255, 100};
     EXPECT_EQ(TrilinearFetch4Lanes(steps, 2, 4, 5, 9, 13), 65);
 }
+
+TEST(NumericsToolkitTest, PairedLaneFetchEqualsTheScalarFetchOfEachVolume)
+{
+    std::mt19937 source(2026u);
+    for (int block = 0; block < 32; ++block) {
+        uint8_t first[27];
+        uint8_t second[27];
+        for (size_t i = 0; i < 27; ++i) {
+            first[i] = static_cast<uint8_t>(source() >> 24);
+            second[i] = static_cast<uint8_t>(source() >> 24);
+        }
+        for (int32_t wy = 0; wy < 16; ++wy) {
+            for (int32_t wx = 0; wx < 16; ++wx) {
+                for (int32_t wz = 0; wz < 16; ++wz) {
+                    int32_t a = -1;
+                    int32_t b = -1;
+                    TrilinearFetch4LanesPair(first + 4, second + 4, 3, 9, wy, wx, wz, a, b);
+                    ASSERT_EQ(a, TrilinearFetch4(first + 4, 3, 1, 9, wy, wx, wz));
+                    ASSERT_EQ(b, TrilinearFetch4(second + 4, 3, 1, 9, wy, wx, wz));
+                }
+            }
+        }
+    }
+}
 #endif
 
 }  // namespace

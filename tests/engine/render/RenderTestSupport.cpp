@@ -76,4 +76,28 @@ double SeededSource::Real(double low, double high)
     return low + (high - low) * static_cast<double>(engine_() >> 8) / 16777216.0;
 }
 
+RenderBox RandomViewBox(SeededSource& source, int32_t width, int32_t height, int32_t reach)
+{
+    const int32_t middle = (height - 1) / 2;
+    switch (source.Int(0, 3)) {
+        case 0: {
+            const auto bound = [&](int32_t size) { return source.Int(-3, size + 2); };
+            return {bound(width), bound(height), middle - source.Int(-5, reach),
+                    bound(width), bound(height), middle + source.Int(-5, reach)};
+        }
+        case 1: {
+            const int32_t x0 = source.Int(-2, width - 1);
+            const int32_t y0 = source.Int(-2, height - 1);
+            return {x0,
+                    y0,
+                    middle - source.Int(0, reach),
+                    source.Int(x0, width + 2),
+                    source.Int(y0, height + 2),
+                    middle + source.Int(0, reach)};
+        }
+        default:
+            return {0, 0, middle - reach - 2, width - 1, height - 1, middle + reach + 2};
+    }
+}
+
 }  // namespace quadrel::render_test

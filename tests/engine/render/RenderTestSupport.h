@@ -63,6 +63,11 @@ private:
     std::mt19937 engine_;
 };
 
+// A render box for a width x height view whose rays cross the volume within
+// `reach` steps of the view centre's step: any box (inverted and off-image ones
+// included), a part of the view, or the whole view and depth.
+RenderBox RandomViewBox(SeededSource& source, int32_t width, int32_t height, int32_t reach);
+
 // A Cartesian renderer whose 3D images a test can fill and read directly.
 class ExposedCartesianRenderer : public CartesianRenderer50 {
 public:

@@ -48,6 +48,37 @@ int32_t ReferenceSample(const ReferenceVolume& volume, int64_t x, int64_t y, int
     return Lerp(e0, e1, wz);
 }
 
+Position ReferencePlanePosition(int32_t planeId, const ViewMatrix& transform, float depth,
+                                int32_t height, int32_t q, int32_t c)
+{
+    // The view point; the depth axis's coordinate is not used.
+    std::array<int64_t, 3> point{};
+    size_t depthAxis = 0;
+    if (planeId == PLANE_A) {
+        point = {c, height - 1 - q, 0};
+        depthAxis = 2;
+    } else if (planeId == PLANE_B) {
+        point = {0, height - 1 - q, c};
+        depthAxis = 0;
+    } else {
+        point = {c, 0, q};
+        depthAxis = 1;
+    }
+    Position position{};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const double* row = transform.data() + 4 * axis;
+        int64_t sum = Fixed(row[3]);
+        for (size_t j = 0; j < 3; ++j) {
+            sum +=
+                j == depthAxis
+                    ? static_cast<int64_t>(std::trunc(static_cast<double>(depth) * row[j] * 1024.0))
+                    : Fixed(row[j]) * point[j];
+        }
+        position[axis] = sum;
+    }
+    return position;
+}
+
 std::vector<uint8_t> ReferencePlane(int32_t planeId, const ReferenceVolume& volume,
                                     const ViewMatrix& transform, float depth, int32_t width,
                                     int32_t height)
@@ -55,36 +86,24 @@ std::vector<uint8_t> ReferencePlane(int32_t planeId, const ReferenceVolume& volu
     std::vector<uint8_t> image(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (int32_t q = 0; q < height; ++q) {
         for (int32_t c = 0; c < width; ++c) {
-            // The view point; the depth axis's coordinate is not used.
-            std::array<int64_t, 3> point{};
-            size_t depthAxis = 0;
-            if (planeId == PLANE_A) {
-                point = {c, height - 1 - q, 0};
-                depthAxis = 2;
-            } else if (planeId == PLANE_B) {
-                point = {0, height - 1 - q, c};
-                depthAxis = 0;
-            } else {
-                point = {c, 0, q};
-                depthAxis = 1;
-            }
-            std::array<int64_t, 3> position{};
-            for (size_t axis = 0; axis < 3; ++axis) {
-                const double* row = transform.data() + 4 * axis;
-                int64_t sum = Fixed(row[3]);
-                for (size_t j = 0; j < 3; ++j) {
-                    sum += j == depthAxis ? static_cast<int64_t>(std::trunc(
-                                                static_cast<double>(depth) * row[j] * 1024.0))
-                                          : Fixed(row[j]) * point[j];
-                }
-                position[axis] = sum;
-            }
+            const Position position =
+                ReferencePlanePosition(planeId, transform, depth, height, q, c);
             image[static_cast<size_t>(q) * static_cast<size_t>(width) + static_cast<size_t>(c)] =
                 static_cast<uint8_t>(
                     ReferenceSample(volume, position[0], position[1], position[2]));
         }
     }
     return image;
+}
+
+Position ReferenceBoxPosition(const ViewMatrix& transform, int64_t c, int64_t r, int64_t k)
+{
+    Position position{};
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const double* row = transform.data() + 4 * axis;
+        position[axis] = Fixed(row[0]) * c + Fixed(row[1]) * r + Fixed(row[2]) * k + Fixed(row[3]);
+    }
+    return position;
 }
 
 std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ViewMatrix& transform,
@@ -94,12 +113,7 @@ std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ViewMatri
     for (int64_t k = box.z0; k <= box.z1; ++k) {
         for (int64_t r = box.y0; r <= box.y1; ++r) {
             for (int64_t c = box.x0; c <= box.x1; ++c) {
-                std::array<int64_t, 3> position{};
-                for (size_t axis = 0; axis < 3; ++axis) {
-                    const double* row = transform.data() + 4 * axis;
-                    position[axis] =
-                        Fixed(row[0]) * c + Fixed(row[1]) * r + Fixed(row[2]) * k + Fixed(row[3]);
-                }
+                const Position position = ReferenceBoxPosition(transform, c, r, k);
                 out.push_back(static_cast<uint8_t>(
                     ReferenceSample(volume, position[0], position[1], position[2])));
             }
@@ -108,14 +122,15 @@ std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ViewMatri
     return out;
 }
 
-std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const RenderBox& bounds)
+std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const RenderBox& bounds,
+                                uint8_t border)
 {
     const int64_t w = int64_t{bounds.x1} - bounds.x0 + 1;
     const int64_t h = int64_t{bounds.y1} - bounds.y0 + 1;
     const int64_t d = int64_t{bounds.z1} - bounds.z0 + 1;
     const int64_t dx = w + 2;
     const int64_t dy = h + 2;
-    std::vector<uint8_t> out(static_cast<size_t>(dx * dy * (d + 2)), 0);
+    std::vector<uint8_t> out(static_cast<size_t>(dx * dy * (d + 2)), border);
     for (int64_t l = 0; l < d; ++l) {
         for (int64_t j = 0; j < h; ++j) {
             for (int64_t i = 0; i < w; ++i) {

@@ -5,6 +5,7 @@
 // 0 <= x < nx - 1 (and so on) and the trilinear sample interpolated along y, then
 // x, then z with 4-bit weights. Slow and obvious on purpose.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,15 @@ struct ReferenceVolume {
     int32_t sliceSize = 0;
 };
 
+// A position in voxels x 1024.
+using Position = std::array<int64_t, 3>;
+
+// The position of plane pixel (line q, column c) of a plane `height` lines high.
+Position ReferencePlanePosition(int32_t planeId, const ViewMatrix& transform, float depth,
+                                int32_t height, int32_t q, int32_t c);
+// The position of view point (c, r, k) of a box.
+Position ReferenceBoxPosition(const ViewMatrix& transform, int64_t c, int64_t r, int64_t k);
+
 // The sample at position (X, Y, Z) in voxels x 1024, 0 outside.
 int32_t ReferenceSample(const ReferenceVolume& volume, int64_t x, int64_t y, int64_t z);
 
@@ -33,7 +43,8 @@ std::vector<uint8_t> ReferencePlane(int32_t planeId, const ReferenceVolume& volu
 std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ViewMatrix& transform,
                                   const RenderBox& box);
 
-// The slot-13 layout of a reference box: one zero voxel of border on every side.
-std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const RenderBox& bounds);
+// The slot-13 layout of a reference box: one voxel of `border` on every side.
+std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const RenderBox& bounds,
+                                uint8_t border = 0);
 
 }  // namespace quadrel::planes_test

@@ -8,6 +8,13 @@ quadrel_add_test(quadrel_planes_tests
 
 # Its own binary: it replaces the global operator new.
 quadrel_add_test(quadrel_box_allocation_tests
-  SOURCES RenderTestSupport.cpp BoxAllocationTest.cpp
+  SOURCES RenderTestSupport.cpp FailingAllocations.cpp BoxAllocationTest.cpp
+          ColorAllocationTest.cpp
+  LIBS quadrel_render
+  LABELS render)
+
+# The two-channel renderers' planes and box slots against their channel references.
+quadrel_add_test(quadrel_color_planes_tests
+  SOURCES RenderTestSupport.cpp SectionPlaneReference.cpp CartesianColorPlanesTest.cpp
   LIBS quadrel_render
   LABELS render)

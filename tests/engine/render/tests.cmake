@@ -16,3 +16,11 @@ quadrel_add_test(quadrel_render_tests
           CartesianKernelExactnessTest.cpp
   LIBS quadrel_render quadrel_reference
   LABELS render)
+
+# The two-channel Cartesian renderers against their formulas and the scalar reference.
+quadrel_add_test(quadrel_color_render_tests
+  SOURCES RenderTestSupport.cpp
+          CartesianColorExactnessTest.cpp
+          CartesianColorRendererTest.cpp
+  LIBS quadrel_render quadrel_reference
+  LABELS render)

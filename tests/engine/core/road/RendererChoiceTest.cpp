@@ -100,9 +100,8 @@ TEST_F(RendererChoice, FactoryTable)
     const std::vector<Row> rows{
         {"Cartesian grey", 0.0, 40, 0, 50, ERR_OK},
         {"Cartesian grey, any sampling and geometry", 0.0, 7, 9, 50, ERR_OK},
-        // Pending until the colour renderers register (CartesianRenderer51/52).
-        {"Cartesian grey and colour", 0.0, 40, 0, 51, ERR_BAD_RENDER_MODE},
-        {"Cartesian grey and signed colour", 0.0, 41, 3, 52, ERR_BAD_RENDER_MODE},
+        {"Cartesian grey and colour", 0.0, 40, 0, 51, ERR_OK},
+        {"Cartesian grey and signed colour", 0.0, 41, 3, 52, ERR_OK},
         {"Cartesian data code 53", 0.0, 40, 0, 53, ERR_BAD_RENDER_MODE},
         {"Cartesian data code NaN", 0.0, 40, 0, kNaN, ERR_BAD_RENDER_MODE},
         // Geometry 0 makes its renderers; the other geometries are pending
@@ -136,6 +135,44 @@ TEST_F(RendererChoice, FactoryTable)
         SetAngleTable(ECC_ANGLE_TABLE_SECOND, 2);
         EXPECT_EQ(Prepare(Header(row.Grid, row.Sampling, row.Geometry, row.DataCode), 64),
                   row.Result);
+    }
+}
+
+// The two-channel Cartesian renderers answer the render pass through the
+// entry. On constant volumes (every channel 60) each plane pixel is the
+// constant or empty: in the grey image, and in the colour image of code 51;
+// code 52's second image shows the signed channel as stored, with the
+// neutral byte 128 on empty pixels. Selector 60 renders the
+// grey channel; an unknown selector answers 1122.
+TEST_F(RendererChoice, ColourVolumesRenderThroughTheEntry)
+{
+    struct Case {
+        double DataCode;
+        uint8_t ColourEmpty;
+    };
+    for (const Case& volumeCase : {Case{51.0, 0}, Case{52.0, 128}}) {
+        SCOPED_TRACE(volumeCase.DataCode);
+        ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        ASSERT_EQ(Prepare(Header(0.0, 40, 0, volumeCase.DataCode), 64), ERR_OK);
+        ASSERT_EQ(SetViewSize(0, 8, 8), ERR_OK);
+        ASSERT_EQ(SetViewSize(3, 8, 8), ERR_OK);
+        ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A).Result, ERR_OK);
+        for (const uint32_t image : {ECC_IMAGE_A, ECC_COLOR_IMAGE_A}) {
+            SCOPED_TRACE(image);
+            const uint8_t empty = image == ECC_IMAGE_A ? 0 : volumeCase.ColourEmpty;
+            CanaryBuffer buffer(64);
+            ASSERT_EQ(Msg3DCall(ECM_GET_IMAGE, image, 0, 0, 0, nullptr, buffer.Data()).Result,
+                      ERR_OK);
+            size_t constant = 0;
+            for (const uint8_t pixel : buffer.Image(64)) {
+                EXPECT_TRUE(pixel == 60 || pixel == empty) << int{pixel};
+                constant += pixel == 60 ? 1 : 0;
+            }
+            EXPECT_GT(constant, 0u);
+            EXPECT_TRUE(buffer.UntouchedFrom(64));
+        }
+        EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 60).Result, ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 63).Result, ERR_BAD_COLOR_SELECTOR);
     }
 }
 
