@@ -1,5 +1,7 @@
 #include "engine/render/geometry/Geometry14Renderer50.h"
 
+#include <vector>
+
 namespace quadrel {
 
 Geometry14Renderer50::Geometry14Renderer50(FrameBlendState& frameBlend)
@@ -31,19 +33,35 @@ uint32_t Geometry14Renderer50::RenderCutPlane(int16_t planeId, const CutLineView
         planeId, line, planeId == PLANE_A ? CutSmoothing::Unbounded : CutSmoothing::WithinWidth);
 }
 
+uint32_t Geometry14Renderer50::RenderCutLine(int16_t planeId)
+{
+    // A line renders once finished; while it is drawn the images stay cleared.
+    const CutLine& cut = Cut();
+    std::vector<CutLinePoint> points;
+    if (cut.ReadyFlag() == 1) {
+        points.reserve(cut.Points().size());
+        for (const CutPoint& point : cut.Points()) {
+            points.push_back({point.X, point.Y, point.Continuation});
+        }
+    }
+    const CutLineView line{points.data(), points.size(), cut.FirstRow(), 1, cut.OffsetX(),
+                           cut.OffsetY()};
+    return RenderCutPlane(planeId, line);
+}
+
 uint32_t Geometry14Renderer50::RenderCutPlaneC(uint32_t)
 {
-    return RenderCutPlane(PLANE_C, CutLineView{});
+    return RenderCutLine(PLANE_C);
 }
 
 uint32_t Geometry14Renderer50::RenderCutPlaneB(uint32_t)
 {
-    return RenderCutPlane(PLANE_B, CutLineView{});
+    return RenderCutLine(PLANE_B);
 }
 
 uint32_t Geometry14Renderer50::RenderCutPlaneA(uint32_t)
 {
-    return RenderCutPlane(PLANE_A, CutLineView{});
+    return RenderCutLine(PLANE_A);
 }
 
 uint32_t Geometry14Renderer50::ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,

@@ -22,8 +22,9 @@ public:
 
     [[nodiscard]] TwoRadiusMapping SamplingMapping() const override;
 
-    // The cut images of the renderer's cut line. The renderer holds no cut line
-    // yet: the pair is cleared and 1 returned (nothing written without cut images).
+    // The cut images of the renderer's cut line, once it is finished; before that
+    // (no line, or a line still being drawn) the pair is only cleared. 1 (nothing
+    // written without cut images).
     [[nodiscard]] uint32_t RenderCutPlaneC(uint32_t flags) override;
     [[nodiscard]] uint32_t RenderCutPlaneB(uint32_t flags) override;
     [[nodiscard]] uint32_t RenderCutPlaneA(uint32_t flags) override;
@@ -44,6 +45,9 @@ public:
                                                int16_t first, int16_t count) override;
 
 protected:
+    // The cut plane of plane 70, 71 or 72 along the base's cut line.
+    [[nodiscard]] uint32_t RenderCutLine(int16_t planeId);
+
     template <typename Channels>
     [[nodiscard]] uint32_t RenderCutPlaneWith(int16_t planeId, const CutLineView& line,
                                               CutSmoothing smoothing);

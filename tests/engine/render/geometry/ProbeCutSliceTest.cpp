@@ -160,19 +160,58 @@ TEST(Geometry14Cuts, EqualTheReferenceCut)
     }
 }
 
-TEST(Geometry14Cuts, WithoutALineTheSlotsClearThePair)
+TEST(Geometry14Cuts, TheSlotsRenderTheFinishedCutLineOnly)
 {
     std::mt19937 random(3);
     ProbeRig rig;
     Exposed<Geometry14Renderer52> renderer(rig.frames);
     ASSERT_TRUE(PrepareRandomProbe(renderer, rig, 1, DATA_CODE_GREY_SIGNED, random));
-    ASSERT_TRUE(SizeView(renderer, PLANE_A, 12, 9));
-    std::memset(renderer.Cut(0), 0x33, 12 * 9);
-    std::memset(renderer.Cut(1), 0x33, 12 * 9);
+    const int32_t w = 16;
+    const int32_t h = 12;
+    const auto bytes = static_cast<size_t>(w * h);
+    for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
+        ASSERT_TRUE(SizeView(renderer, plane, w, h));
+    }
+    ASSERT_EQ(renderer.SetTransform(RandomProbeTransform(random, w, rig.volume)), ERR_OK);
+    auto stale = [&] {
+        std::memset(renderer.Cut(0), 0x33, bytes);
+        std::memset(renderer.Cut(1), 0x33, bytes);
+    };
+    auto cleared = [&] {
+        return std::all_of(renderer.Cut(0), renderer.Cut(0) + bytes, [](uint8_t b) { return b == 0; }) &&
+               std::all_of(renderer.Cut(1), renderer.Cut(1) + bytes, [](uint8_t b) { return b == 128; });
+    };
+    // No line yet, then a line still being drawn: cleared images only.
+    stale();
     EXPECT_EQ(renderer.RenderCutPlaneA(0), ERR_OK);
-    EXPECT_TRUE(std::all_of(renderer.Cut(0), renderer.Cut(0) + 12 * 9, [](uint8_t b) { return b == 0; }));
-    EXPECT_TRUE(
-        std::all_of(renderer.Cut(1), renderer.Cut(1) + 12 * 9, [](uint8_t b) { return b == 128; }));
+    EXPECT_TRUE(cleared());
+    ASSERT_EQ(renderer.BeginCutLine(2, 3, CUT_LINE_STRAIGHT), ERR_OK);
+    stale();
+    EXPECT_EQ(renderer.RenderCutPlaneA(0), ERR_OK);
+    EXPECT_TRUE(cleared());
+    // Finished: the slot renders the base's line as the class-level cut does.
+    ASSERT_EQ(renderer.FinishCutLine(13, 9), ERR_OK);
+    const CutLine& cut = static_cast<const VolumeRendererBase&>(renderer).Cut();
+    std::vector<CutLinePoint> points;
+    for (const CutPoint& p : cut.Points()) {
+        points.push_back({p.X, p.Y, p.Continuation});
+    }
+    ASSERT_FALSE(points.empty());
+    const CutLineView line{points.data(), points.size(), cut.FirstRow(), 1, cut.OffsetX(),
+                           cut.OffsetY()};
+    for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
+        ASSERT_EQ(renderer.RenderCutPlane(plane, line), ERR_OK);
+        const std::vector<uint8_t> grey(renderer.Cut(0), renderer.Cut(0) + bytes);
+        const std::vector<uint8_t> second(renderer.Cut(1), renderer.Cut(1) + bytes);
+        stale();
+        const uint32_t status = plane == PLANE_A   ? renderer.RenderCutPlaneA(0)
+                                : plane == PLANE_B ? renderer.RenderCutPlaneB(0)
+                                                   : renderer.RenderCutPlaneC(0);
+        EXPECT_EQ(status, ERR_OK);
+        EXPECT_TRUE(std::equal(grey.begin(), grey.end(), renderer.Cut(0))) << plane;
+        EXPECT_TRUE(std::equal(second.begin(), second.end(), renderer.Cut(1))) << plane;
+    }
+    EXPECT_FALSE(cleared()) << "the finished line should show the volume";
     EXPECT_EQ(renderer.RenderCutPlane(74, CutLineView{}), ERR_BAD_INDEX);
 }
 
