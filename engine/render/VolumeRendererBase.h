@@ -396,6 +396,9 @@ private:
         int16_t sample;
         int16_t line;
         int16_t frame;
+        // False for a probe point between the frame axis and the fan apex
+        // (reduced radius r1 <= 0), where the formulas would mirror the fan.
+        bool beyondApex = true;
     };
 
     [[nodiscard]] uint32_t InitAcquisition(const uint8_t* header, const double* lineAngles,
@@ -414,8 +417,9 @@ private:
     [[nodiscard]] uint32_t FillPlaneSampleMap(int16_t planeId, float depth, bool geometry0);
     [[nodiscard]] AcquisitionPosition MapPoint(float p0, float p1, float p2, bool geometry0,
                                                float halfLineSpan) const;
-    // Entry inside when p2 >= 0, 0 <= frame < frameLimit, 0 <= line < L - 1 and
-    // 0 <= sample < S - 1; outside entries get only their flag (0) written.
+    // Entry inside when the point lies beyond the apex, p2 >= 0, 0 <= frame <
+    // frameLimit, 0 <= line < L - 1 and 0 <= sample < S - 1; outside entries get
+    // only their flag (0) written.
     void WriteEntry(SampleMapEntry& entry, const AcquisitionPosition& position,
                     int32_t frameLimit) const;
     [[nodiscard]] uint32_t CopyView(const uint8_t* image, const PlaneGeometry& plane,
