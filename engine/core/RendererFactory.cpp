@@ -10,6 +10,12 @@
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
+#include "engine/render/geometry/Geometry14Renderer50.h"
+#include "engine/render/geometry/Geometry14Renderer51.h"
+#include "engine/render/geometry/Geometry14Renderer52.h"
+#include "engine/render/geometry/Geometry23Renderer50.h"
+#include "engine/render/geometry/Geometry23Renderer51.h"
+#include "engine/render/geometry/Geometry23Renderer52.h"
 
 namespace quadrel {
 
@@ -67,16 +73,18 @@ std::array<RendererFactory::Row, RendererFactory::kRowCount> RendererFactory::De
          Construct<Geometry0Renderer51>},
         {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_SIGNED, ERR_OK,
          Construct<Geometry0Renderer52>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY, kGeometryPending, nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_COLOR, kGeometryPending,
-         nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_SIGNED, kGeometryPending,
-         nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY, kGeometryPending, nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_COLOR, kGeometryPending,
-         nullptr},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_SIGNED, kGeometryPending,
-         nullptr},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY, ERR_OK,
+         Construct<Geometry14Renderer50>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_COLOR, ERR_OK,
+         Construct<Geometry14Renderer51>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_SIGNED, ERR_OK,
+         Construct<Geometry14Renderer52>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY, ERR_OK,
+         Construct<Geometry23Renderer50>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_COLOR, ERR_OK,
+         Construct<Geometry23Renderer51>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_SIGNED, ERR_OK,
+         Construct<Geometry23Renderer52>},
         {Acquisition, SAMPLING_PRECOMPUTED, kGeometry0, kAny, kGeometryPending, nullptr},
         {Acquisition, SAMPLING_PRECOMPUTED, kGeometry14, kAny, kGeometryPending, nullptr},
     }};

@@ -7,9 +7,9 @@
 //   0.0   any       any       50         CartesianRenderer50
 //   0.0   any       any       51, 52     CartesianRenderer51, CartesianRenderer52
 //   1.0   40        0         50-52      Geometry0Renderer5x
-//   1.0   40        1 or 4    50-52      Geometry14Renderer5x   (pending: ERR_UNKNOWN_GEOMETRY)
-//   1.0   40        2 or 3    50-52      Geometry23Renderer5x   (pending)
-//   1.0   41        0         any        Geometry0MapRenderer   (pending)
+//   1.0   40        1 or 4    50-52      Geometry14Renderer5x
+//   1.0   40        2 or 3    50-52      Geometry23Renderer5x
+//   1.0   41        0         any        Geometry0MapRenderer   (pending: ERR_UNKNOWN_GEOMETRY)
 //   1.0   41        1 or 4    any        Geometry14MapRenderer  (pending)
 //
 // A pending row has no constructor yet and answers its pending code; the

@@ -104,17 +104,17 @@ TEST_F(RendererChoice, FactoryTable)
         {"Cartesian grey and signed colour", 0.0, 41, 3, 52, ERR_OK},
         {"Cartesian data code 53", 0.0, 40, 0, 53, ERR_BAD_RENDER_MODE},
         {"Cartesian data code NaN", 0.0, 40, 0, kNaN, ERR_BAD_RENDER_MODE},
-        // Geometry 0 makes its renderers; the other geometries are pending
-        // until their renderers register.
+        // The sampling-40 geometries make their renderers; the precomputed
+        // sample-map rows are pending until their renderers register.
         {"Geometry0Renderer50", 1.0, 40, 0, 50, ERR_OK},
         {"Geometry0Renderer51", 1.0, 40, 0, 51, ERR_OK},
         {"Geometry0Renderer52", 1.0, 40, 0, 52, ERR_OK},
-        {"Geometry14Renderer50 (1)", 1.0, 40, 1, 50, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry14Renderer51 (4)", 1.0, 40, 4, 51, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry14Renderer52 (1)", 1.0, 40, 1, 52, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry23Renderer50 (2)", 1.0, 40, 2, 50, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry23Renderer51 (3)", 1.0, 40, 3, 51, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry23Renderer52 (3)", 1.0, 40, 3, 52, ERR_UNKNOWN_GEOMETRY},
+        {"Geometry14Renderer50 (1)", 1.0, 40, 1, 50, ERR_OK},
+        {"Geometry14Renderer51 (4)", 1.0, 40, 4, 51, ERR_OK},
+        {"Geometry14Renderer52 (1)", 1.0, 40, 1, 52, ERR_OK},
+        {"Geometry23Renderer50 (2)", 1.0, 40, 2, 50, ERR_OK},
+        {"Geometry23Renderer51 (3)", 1.0, 40, 3, 51, ERR_OK},
+        {"Geometry23Renderer52 (3)", 1.0, 40, 3, 52, ERR_OK},
         {"Geometry0MapRenderer", 1.0, 41, 0, 51, ERR_UNKNOWN_GEOMETRY},
         {"Geometry14MapRenderer (4)", 1.0, 41, 4, 50, ERR_UNKNOWN_GEOMETRY},
         // Outside the table.
@@ -234,7 +234,9 @@ TEST_F(RendererChoice, AcquisitionHeaderCheck)
         if (row.FrameEntries > 0) {
             SetAngleTable(ECC_ANGLE_TABLE_SECOND, row.FrameEntries);
         }
-        std::vector<uint8_t> header = Header(1.0, 40, 1, 50);
+        // A sample-map header: its row is pending, so a header within the
+        // bounds reaches the factory and gets the pending code.
+        std::vector<uint8_t> header = Header(1.0, 41, 1, 50);
         PutDouble(header, INFO_LINE_COUNT, row.Lines);
         PutDouble(header, INFO_FRAME_COUNT, row.Frames);
         PutDouble(header, INFO_SAMPLES_PER_LINE, row.Samples);
@@ -257,7 +259,9 @@ TEST_F(RendererChoice, AcquisitionVolumeBytesBeyondTheLoadedBuffer)
     for (const double voxelBytes : {8.0, 9.0}) {
         SCOPED_TRACE(voxelBytes);
         RendererFactory::Instance().RestoreDefaults();
-        std::vector<uint8_t> header = Header(1.0, 40, 1, 50);
+        // A sample-map header: its row is pending, so a header within the
+        // bounds reaches the factory and gets the pending code.
+        std::vector<uint8_t> header = Header(1.0, 41, 1, 50);
         PutDouble(header, INFO_VOXEL_COUNT, voxelBytes);
         const std::string path = folder.File("fan.qdr");
         WriteQdr(path, header, PlainUserBlock(0.0, 3), std::vector<uint8_t>(8, 90), {},
