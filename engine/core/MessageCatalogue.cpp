@@ -133,11 +133,8 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 // - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
 //   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
 //   (Part 4.109);
-// - the orientation renderer (the GL-and-orientation work, which also widens
-//   its interface): ECM_GET_VISIBLE_SLICE_RANGE, ECM_RESET_VIEW,
-//   ECM_ORIENTATION_RENDER to ECM_ORIENTATION_SET_SIZE, ECM_GET_VIEW_VECTORS,
-//   ECM_SET_VIEW_VECTORS, ECM_CAMERA_STATE, ECM_EXECUTE
-//   ECC_EXECUTE_ORIENTATION, ECM_GET_IMAGE ECC_IMAGE_ORIENTATION.
+// - the orientation renderer, made by the preparation: its rows answer
+//   ERR_NULL_OBJECT through their handlers before it.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     // Set-up, render pass and images
     AnyCmd(QUADREL_MESSAGE(ECM_CREATE_ENGINE), Nothing, CreateEngineMessage),
@@ -263,17 +260,19 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
                     ERR_LOAD_FAILED),
     ByCmd(QUADREL_MESSAGE(ECM_FRAME_BLEND), kBlendSubCodes, kUnknown, Engine, FrameBlendMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_MM_PER_PIXEL), Engine, GetMmPerPixelMessage),
-    ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine,
+          VisibleSliceRangeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CONTOUR_SLICES), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD_FULL), SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_RESET_VIEW), Engine, ResetViewMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_RENDER), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_SET_SELECT_PLANE), kSelectPlaneSubCodes, kBadIndex, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_ROTATE), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_RENDER), Engine, OrientationRenderMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_SET_SELECT_PLANE), kSelectPlaneSubCodes, kBadIndex, Engine,
+          SelectPlaneMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_ROTATE), Engine, OrientationRotateMessage),
     ByCmd(QUADREL_MESSAGE(ECM_ORIENTATION_ROTATE_AXIS), kAxisSubCodes, kNothingDone, Engine,
-          kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_OH_EXIT), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_TRANSLATE), Engine, kMissing),
+          OrientationRotateAxisMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_OH_EXIT), Engine, OrientationExitMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_TRANSLATE), Engine, OrientationTranslateMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_SET_SIZE), Engine, OrientationSizeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_VOXEL_SIZE_MM), Engine, GetVoxelSizeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_REF_SIZE_MM), Engine, GetRefSizeMessage),
@@ -292,8 +291,8 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_UPDATE_TRANSFORM), kPlaneSubCodes, kNothingDone, Engine,
           UpdateTransformMessage),
     ByCmd(QUADREL_MESSAGE(ECM_MOVE_PLANE), kAxisSubCodes, kNothingDone, Engine, MovePlaneMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_VECTORS), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SET_VIEW_VECTORS), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_VECTORS), Engine, GetViewVectorsMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SET_VIEW_VECTORS), Engine, SetViewVectorsMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_INVERT), Engine, SetInvertMessage),
     ByCmd(QUADREL_MESSAGE(ECM_CAMERA_STATE), kCameraSubCodes, kNothingDone, Engine,
           CameraStateMessage),

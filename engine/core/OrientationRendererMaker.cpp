@@ -24,7 +24,7 @@ void SetOrientationRendererMaker(OrientationRendererMaker maker)
 std::unique_ptr<OrientationRenderer> MakeOrientationRenderer()
 {
     const OrientationRendererMaker& maker = InstalledMaker();
-    return maker ? maker() : nullptr;
+    return maker ? maker() : std::make_unique<OrientationRenderer>();
 }
 
 }  // namespace quadrel

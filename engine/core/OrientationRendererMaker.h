@@ -1,8 +1,7 @@
 #pragma once
 // Where the engine's preparation gets its orientation renderer. The maker is
-// process-wide; while none is installed the preparation holds no orientation
-// renderer and skips the calls it would make on it. The GL orientation
-// renderer installs its maker; tests install a recording one and remove it.
+// process-wide; while none is installed the preparation makes the GL
+// orientation renderer. Tests install a recording one and remove it.
 
 #include <functional>
 #include <memory>
@@ -15,7 +14,7 @@ using OrientationRendererMaker = std::function<std::unique_ptr<OrientationRender
 
 // Replaces the maker; an empty function removes it.
 void SetOrientationRendererMaker(OrientationRendererMaker maker);
-// A new orientation renderer, or null while no maker is installed.
+// A new orientation renderer: the installed maker's, else the GL one.
 [[nodiscard]] std::unique_ptr<OrientationRenderer> MakeOrientationRenderer();
 
 }  // namespace quadrel

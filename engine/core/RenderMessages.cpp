@@ -80,6 +80,8 @@ uint32_t ExecuteEitherWay(VolumeEngine& engine, const Msg3DRequest& request)
             return engine.RenderCutPlane(PLANE_B, word);
         case ECC_EXECUTE_CUT_C:
             return engine.RenderCutPlane(PLANE_C, word);
+        case ECC_EXECUTE_ORIENTATION:
+            return engine.DrawOrientation();
         default:
             return ERR_NULL_OBJECT;
     }
@@ -149,11 +151,14 @@ uint32_t ExecuteMessage(const Msg3DRequest& request, Msg3DReply&)
 
 uint32_t GetImageMessage(const Msg3DRequest& request, Msg3DReply& reply)
 {
+    auto* destination = static_cast<uint8_t*>(reply.Ptr);
+    if (request.Cmd == ECC_IMAGE_ORIENTATION) {
+        return gEngine->GetOrientationImage(destination);
+    }
     const int16_t id = ImageIdOf(request.Cmd);
     if (id == 0) {
         return ERR_NULL_OBJECT;
     }
-    auto* destination = static_cast<uint8_t*>(reply.Ptr);
     const bool secondEngineImage = request.Cmd == ECC_IMAGE_3D || request.Cmd == ECC_IMAGE_3D_2 ||
                                    request.Cmd == ECC_IMAGE_3D_3;
     if (secondEngineImage && gSecondVolumeEngineExists) {

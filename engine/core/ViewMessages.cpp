@@ -228,6 +228,65 @@ uint32_t OrientationSizeMessage(const Msg3DRequest& request, Msg3DReply&)
     return gEngine->SetOrientationSize(request.Param0, request.Param1);
 }
 
+uint32_t VisibleSliceRangeMessage(const Msg3DRequest& request, Msg3DReply& reply)
+{
+    int32_t first = 0;
+    int32_t last = 0;
+    const uint32_t status = gEngine->GetVisibleSliceRange(PlaneCode(request.Cmd), first, last);
+    if (status == ERR_OK) {
+        reply.Param0 = first;
+        reply.Param1 = last;
+    }
+    return status;
+}
+
+uint32_t OrientationRenderMessage(const Msg3DRequest&, Msg3DReply&)
+{
+    return gEngine->RenderOrientation();
+}
+
+uint32_t SelectPlaneMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    // Sub-codes 0x50 to 0x53 select the plane codes 82 to 85.
+    constexpr int16_t kFirstExtraPlane = 82;
+    const int16_t planeCode =
+        request.Cmd >= ECC_SELECT_PLANE_82
+            ? static_cast<int16_t>(kFirstExtraPlane + (request.Cmd - ECC_SELECT_PLANE_82))
+            : static_cast<int16_t>(PlaneCode(request.Cmd));
+    return gEngine->SetOrientationPlane(planeCode);
+}
+
+uint32_t OrientationRotateMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->RotateOrientation(static_cast<double>(request.Param0));
+}
+
+uint32_t OrientationRotateAxisMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->RotateOrientationAxis(static_cast<int16_t>(SubCodeIndex(request.Cmd)),
+                                          static_cast<double>(request.Param0));
+}
+
+uint32_t OrientationExitMessage(const Msg3DRequest&, Msg3DReply&)
+{
+    return gEngine->ReleaseOrientationContext();
+}
+
+uint32_t OrientationTranslateMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->TranslateOrientation(request.Param0, request.Param1);
+}
+
+uint32_t GetViewVectorsMessage(const Msg3DRequest&, Msg3DReply& reply)
+{
+    return gEngine->GetViewVectors(static_cast<double*>(reply.Ptr));
+}
+
+uint32_t SetViewVectorsMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->SetViewVectors(static_cast<const double*>(request.Ptr));
+}
+
 uint32_t FrameBlendMessage(const Msg3DRequest& request, Msg3DReply& reply)
 {
     auto* destination = static_cast<uint8_t*>(reply.Ptr);

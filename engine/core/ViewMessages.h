@@ -70,6 +70,27 @@ namespace quadrel {
 
 // ECM_ORIENTATION_SET_SIZE: Param0 x Param1 pixels for the orientation image.
 [[nodiscard]] uint32_t OrientationSizeMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_GET_VISIBLE_SLICE_RANGE: first and last slice of plane A, B or C into
+// reply Param0 and Param1.
+[[nodiscard]] uint32_t VisibleSliceRangeMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_ORIENTATION_RENDER: a new orientation image.
+[[nodiscard]] uint32_t OrientationRenderMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_SET_SELECT_PLANE: plane code 70-73 or 82-85 of the orientation image.
+[[nodiscard]] uint32_t SelectPlaneMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_ORIENTATION_ROTATE: moves the orientation's section plane by Param0.
+[[nodiscard]] uint32_t OrientationRotateMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_ORIENTATION_ROTATE_AXIS: turns the orientation by Param0 degrees.
+[[nodiscard]] uint32_t OrientationRotateAxisMessage(const Msg3DRequest& request,
+                                                    Msg3DReply& reply);
+// ECM_OH_EXIT: frees the orientation image's context.
+[[nodiscard]] uint32_t OrientationExitMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_ORIENTATION_TRANSLATE: moves the section plane by Param0, Param1.
+[[nodiscard]] uint32_t OrientationTranslateMessage(const Msg3DRequest& request,
+                                                   Msg3DReply& reply);
+// ECM_GET_VIEW_VECTORS: the view orientation, four doubles into reply Ptr.
+[[nodiscard]] uint32_t GetViewVectorsMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_SET_VIEW_VECTORS: the view orientation, four doubles from Ptr.
+[[nodiscard]] uint32_t SetViewVectorsMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
 // ECM_FRAME_BLEND: set-up (Param0 count, Param1 kind, Param2 turn), frame
 // index, grey or colour replay (Param0 index, Param1 percent) into reply Ptr,

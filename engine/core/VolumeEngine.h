@@ -9,7 +9,7 @@
 // operation that needs a member object answers ERR_NULL_OBJECT while it is
 // missing, then checks its arguments. The renderer, the view geometry and the
 // orientation renderer are made by the renderer preparation (the orientation
-// renderer only while a maker is installed, see OrientationRendererMaker.h);
+// renderer through OrientationRendererMaker.h);
 // the GL scene is not built yet. An allocation failure leaves an operation as
 // std::bad_alloc; the message entry turns it into ERR_NULL_OBJECT.
 
@@ -264,6 +264,34 @@ public:
     [[nodiscard]] uint32_t SetRefSizeMm(double size);
     // The orientation image's size; needs the orientation renderer.
     [[nodiscard]] uint32_t SetOrientationSize(int32_t width, int32_t height);
+    // The rest of the orientation operations need the orientation renderer
+    // (and, where named, the view geometry); without them ERR_NULL_OBJECT.
+    // First and last slice of plane 70-72 over the orientation renderer's
+    // ranges; also needs the view geometry.
+    [[nodiscard]] uint32_t GetVisibleSliceRange(int32_t plane, int32_t& first, int32_t& last) const;
+    // Draws the orientation image in a new off-screen context.
+    [[nodiscard]] uint32_t RenderOrientation();
+    // Redraws the orientation image with the current section plane.
+    [[nodiscard]] uint32_t DrawOrientation();
+    // The orientation image (bottom row first, BGR) into destination.
+    [[nodiscard]] uint32_t GetOrientationImage(uint8_t* destination);
+    // Plane code 70-73 or 82-85 of the orientation's section plane.
+    [[nodiscard]] uint32_t SetOrientationPlane(int16_t planeCode);
+    // Moves the section plane by amount pixels of the view geometry's pixel
+    // scale; also needs the view geometry.
+    [[nodiscard]] uint32_t RotateOrientation(double amount);
+    // Turns the orientation frame about axis 0, 1 or 2.
+    [[nodiscard]] uint32_t RotateOrientationAxis(int16_t axis, double degrees);
+    // Moves the section plane within itself; also needs the view geometry.
+    [[nodiscard]] uint32_t TranslateOrientation(int32_t first, int32_t second);
+    // Frees the orientation renderer's context.
+    [[nodiscard]] uint32_t ReleaseOrientationContext();
+    // Takes the orientation renderer's vectors into the camera vectors and
+    // the view geometry's orientation (four doubles) into destination.
+    [[nodiscard]] uint32_t GetViewVectors(double* destination);
+    // Hands the camera vectors to the orientation renderer and the source
+    // orientation (four doubles) to the view geometry.
+    [[nodiscard]] uint32_t SetViewVectors(const double* source);
     // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene; ERR_OK.
     [[nodiscard]] uint32_t SetVctMode(int16_t mode);
     // Deletes the GL scene, if any; ERR_OK.
@@ -381,7 +409,7 @@ private:
         std::array<Transform3D, 4> Transforms;
         std::array<Transform3D, 4> Companions;
         std::array<uint8_t, 56> ViewState{};
-        // The frames at rest until the orientation renderer hands its own.
+        // The orientation renderer's frames; at rest until a snapshot is taken.
         std::array<std::array<double, 3>, 3> Frames{
             {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
         std::array<double, 3> VectorA{};

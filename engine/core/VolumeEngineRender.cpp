@@ -1,6 +1,8 @@
 // VolumeEngine: the render pass (section planes, 3D view, mapped and cut
 // renders), the image read-back and the view sizes.
 
+#include <algorithm>
+
 #include "engine/core/GreyChannelRenderer.h"
 #include "engine/core/MappedSamplingRenderer.h"
 #include "engine/core/VolumeDocument.h"
@@ -386,7 +388,10 @@ uint32_t VolumeEngine::SetViewSize(int32_t plane, int32_t width, int32_t height)
         return status;
     }
     if (plane == kVolumeView && orientationRenderer_) {
-        static_cast<void>(orientationRenderer_->SetOutputSize(width, height));
+        // The orientation image is at most 576 pixels a side; a larger view
+        // draws it at that size.
+        static_cast<void>(orientationRenderer_->SetOutputSize(
+            std::clamp(width, 0, ORIENTATION_IMAGE_SIDE), std::clamp(height, 0, ORIENTATION_IMAGE_SIDE)));
     }
     return renderer_->SetPlaneImageSize(static_cast<int16_t>(plane), clampedWidth, clampedHeight,
                                         clampedWidth, clampedHeight);

@@ -62,6 +62,11 @@ uint32_t VolumeEngine::SaveViewSnapshot(int16_t slot, bool toSecondSlot)
     viewGeometry_->GetTransformPair3(snapshot.Transforms[3], snapshot.Companions[3]);
     const ViewState state = viewGeometry_->GetViewState();
     std::memcpy(snapshot.ViewState.data(), &state, sizeof(state));
+    if (orientationRenderer_) {
+        static_cast<void>(orientationRenderer_->GetVectors(snapshot.Frames));
+        static_cast<void>(orientationRenderer_->GetVectorA(snapshot.VectorA));
+        static_cast<void>(orientationRenderer_->GetVectorB(snapshot.VectorB));
+    }
     snapshotInUse_ = false;
     return ERR_OK;
 }
@@ -179,7 +184,10 @@ uint32_t VolumeEngine::CameraState(uint32_t subCode, CameraWords& words)
     if (subCode != ECC_CAMERA_CAPTURE) {
         return ERR_UNKNOWN_MESSAGE;
     }
-    const uint32_t status = viewGeometry_->GetOrientation(camera_.Rotation.data());
+    uint32_t status = orientationRenderer_->GetVectors(camera_.Vectors);
+    if (status == ERR_OK) {
+        status = viewGeometry_->GetOrientation(camera_.Rotation.data());
+    }
     if (status != ERR_OK) {
         return status;
     }

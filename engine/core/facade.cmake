@@ -10,6 +10,7 @@ quadrel_add_module(quadrel_core KIND STATIC
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineRender.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineSettings.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineSnapshots.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineOrientation.cpp
   DEPENDS quadrel_document quadrel_util quadrel_maths quadrel_exceptions quadrel_measure
           quadrel_render quadrel_render_geometry quadrel_glview)
 

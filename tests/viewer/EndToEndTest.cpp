@@ -85,6 +85,7 @@ protected:
         if (GetParam().xvfb) {
             arguments.insert(arguments.begin(), {"-a", program});
             program = "/usr/bin/xvfb-run";
+            environment.push_back("LSAN_OPTIONS=suppressions=" BRISCA_XVFB_LSAN_SUPPRESSIONS);
         } else {
             environment.push_back("QT_QPA_PLATFORM=offscreen");
         }

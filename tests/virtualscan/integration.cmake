@@ -4,6 +4,7 @@ quadrel_add_test(sweepcast_engine_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/integration/PhantomVolume.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/SweepcastEngineTest.cpp
   LIBS sweepcast quadrel denoll
-  LABELS "virtualscan;integration")
+  ENVIRONMENT LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
+  LABELS "virtualscan;integration;gl")
 target_compile_definitions(sweepcast_engine_tests PRIVATE
   SWEEPCAST_TEST_FOLDER="${CMAKE_CURRENT_BINARY_DIR}")

@@ -1,7 +1,5 @@
 // libsweepcast.so with the real engine and the real speckle filter, on a
-// phantom written through the engine. The render and OH checks need the
-// engine's plane renderer and orientation renderer; until the engine has
-// them it answers 1108 (missing object) and those checks say so and skip.
+// phantom written through the engine: slices, tiles and the OH picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,14 +85,10 @@ protected:
     }
 
     // After a load: INIT_MSV, the display size and the engine's reference
-    // size. Skips while the engine cannot prepare its renderer.
+    // size.
     static void PrepareView(int32_t width, int32_t height)
     {
-        const int32_t init = Send(ICM_INIT_MSV).Result;
-        if (init == static_cast<int32_t>(ERR_NULL_OBJECT)) {
-            GTEST_SKIP() << "the engine answers 1108 to the view set-up (no plane renderer yet)";
-        }
-        ASSERT_EQ(init, 1);
+        ASSERT_EQ(Send(ICM_INIT_MSV).Result, 1);
         ASSERT_EQ(Send(ICM_SET_DISPLAY_SIZE, 0, width, height).Result, 1);
         double refSize = 0.0;
         ASSERT_EQ(Send(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize).Result, 1);
@@ -162,7 +156,7 @@ TEST_F(SweepcastEngineTest, APostProcessedSliceLandsInTheCallersBuffer)
 {
     Load(PhantomPath());
     PrepareView(256, 256);
-    if (IsSkipped() || HasFatalFailure()) {
+    if (HasFatalFailure()) {
         return;
     }
     const std::vector<uint8_t> plain = Slice(0, 256, 256);
@@ -208,7 +202,7 @@ TEST_F(SweepcastEngineTest, APageOfTilesIsNotBlank)
 {
     Load(PhantomPath());
     PrepareView(128, 128);
-    if (IsSkipped() || HasFatalFailure()) {
+    if (HasFatalFailure()) {
         return;
     }
     ASSERT_EQ(Send(ICM_SET_LAYOUT_SIZE, 0, 24).Result, 1);
@@ -222,15 +216,11 @@ TEST_F(SweepcastEngineTest, TheOhViewFillsTheCallersPicture)
 {
     Load(PhantomPath());
     PrepareView(256, 256);
-    if (IsSkipped() || HasFatalFailure()) {
+    if (HasFatalFailure()) {
         return;
     }
     ASSERT_EQ(Send(ICM_SLICE_CONTROL, 0, 0).Result, 1);
-    const int32_t init = Send(ICM_OH_RENDER_INIT, 0, kImageSide, kImageSide).Result;
-    if (init == static_cast<int32_t>(ERR_NULL_OBJECT)) {
-        GTEST_SKIP() << "the engine answers 1108 to the OH set-up (no orientation renderer yet)";
-    }
-    ASSERT_EQ(init, 1);
+    ASSERT_EQ(Send(ICM_OH_RENDER_INIT, 0, kImageSide, kImageSide).Result, 1);
     const auto picture = [](int32_t slice) {
         std::vector<uint8_t> image(kImageSide * kImageSide * 3, 0);
         EXPECT_EQ(Send(ICM_SLICE_CONTROL, 0, slice).Result, 1);

@@ -18,6 +18,7 @@
 #include "engine/core/InfoBlock.h"
 #include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
 #include "tests/engine/core/road/RoadSpies.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
@@ -162,16 +163,15 @@ const CatalogueCase kCases[] = {
     {ROW(ECM_FRAME_BLEND), ECC_BLEND_GREY, 5, 50, 0, PtrKind::Buffer, kMissing, kIndex},
     {ROW(ECM_FRAME_BLEND), ECC_BLEND_RESET, 0, 0, 0, PtrKind::None, kMissing, kOk},
     {ROW(ECM_FRAME_BLEND), 0x22, 0, 0, 0, PtrKind::None, kUnknown, kUnknown},
-    // The orientation renderer arrives with the GL-and-orientation work.
-    {ROW(ECM_RESET_VIEW), 0, VIEW3D_MODE_NORMAL, 0, 0, PtrKind::None, kMissing, kMissing},
-    {ROW(ECM_CAMERA_STATE), ECC_CAMERA_CAPTURE, 0, 0, 0, PtrKind::None, kMissing, kMissing},
-    {ROW(ECM_CAMERA_STATE), ECC_CAMERA_GET, 0, 0, 0, PtrKind::None, kMissing, kMissing},
-    {ROW(ECM_GET_VISIBLE_SLICE_RANGE), ECC_AXIS_X, 0, 0, 0, PtrKind::None, kMissing, kMissing},
+    // The orientation renderer comes with the preparation (the rows that
+    // answer in reply words or draw are tested with the orientation rows).
+    {ROW(ECM_RESET_VIEW), 0, VIEW3D_MODE_NORMAL, 0, 0, PtrKind::None, kMissing, kOk},
     {ROW(ECM_GET_VISIBLE_SLICE_RANGE), 0x30, 0, 0, 0, PtrKind::None, kUnknown, kUnknown},
-    {ROW(ECM_ORIENTATION_RENDER), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
     {ROW(ECM_SET_SELECT_PLANE), 0x40, 0, 0, 0, PtrKind::None, kIndex, kIndex},
-    {ROW(ECM_OH_EXIT), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
-    {ROW(ECM_GET_VIEW_VECTORS), 0, 0, 0, 0, PtrKind::Buffer, kMissing, kMissing},
+    {ROW(ECM_SET_SELECT_PLANE), ECC_SELECT_PLANE_85, 0, 0, 0, PtrKind::None, kMissing, kOk},
+    {ROW(ECM_OH_EXIT), 0, 0, 0, 0, PtrKind::None, kMissing, kOk},
+    {ROW(ECM_GET_VIEW_VECTORS), 0, 0, 0, 0, PtrKind::Buffer, kMissing, kOk},
+    {ROW(ECM_SET_VIEW_VECTORS), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
     // The GL scene (no issue of this set wires it).
     {ROW(ECM_GL_SET_PROJECTION), ECC_AXIS_X, 0, 0, 0, PtrKind::None, kMissing, kMissing},
     {ROW(ECM_GL_SCALE), 0, 2, 0, 0, PtrKind::None, kMissing, kMissing},
@@ -273,6 +273,34 @@ ScanInfoBlock EngineHeader()
     ScanInfoBlock header;
     header.CopyFrom(bytes.data());
     return header;
+}
+
+// The visible slice range of planes A, B and C: the view geometry over the
+// orientation renderer's ranges.
+TEST_F(Catalogue, VisibleSliceRangeUsesTheOrientationRanges)
+{
+    Prepare();
+    ReferenceGeometry reference(EngineHeader());
+    std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES);
+    ASSERT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, header.data()).Result,
+              ERR_OK);
+    OrientationRenderer orientation;
+    ASSERT_EQ(orientation.BuildGeometry(header.data(), nullptr, nullptr), ERR_OK);
+    std::array<int32_t, 3> minima{};
+    std::array<int32_t, 3> maxima{};
+    ASSERT_EQ(orientation.GetRanges(minima, maxima), ERR_OK);
+    for (const uint32_t cmd : {ECC_AXIS_X, ECC_AXIS_Y, ECC_AXIS_Z}) {
+        SCOPED_TRACE(cmd);
+        int32_t first = -1;
+        int32_t last = -1;
+        ASSERT_EQ(reference.Get().GetVisibleSliceRange(PLANE_A + static_cast<int32_t>(cmd >> 4),
+                                                       first, last, minima, maxima),
+                  ERR_OK);
+        const Msg3DReply reply = Msg3DCall(ECM_GET_VISIBLE_SLICE_RANGE, cmd);
+        ASSERT_EQ(reply.Result, ERR_OK);
+        EXPECT_EQ(reply.Param0, first);
+        EXPECT_EQ(reply.Param1, last);
+    }
 }
 
 // Each step goes to the engine as a message and to the reference geometry as

@@ -162,6 +162,17 @@ uint32_t SpyFilter::PackedSmoothB(std::span<const uint8_t> source, std::span<uin
     return VolumeFilter::PackedSmoothB(source, destination, header);
 }
 
+namespace {
+
+std::string NumberText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
 std::string VectorText(const OrientationRenderer::Vector& vector)
 {
     char text[96];
@@ -220,6 +231,55 @@ uint32_t FakeOrientationRenderer::SetVectors(const FrameVectors& vectors)
 uint32_t FakeOrientationRenderer::SetOutputSize(int32_t width, int32_t height)
 {
     log_.push_back("SetOutputSize " + std::to_string(width) + "x" + std::to_string(height));
+    return ERR_OK;
+}
+
+uint32_t FakeOrientationRenderer::SetPlaneCode(int16_t planeCode)
+{
+    log_.push_back("SetPlaneCode " + std::to_string(planeCode));
+    return OrientationRenderer::SetPlaneCode(planeCode);
+}
+
+uint32_t FakeOrientationRenderer::MoveSlice(double pixelScale, double amount)
+{
+    log_.push_back("MoveSlice " + NumberText(pixelScale) + " " + NumberText(amount));
+    return OrientationRenderer::MoveSlice(pixelScale, amount);
+}
+
+uint32_t FakeOrientationRenderer::Translate(int32_t first, int32_t second, double pixelScale)
+{
+    log_.push_back("Translate " + std::to_string(first) + " " + std::to_string(second) + " " +
+                   NumberText(pixelScale));
+    return OrientationRenderer::Translate(first, second, pixelScale);
+}
+
+uint32_t FakeOrientationRenderer::RotateAxis(int16_t axis, double degrees)
+{
+    log_.push_back("RotateAxis " + std::to_string(axis) + " " + NumberText(degrees));
+    return OrientationRenderer::RotateAxis(axis, degrees);
+}
+
+uint32_t FakeOrientationRenderer::RenderToImage()
+{
+    log_.push_back("RenderToImage");
+    return ERR_OK;
+}
+
+uint32_t FakeOrientationRenderer::Draw()
+{
+    log_.push_back("Draw");
+    return ERR_OK;
+}
+
+uint32_t FakeOrientationRenderer::CopyImage(uint8_t* destination)
+{
+    log_.push_back(destination == nullptr ? "CopyImage null" : "CopyImage");
+    return ERR_OK;
+}
+
+uint32_t FakeOrientationRenderer::ReleaseContext()
+{
+    log_.push_back("ReleaseContext");
     return ERR_OK;
 }
 

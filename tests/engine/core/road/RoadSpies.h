@@ -132,6 +132,16 @@ public:
                                                 bool scannerFile) override;
     [[nodiscard]] uint32_t SetVectors(const FrameVectors& vectors) override;
     [[nodiscard]] uint32_t SetOutputSize(int32_t width, int32_t height) override;
+    // The camera moves are logged, then done by the real renderer.
+    [[nodiscard]] uint32_t SetPlaneCode(int16_t planeCode) override;
+    [[nodiscard]] uint32_t MoveSlice(double pixelScale, double amount) override;
+    [[nodiscard]] uint32_t Translate(int32_t first, int32_t second, double pixelScale) override;
+    [[nodiscard]] uint32_t RotateAxis(int16_t axis, double degrees) override;
+    // The drawing calls are logged and answer ERR_OK without GL.
+    [[nodiscard]] uint32_t RenderToImage() override;
+    [[nodiscard]] uint32_t Draw() override;
+    [[nodiscard]] uint32_t CopyImage(uint8_t* destination) override;
+    [[nodiscard]] uint32_t ReleaseContext() override;
 
 private:
     std::vector<std::string>& log_;

@@ -13,6 +13,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/SavedViewRecord.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/glview/OrientationRenderer.h"
 #include "tests/engine/core/road/RoadSpies.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 
@@ -150,6 +151,15 @@ TEST_F(Snapshots, SaveWritesTheSavedViewRecord)
     ASSERT_EQ(Msg3DCall(ECM_SET_USER_INFO, 0, 0, 0, 0, callerUser.data()).Result, ERR_OK);
     const std::string saved = folder_.File("saved.qdr");
     ASSERT_EQ(Save(saved), ERR_OK);
+    // The orientation frames of preset 101, as an orientation renderer built
+    // from the same header has them.
+    OrientationRenderer orientation;
+    ASSERT_EQ(orientation.BuildGeometry(ReadBlock(ECC_INFO_SCAN, SCAN_INFO_BLOCK_BYTES).data(),
+                                        nullptr, nullptr),
+              ERR_OK);
+    ASSERT_EQ(orientation.SetPreset(PRESET_FIRST + 1), ERR_OK);
+    OrientationRenderer::FrameVectors frames{};
+    ASSERT_EQ(orientation.GetVectors(frames), ERR_OK);
 
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     ASSERT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(saved.c_str())).Result, ERR_OK);
@@ -163,10 +173,9 @@ TEST_F(Snapshots, SaveWritesTheSavedViewRecord)
         norm += q * q;
     }
     EXPECT_NEAR(norm, 1.0, 1e-12);
-    // The frames at rest: unit x, y, z.
-    EXPECT_EQ(DoubleAt(user, kSavedFrames), 1.0);
-    EXPECT_EQ(DoubleAt(user, kSavedFrames + 32), 1.0);
-    EXPECT_EQ(DoubleAt(user, kSavedFrames + 64), 1.0);
+    for (size_t index = 0; index < 9; ++index) {
+        EXPECT_EQ(DoubleAt(user, kSavedFrames + index * 8), frames[index / 3][index % 3]) << index;
+    }
     // The preparation restores the saved plane matrices.
     ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Result, ERR_OK);
     for (int32_t index = 0; index < 4; ++index) {
