@@ -83,32 +83,6 @@ struct ColorChannel {
     }
 };
 
-// A colour composition: grey-and-colour family the weighted sum of the samples,
-// signed family the two side sums.
-template <bool kSigned>
-struct ColorSum {
-    int32_t sum = 0;
-    SignedSides sides;
-
-    void Add(int32_t weight, int32_t index, const SignedSplit& split)
-    {
-        if constexpr (kSigned) {
-            sides.Add(weight, index, split);
-        } else {
-            sum += weight * index;
-        }
-    }
-
-    [[nodiscard]] uint8_t Byte(const Curve& curve) const
-    {
-        if constexpr (kSigned) {
-            return sides.OutputByte();
-        } else {
-            return curve[static_cast<size_t>((sum >> 20) & 255)];
-        }
-    }
-};
-
 // Mode 20: the colour composite and its depth-weighted companion.
 template <bool kSigned, bool kLanes>
 class CompositeLoop {
@@ -166,7 +140,7 @@ public:
             in_.ray.companion[pixel] =
                 SignedMagnitudeByte(high, (high ? highDepth_ : lowDepth_) >> 20);
         } else {
-            in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0]);
+            in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0].data());
             in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>((lowDepth_ >> 20) & 255)];
         }
     }
@@ -222,7 +196,7 @@ public:
 
     void Write(size_t pixel) const
     {
-        in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0]);
+        in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0].data());
         if constexpr (kSigned) {
             const bool high = sum_.sides.high > sum_.sides.low;
             const size_t side = high ? 1 : 0;
@@ -294,8 +268,8 @@ public:
     {
         in_.ray.primary[pixel] = ctx_.curves[0][static_cast<size_t>((grey1_ >> 20) & 255)];
         in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>((grey2_ >> 20) & 255)];
-        in_.colorPrimary[pixel] = color1_.Byte(ctx_.curves[2]);
-        in_.colorCompanion[pixel] = color2_.Byte(ctx_.curves[3]);
+        in_.colorPrimary[pixel] = color1_.Byte(ctx_.curves[2].data());
+        in_.colorCompanion[pixel] = color2_.Byte(ctx_.curves[3].data());
     }
 
 private:
@@ -368,8 +342,8 @@ public:
     {
         in_.ray.primary[pixel] = ctx_.curves[0][static_cast<size_t>(maximum1_.maximum & 255)];
         in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>(maximum2_.maximum & 255)];
-        in_.colorPrimary[pixel] = color1_.Byte(ctx_.curves[2]);
-        in_.colorCompanion[pixel] = color2_.Byte(ctx_.curves[3]);
+        in_.colorPrimary[pixel] = color1_.Byte(ctx_.curves[2].data());
+        in_.colorCompanion[pixel] = color2_.Byte(ctx_.curves[3].data());
     }
 
 private:
