@@ -20,6 +20,7 @@
 
 #include "engine/core/ViewMatrix.h"
 #include "engine/render/CartesianColorModeTraits.h"
+#include "engine/render/ColorCompositions.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/AcquisitionChannels.h"
@@ -216,121 +217,37 @@ using MaximumRay = StatisticRay<false, kSigned>;
 template <bool kSigned>
 using MeanRay = StatisticRay<true, kSigned>;
 
-// Modes 25-27: two compositions of grey and colour; a sample with a colour
-// opacity composites as colour, else as grey when its grey opacity is not 0.
-template <bool kSigned>
-class GreyColorRay {
+// Modes 25-29: the shared composition of the mode on the sample's grey value and
+// colour table index.
+template <template <bool> class Composition, bool kSigned>
+class CompositionRay {
 public:
     static constexpr bool kEndsWhenSpent = true;
 
-    explicit GreyColorRay(const Pass& pass) : pass_(pass), in_(*pass.in)
+    explicit CompositionRay(const Pass& pass)
+        : pass_(pass),
+          tables_{pass.in->grey1, pass.in->grey2, pass.in->color1, pass.in->color2,
+                  pass.in->split},
+          composition_(pass.in->cap)
     {
-        t1_.Start(in_.cap);
-        t2_.Start(in_.cap);
     }
 
-    bool Sample(const ChannelValues& v)
-    {
-        Composite(in_.color1[v.second], in_.grey1[v.grey], v, t1_, color1_, grey1_);
-        Composite(in_.color2[v.second], in_.grey2[v.grey], v, t2_, color2_, grey2_);
-        return Spent();
-    }
+    bool Sample(const ChannelValues& v) { return composition_.Sample(v.grey, v.second, tables_); }
 
-    [[nodiscard]] bool Spent() const { return t1_.Spent() && t2_.Spent(); }
+    [[nodiscard]] bool Spent() const { return composition_.Spent(); }
 
-    void Write(size_t pixel) const
-    {
-        in_.images[0][pixel] = pass_.curves[0][static_cast<size_t>((grey1_ >> 20) & 255)];
-        in_.images[1][pixel] = pass_.curves[1][static_cast<size_t>((grey2_ >> 20) & 255)];
-        in_.images[2][pixel] = color1_.Byte(pass_.curves[2].data());
-        in_.images[3][pixel] = color2_.Byte(pass_.curves[3].data());
-    }
+    void Write(size_t pixel) const { composition_.Write(pixel, pass_.in->images, pass_.curves); }
 
 private:
-    void Composite(int32_t colorOpacity, int32_t greyOpacity, const ChannelValues& v,
-                   Transmittance& t, ColorSum<kSigned>& color, int32_t& grey) const
-    {
-        if (colorOpacity != 0) {
-            color.Add(t.Weigh(colorOpacity), v.second, in_.split);
-        } else if (greyOpacity != 0) {
-            grey += t.Weigh(greyOpacity) * v.grey;
-        }
-    }
-
     const Pass& pass_;
-    const AcquisitionColorInputs& in_;
-    Transmittance t1_;
-    Transmittance t2_;
-    ColorSum<kSigned> color1_;
-    ColorSum<kSigned> color2_;
-    int32_t grey1_ = 0;
-    int32_t grey2_ = 0;
+    ColorCompositionTables tables_;
+    Composition<kSigned> composition_;
 };
 
-// Modes 28-29: grey maxima hidden by colour in two compositions, the colour
-// composite of the first, and the colour composite of the second under a
-// transmission that colour alone attenuates.
 template <bool kSigned>
-class DualRay {
-public:
-    static constexpr bool kEndsWhenSpent = true;
-
-    explicit DualRay(const Pass& pass) : pass_(pass), in_(*pass.in)
-    {
-        t1_.Start(in_.cap);
-        t2_.Start(in_.cap);
-        t3_.Start(in_.cap);
-    }
-
-    bool Sample(const ChannelValues& v)
-    {
-        const int32_t a1 = in_.color1[v.second];
-        const int32_t b1 = in_.grey1[v.grey];
-        if ((a1 != 0 || b1 != 0) && !t1_.Spent()) {
-            if (a1 != 0) {
-                color1_.Add(t1_.Weigh(a1), v.second, in_.split);
-            } else {
-                maximum1_.Add(v.grey);
-                t1_.Weigh(b1);
-            }
-        }
-        const int32_t a2 = in_.color2[v.second];
-        const int32_t b2 = in_.grey2[v.grey];
-        if ((a2 != 0 || b2 != 0) && !t2_.Spent()) {
-            if (a2 != 0) {
-                t2_.Weigh(a2);
-            } else {
-                maximum2_.Add(v.grey);
-                t2_.Weigh(b2);
-            }
-        }
-        if (a2 != 0) {
-            color2_.Add(t3_.Weigh(a2), v.second, in_.split);
-        }
-        return Spent();
-    }
-
-    [[nodiscard]] bool Spent() const { return t1_.Spent() && t2_.Spent() && t3_.Spent(); }
-
-    void Write(size_t pixel) const
-    {
-        in_.images[0][pixel] = pass_.curves[0][static_cast<size_t>(maximum1_.maximum & 255)];
-        in_.images[1][pixel] = pass_.curves[1][static_cast<size_t>(maximum2_.maximum & 255)];
-        in_.images[2][pixel] = color1_.Byte(pass_.curves[2].data());
-        in_.images[3][pixel] = color2_.Byte(pass_.curves[3].data());
-    }
-
-private:
-    const Pass& pass_;
-    const AcquisitionColorInputs& in_;
-    Transmittance t1_;
-    Transmittance t2_;
-    Transmittance t3_;
-    ColorSum<kSigned> color1_;
-    ColorSum<kSigned> color2_;
-    MaximumTracker maximum1_;
-    MaximumTracker maximum2_;
-};
+using GreyColorRay = CompositionRay<GreyColorComposition, kSigned>;
+template <bool kSigned>
+using DualRay = CompositionRay<DualComposition, kSigned>;
 
 }  // namespace acquisition_color
 
