@@ -42,10 +42,10 @@ public:
     // True once both transmissions are spent.
     bool Sample(int32_t grey, int32_t index, const ColorCompositionTables& tables)
     {
-        Composite(tables.color1[index], tables.grey1[grey], grey, index, tables.split, t1_,
-                  color1_, grey1_);
-        Composite(tables.color2[index], tables.grey2[grey], grey, index, tables.split, t2_,
-                  color2_, grey2_);
+        Composite(tables.color1[index], tables.grey1[grey], grey, index, tables.split, t1_, color1_,
+                  grey1_);
+        Composite(tables.color2[index], tables.grey2[grey], grey, index, tables.split, t2_, color2_,
+                  grey2_);
         return Spent();
     }
 

@@ -84,6 +84,7 @@ template <bool kSigned>
 class CompositeRay {
 public:
     static constexpr bool kEndsWhenSpent = true;
+    static constexpr bool kReadsGrey = false;
 
     explicit CompositeRay(const Pass& pass) : pass_(pass), in_(*pass.in)
     {
@@ -144,6 +145,7 @@ template <bool kMean, bool kSigned>
 class StatisticRay {
 public:
     static constexpr bool kEndsWhenSpent = false;
+    static constexpr bool kReadsGrey = false;
 
     explicit StatisticRay(const Pass& pass) : pass_(pass), in_(*pass.in) { t_.Start(in_.cap); }
 
@@ -223,11 +225,11 @@ template <template <bool> class Composition, bool kSigned>
 class CompositionRay {
 public:
     static constexpr bool kEndsWhenSpent = true;
+    static constexpr bool kReadsGrey = true;
 
     explicit CompositionRay(const Pass& pass)
         : pass_(pass),
-          tables_{pass.in->grey1, pass.in->grey2, pass.in->color1, pass.in->color2,
-                  pass.in->split},
+          tables_{pass.in->grey1, pass.in->grey2, pass.in->color1, pass.in->color2, pass.in->split},
           composition_(pass.in->cap)
     {
     }
@@ -287,7 +289,8 @@ public:
         const bool objectOpacity = !kSigned && !fourImages;
         if (!Channels::HasInputs(in_.voxels) || (objectOpacity && in_.opacity == nullptr) ||
             (!objectOpacity && in_.color1 == nullptr) ||
-            (fourImages && (in_.grey1 == nullptr || in_.grey2 == nullptr || in_.color2 == nullptr)) ||
+            (fourImages &&
+             (in_.grey1 == nullptr || in_.grey2 == nullptr || in_.color2 == nullptr)) ||
             (kSigned && (in_.split.high == nullptr || in_.split.low == nullptr))) {
             return ERR_NULL_OBJECT;
         }
@@ -350,7 +353,10 @@ private:
                 MarchRay(
                     mapping_, columns_, rowTerm, x, box, LaneCarry::Single,
                     [&](const MappedGroup4& group, size_t lane) {
-                        return ray.Sample(Channels::Sample(mapping_, in_.voxels, group, lane));
+                        return ray.Sample(
+                            Ray::kReadsGrey
+                                ? Channels::Sample(mapping_, in_.voxels, group, lane)
+                                : Channels::SampleSecond(mapping_, in_.voxels, group, lane));
                     },
                     [&] { return Ray::kEndsWhenSpent && ray.Spent(); });
                 ray.Write(static_cast<size_t>(y) * width + static_cast<size_t>(x));

@@ -27,18 +27,55 @@ void Ramps(int mode, Ramp (&r)[4])
 {
     const Ramp g25{false, 20, 2.5}, g02{false, 20, 0.2}, k25{false, 40, 2.5}, k02{false, 40, 0.2};
     switch (mode) {
-        case 25: r[0] = kU; r[1] = kU; r[2] = k25; r[3] = k02; return;
-        case 26: r[0] = g25; r[1] = g02; r[2] = kU; r[3] = kU; return;
-        case 27: r[0] = g25; r[1] = g02; r[2] = k25; r[3] = k02; return;
-        case 28: r[0] = g02; r[1] = g02; r[2] = kU; r[3] = kU; return;
-        default: r[0] = g02; r[1] = g02; r[2] = k25; r[3] = k02; return;
+        case 25:
+            r[0] = kU;
+            r[1] = kU;
+            r[2] = k25;
+            r[3] = k02;
+            return;
+        case 26:
+            r[0] = g25;
+            r[1] = g02;
+            r[2] = kU;
+            r[3] = kU;
+            return;
+        case 27:
+            r[0] = g25;
+            r[1] = g02;
+            r[2] = k25;
+            r[3] = k02;
+            return;
+        case 28:
+            r[0] = g02;
+            r[1] = g02;
+            r[2] = kU;
+            r[3] = kU;
+            return;
+        default:
+            r[0] = g02;
+            r[1] = g02;
+            r[2] = k25;
+            r[3] = k02;
+            return;
     }
 }
 
-int32_t Neg(int32_t s) { return s >= 128 ? s - 128 : 0; }
-int32_t Pos(int32_t s) { return s <= 127 ? 127 - s : 0; }
-uint8_t HighHalf(int64_t x) { return static_cast<uint8_t>(128 + std::clamp<int64_t>(x, 1, 127)); }
-uint8_t LowHalf(int64_t x) { return static_cast<uint8_t>(127 - std::clamp<int64_t>(x, 1, 127)); }
+int32_t Neg(int32_t s)
+{
+    return s >= 128 ? s - 128 : 0;
+}
+int32_t Pos(int32_t s)
+{
+    return s <= 127 ? 127 - s : 0;
+}
+uint8_t HighHalf(int64_t x)
+{
+    return static_cast<uint8_t>(128 + std::clamp<int64_t>(x, 1, 127));
+}
+uint8_t LowHalf(int64_t x)
+{
+    return static_cast<uint8_t>(127 - std::clamp<int64_t>(x, 1, 127));
+}
 
 // One signed colour composition.
 struct SignedSum {
@@ -55,7 +92,10 @@ struct SignedSum {
     [[nodiscard]] uint8_t Out() const { return n > p ? HighHalf(n >> 20) : LowHalf(p >> 20); }
 };
 
-int64_t Attenuate(int64_t a, int64_t t) { return ((1024 - a) * t) >> 10; }
+int64_t Attenuate(int64_t a, int64_t t)
+{
+    return ((1024 - a) * t) >> 10;
+}
 
 }  // namespace
 
@@ -89,9 +129,12 @@ void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceCo
     const auto n = static_cast<int64_t>(std::trunc(std::sqrt(dx * dx + dy * dy + dz * dz)));
     const int64_t entries = std::max<int64_t>(n, 1);
     std::vector<int32_t> Dt(static_cast<size_t>(entries));
-    static_cast<void>(BuildDepthAttenuationTable(Dt.data(), static_cast<int32_t>(entries), sgn ? 1 : 0));
+    static_cast<void>(
+        BuildDepthAttenuationTable(Dt.data(), static_cast<int32_t>(entries), sgn ? 1 : 0));
     const int64_t k0 = (n - static_cast<int64_t>(std::trunc(dz - 1.0))) >> 1;
-    const auto depth = [&](int64_t k) { return int64_t{Dt[static_cast<size_t>(std::clamp<int64_t>(k, 0, entries - 1))]}; };
+    const auto depth = [&](int64_t k) {
+        return int64_t{Dt[static_cast<size_t>(std::clamp<int64_t>(k, 0, entries - 1))]};
+    };
 
     const size_t pixels = static_cast<size_t>(in.width) * static_cast<size_t>(in.height);
     const int count = four ? 4 : 2;
@@ -128,9 +171,9 @@ void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceCo
             int64_t k = k0;
             float start[3];
             for (int i = 0; i < 3; ++i) {
-                start[i] = static_cast<float>(static_cast<double>(m3[i]) + static_cast<double>(m1y[i]) +
-                                              static_cast<double>(m0[i]) * x +
-                                              static_cast<double>(m2[i]) * in.z0);
+                start[i] = static_cast<float>(
+                    static_cast<double>(m3[i]) + static_cast<double>(m1y[i]) +
+                    static_cast<double>(m0[i]) * x + static_cast<double>(m2[i]) * in.z0);
             }
             const int64_t steps = int64_t{in.z1} - in.z0 + 1;
             for (int64_t g = 0; g < steps; g += 4) {
@@ -144,7 +187,8 @@ void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceCo
                     start[i] = start[i] + 4.0f * m2[i];
                 }
                 for (int l = 0; l < 4 && g + l < steps; ++l) {
-                    const ReferencePoint pt = ReferenceMap(mapping, lanes[l][0], lanes[l][1], lanes[l][2]);
+                    const ReferencePoint pt =
+                        ReferenceMap(mapping, lanes[l][0], lanes[l][1], lanes[l][2]);
                     if (!pt.inside) {
                         continue;
                     }
@@ -219,7 +263,8 @@ void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceCo
                     } else {
                         const int32_t gv = fetch(in.grey);
                         const int32_t ci = sgn ? c : (c <= in.lowThreshold ? 0 : c);
-                        const auto colour = [&](int64_t o, int64_t t, int64_t& plain, SignedSum& signedSum) {
+                        const auto colour = [&](int64_t o, int64_t t, int64_t& plain,
+                                                SignedSum& signedSum) {
                             if (sgn) {
                                 signedSum.Add(o, ci, t);
                             } else {
@@ -277,7 +322,8 @@ void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceCo
                     }
                 }
             }
-            const size_t at = static_cast<size_t>(y) * static_cast<size_t>(in.width) + static_cast<size_t>(x);
+            const size_t at =
+                static_cast<size_t>(y) * static_cast<size_t>(in.width) + static_cast<size_t>(x);
             uint8_t out[4] = {};
             if (mode == 20 && !sgn) {
                 out[0] = L[(sum >> 20) & 255];

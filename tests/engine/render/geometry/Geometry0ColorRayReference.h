@@ -36,6 +36,7 @@ struct ReferenceColorInputs {
 // primary, colour companion; the colour pair only in modes 25-29), including the
 // preview fill.
 void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceColorInputs& in,
-                        int dataCode, int mode, bool preview, const std::array<uint8_t*, 4>& images);
+                        int dataCode, int mode, bool preview,
+                        const std::array<uint8_t*, 4>& images);
 
 }  // namespace quadrel::geometry_test

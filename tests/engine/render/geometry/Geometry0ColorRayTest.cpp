@@ -96,7 +96,8 @@ struct ColorRig {
     [[nodiscard]] bool Untouched() const
     {
         for (const uint8_t* image : Images()) {
-            if (std::count(image, image + kPixels, kMarker) != static_cast<std::ptrdiff_t>(kPixels)) {
+            if (std::count(image, image + kPixels, kMarker) !=
+                static_cast<std::ptrdiff_t>(kPixels)) {
                 return false;
             }
         }
@@ -108,7 +109,8 @@ struct ColorRig {
         ReferenceColorInputs in;
         in.grey = rig.channels.grey.data();
         in.color = rig.channels.color.data();
-        in.signedColor = rig.channels.signedColor.empty() ? nullptr : rig.channels.signedColor.data();
+        in.signedColor =
+            rig.channels.signedColor.empty() ? nullptr : rig.channels.signedColor.data();
         in.matrix = renderer->Transform();
         const RenderBox& box = renderer->GetRenderBox();
         in.x0 = box.x0;
@@ -125,8 +127,9 @@ struct ColorRig {
         in.userExponent = renderer->ColorExponent();
         const R* object = renderer.get();
         in.buildTable = [object](int32_t start, double exponent, bool signedTable, int32_t* out) {
-            static_cast<void>(signedTable ? object->BuildSignedColorOpacityTable(start, exponent, out)
-                                          : object->BuildColorOpacityTable(start, exponent, out));
+            static_cast<void>(signedTable
+                                  ? object->BuildSignedColorOpacityTable(start, exponent, out)
+                                  : object->BuildColorOpacityTable(start, exponent, out));
         };
         return in;
     }
@@ -196,7 +199,8 @@ void RunRandomComparisons(int32_t dataCode)
         // The whole box, then boxes cut by the image, thin boxes and a one-voxel box.
         const std::array<std::array<int32_t, 6>, 4> boxes{{
             {0, 0, 0, kSide - 1, kSide - 1, kSide - 1},
-            {bound(random), bound(random), depth(random), bound(random), bound(random), depth(random)},
+            {bound(random), bound(random), depth(random), bound(random), bound(random),
+             depth(random)},
             {3, 0, 2, 3, kSide - 1, 30},
             {5, 6, 7, 5, 6, 7},
         }};
@@ -232,8 +236,8 @@ void ExpectRefusals(Rig& rig)
         int16_t mode;
         bool composite;
     };
-    for (const Shared row : {Shared{20, true}, Shared{28, true}, Shared{29, true}, Shared{22, false},
-                             Shared{25, false}, Shared{27, false}}) {
+    for (const Shared row : {Shared{20, true}, Shared{28, true}, Shared{29, true},
+                             Shared{22, false}, Shared{25, false}, Shared{27, false}}) {
         ASSERT_EQ(rig.renderer->SetRenderMode(row.mode), ERR_OK);
         rig.Mark();
         const uint32_t status = row.composite ? rig.renderer->RenderGreyColorComposite(kFull)
@@ -276,9 +280,9 @@ struct EmptyCase {
 };
 
 constexpr EmptyCase kEmpty51[] = {
-    {20, {0, 0, -1, -1}, {0, 0, -1, -1}},       {21, {0, 0, -1, -1}, {0, 0, -1, -1}},
-    {22, {0, 1, -1, -1}, {0, 0, -1, -1}},       {25, {0, 0, 0, 0}, {0, 0, 0, 0}},
-    {27, {0, 0, 0, 0}, {0, 0, 0, 0}},           {28, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    {20, {0, 0, -1, -1}, {0, 0, -1, -1}}, {21, {0, 0, -1, -1}, {0, 0, -1, -1}},
+    {22, {0, 1, -1, -1}, {0, 0, -1, -1}}, {25, {0, 0, 0, 0}, {0, 0, 0, 0}},
+    {27, {0, 0, 0, 0}, {0, 0, 0, 0}},     {28, {0, 0, 0, 0}, {0, 0, 0, 0}},
     {29, {0, 0, 0, 0}, {0, 0, 0, 0}},
 };
 constexpr EmptyCase kEmpty52[] = {
@@ -363,7 +367,9 @@ TEST(Geometry0ColorRayTest, ModeTwentyEightShowsTheSameGreyTwice)
     ASSERT_EQ(rig.renderer->SetColorOpacityRange(30, 255), ERR_OK);
     ASSERT_EQ(rig.Render(28, kFull), ERR_OK);
     EXPECT_TRUE(std::equal(rig.Images()[0], rig.Images()[0] + kPixels, rig.Images()[1]));
-    EXPECT_GT(std::count_if(rig.Images()[0], rig.Images()[0] + kPixels, [](uint8_t v) { return v != 0; }), 0);
+    EXPECT_GT(
+        std::count_if(rig.Images()[0], rig.Images()[0] + kPixels, [](uint8_t v) { return v != 0; }),
+        0);
 }
 
 // Code 52, mode 20 on constant volumes: the gate, the neutral band and the side.
@@ -376,12 +382,12 @@ struct SignedCase {
 };
 
 constexpr SignedCase kSignedCases[] = {
-    {2, 200, 2, 0},   // the gate must exceed 2
-    {3, 200, 2, 1},   // 3 passes it
-    {9, 140, 12, 0},  // distance 12 = threshold: neutral, weight 0
-    {9, 141, 12, 1},  // distance 13
-    {9, 115, 13, 0},  // distance 13 = threshold
-    {9, 100, 13, -1}, // low side
+    {2, 200, 2, 0},    // the gate must exceed 2
+    {3, 200, 2, 1},    // 3 passes it
+    {9, 140, 12, 0},   // distance 12 = threshold: neutral, weight 0
+    {9, 141, 12, 1},   // distance 13
+    {9, 115, 13, 0},   // distance 13 = threshold
+    {9, 100, 13, -1},  // low side
 };
 
 TEST(Geometry0ColorRayTest, SignedSamplesPassTheGateAndLeaveTheNeutralBand)
@@ -425,8 +431,9 @@ TEST(Geometry0ColorRayTest, AUserColourStartOfZeroMakesEverySampleColour)
             EXPECT_EQ(std::count(color.Images()[image], color.Images()[image] + kPixels, 0),
                       static_cast<std::ptrdiff_t>(kPixels))
                 << mode;
-            EXPECT_EQ(std::count(signedColor.Images()[image], signedColor.Images()[image] + kPixels, 0),
-                      static_cast<std::ptrdiff_t>(kPixels))
+            EXPECT_EQ(
+                std::count(signedColor.Images()[image], signedColor.Images()[image] + kPixels, 0),
+                static_cast<std::ptrdiff_t>(kPixels))
                 << mode;
         }
     }

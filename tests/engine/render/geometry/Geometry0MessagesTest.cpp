@@ -92,10 +92,10 @@ protected:
     uint32_t HandOverStandard(int32_t dataCode)
     {
         const uint8_t gate = dataCode == DATA_CODE_GREY_SIGNED ? kGate : kSigned;
-        return HandOver(volume_.Header(dataCode), static_cast<size_t>(volume_.lines),
-                        static_cast<size_t>(volume_.frames),
-                        ConstantChannels(volume_, kGrey, dataCode == DATA_CODE_GREY ? 0 : gate,
-                                         kSigned));
+        return HandOver(
+            volume_.Header(dataCode), static_cast<size_t>(volume_.lines),
+            static_cast<size_t>(volume_.frames),
+            ConstantChannels(volume_, kGrey, dataCode == DATA_CODE_GREY ? 0 : gate, kSigned));
     }
 
     // ECM_GET_IMAGE of `cmd` into a caller buffer of `pixels` bytes and a canary tail.
@@ -182,7 +182,8 @@ TEST_F(Geometry0Messages, TheThreeDViewRendersThroughTheEntry)
         for (const int32_t quality : {1, 0}) {
             ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, quality, 60).Result, ERR_OK);
             const std::vector<uint8_t> image = Fetch(ECC_IMAGE_3D, pixels);
-            EXPECT_GT(std::count_if(image.begin(), image.end(), [](uint8_t v) { return v != 0; }), 0)
+            EXPECT_GT(std::count_if(image.begin(), image.end(), [](uint8_t v) { return v != 0; }),
+                      0)
                 << quality;
         }
         if (dataCode != DATA_CODE_GREY) {
@@ -208,7 +209,8 @@ TEST_F(Geometry0Messages, RefusedHeadersMakeNoRenderer)
     const size_t frames = static_cast<size_t>(volume_.frames);
     const std::vector<Row> rows{
         {"as built", INFO_DATA_CODE, 50, lines, frames, ERR_OK},
-        {"stride one short", INFO_SLICE_BYTES, volume_.FrameStride() - 1.0, lines, frames, ERR_BAD_SIZE},
+        {"stride one short", INFO_SLICE_BYTES, volume_.FrameStride() - 1.0, lines, frames,
+         ERR_BAD_SIZE},
         {"lines 0", INFO_LINE_COUNT, 0, lines, frames, ERR_BAD_SIZE},
         {"lines 1", INFO_LINE_COUNT, 1, lines, frames, ERR_BAD_SIZE},
         {"frames 4096", INFO_FRAME_COUNT, 4096, lines, frames, ERR_BAD_SIZE},
