@@ -29,15 +29,25 @@ function(quadrel_add_module target)
   endif()
 endfunction()
 
-# quadrel_add_test(<name> SOURCES a.cpp ... [LIBS t ...] [LABELS l ...])
+# quadrel_add_test(<name> SOURCES a.cpp ... [LIBS t ...] [LABELS l ...]
+#                  [ENVIRONMENT VAR=value ...])
 # A GoogleTest binary whose cases CTest discovers one by one.
 function(quadrel_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${QUADREL_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Labels and environment go on every discovered case from a script CTest
+  # reads after the discovered list (list values do not survive discovery).
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE "${script}"
+       "if(${name}_TESTS)\n"
+       "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\"\n"
+       "                       ENVIRONMENT \"${ARG_ENVIRONMENT}\")\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # quadrel_add_benchmark(<name> SOURCES a.cpp ... [LIBS t ...])

@@ -89,7 +89,7 @@ uint32_t SecondEngineMessage(const Msg3DRequest& request, Msg3DReply&)
     return gEngine->SetViewSnapshotMode(SNAPSHOT_MODE_ALONE);
 }
 
-uint32_t CameraStateMessage(const Msg3DRequest& request, Msg3DReply&)
+uint32_t CameraStateMessage(const Msg3DRequest& request, Msg3DReply& reply)
 {
     if (request.Cmd == ECC_CAMERA_GET) {
         gScene3D.reset();
@@ -98,7 +98,19 @@ uint32_t CameraStateMessage(const Msg3DRequest& request, Msg3DReply&)
         // read-out hands the 3D view over to the caller's GL camera.
         gEngine->LeaveSecondEngineViewMode();
     }
-    return gEngine->CameraState(request.Cmd);
+    VolumeEngine::CameraWords words;
+    const uint32_t status = gEngine->CameraState(request.Cmd, words);
+    if (status != ERR_OK) {
+        return status;
+    }
+    reply.Param0 = words.ZoomPercent;
+    if (request.Cmd == ECC_CAMERA_GET) {
+        reply.Param1 = words.OffsetX;
+        reply.Param2 = words.OffsetY;
+        // The caller reads the record before its next message.
+        reply.Ptr = const_cast<void*>(words.Record);
+    }
+    return status;
 }
 
 }  // namespace quadrel

@@ -8,6 +8,7 @@
 #include "engine/core/EngineLifecycle.h"
 #include "engine/core/RenderMessages.h"
 #include "engine/core/SettingMessages.h"
+#include "engine/core/ViewMessages.h"
 
 namespace quadrel {
 
@@ -120,6 +121,23 @@ constexpr uint32_t kBadIndex = ERR_BAD_INDEX;
 constexpr uint32_t kNothingDone = ERR_OK;
 constexpr MessageHandler kMissing = MissingObjectMessage;
 
+// Rows whose object arrives later answer ERR_NULL_OBJECT, through kMissing
+// or through their handler's presence check. Who brings each object:
+// - the second engine's cut mask: ECM_CUT_ATTACH to ECM_CUT_FREE,
+//   ECM_SECOND_ENGINE_LOAD, ECM_SECOND_ENGINE_LOAD_FULL, ECM_EXECUTE
+//   ECC_EXECUTE_MASKED_VIEW (second engine, Part 1.114);
+// - box extraction and export: ECM_FILE_EXPORT, ECM_EXTRACT_BOX_VOLUMES
+//   (Part 1.116);
+// - the measurement scene: ECM_SCENE_*, ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL,
+//   ECM_GET_IMAGE ECC_IMAGE_SCENE (Part 1.103);
+// - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
+//   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
+//   (Part 4.109);
+// - the orientation renderer (the GL-and-orientation work, which also widens
+//   its interface): ECM_GET_VISIBLE_SLICE_RANGE, ECM_RESET_VIEW,
+//   ECM_ORIENTATION_RENDER to ECM_ORIENTATION_SET_SIZE, ECM_GET_VIEW_VECTORS,
+//   ECM_SET_VIEW_VECTORS, ECM_CAMERA_STATE, ECM_EXECUTE
+//   ECC_EXECUTE_ORIENTATION, ECM_GET_IMAGE ECC_IMAGE_ORIENTATION.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     // Set-up, render pass and images
     AnyCmd(QUADREL_MESSAGE(ECM_CREATE_ENGINE), Nothing, CreateEngineMessage),
@@ -139,9 +157,11 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
                    SetViewSizeMessage),
              kViewSizeIdleSubCodes),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_RENDER_MODE), Engine, SetRenderModeMessage),
-    ByCmd(QUADREL_MESSAGE(ECM_GET_CROP_BOX), kCropBoxSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_SET_CROP_START), kAxisSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_SET_CROP_END), kAxisSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GET_CROP_BOX), kCropBoxSubCodes, kUnknown, Engine,
+          GetCropBoxMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_SET_CROP_START), kAxisSubCodes, kUnknown, Engine,
+          SetCropStartMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_SET_CROP_END), kAxisSubCodes, kUnknown, Engine, SetCropEndMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VIEW_ANGLE), kAxisSubCodes, kUnknown, Engine,
           SetViewAngleMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_MAGNIFICATION), Engine, SetMagnificationMessage),
@@ -177,12 +197,14 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_CUT_SET_MODE), kCutModeSubCodes, kUnknown, SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_CUT_FREE), SecondEngine, kMissing),
     // Resampling, filtering and the engine's OpenGL scene
-    ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_RESAMPLE), kResampleSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine,
+          VisibleRectMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_RESAMPLE), kResampleSubCodes, kUnknown, Engine, ResampleMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_FILTER_VOLUME), Engine, FilterVolumeMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_FREE_CARTESIAN_VOLUME), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_ROTATE_OBLIQUE), kAxisSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_SET_VCT_MODE), kVctSubCodes, kUnknown, Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_FREE_CARTESIAN_VOLUME), Engine, FreeCartesianVolumeMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_ROTATE_OBLIQUE), kAxisSubCodes, kUnknown, Engine,
+          RotateObliqueMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_SET_VCT_MODE), kVctSubCodes, kUnknown, Engine, SetVctModeMessage),
     // Measurement scene, 0x10000 to 0x20004
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CREATE), Nothing, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SELECT_ALGORITHM), Scene, kMissing),
@@ -227,22 +249,24 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GL_RELEASE_SCENE), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_GL_RELEASE_SCENE), Engine, ReleaseGlSceneMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_EXTRACT_BOX_VOLUMES), Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD), SecondEngine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_STATE), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_APPLY_PRESET), kPresetSubCodes, kBadIndex, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_VIEW_STATE), kViewStateSubCodes, kNothingDone, Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_STATE), Engine, GetViewStateMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_APPLY_PRESET), kPresetSubCodes, kBadIndex, Engine,
+          ApplyPresetMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_VIEW_STATE), kViewStateSubCodes, kNothingDone, Engine,
+          ViewStateMessage),
     // View, orientation and oblique contour, 0x100000 to 0x300000
     WithFailureCode(ByCmd(QUADREL_MESSAGE(ECM_IMPORT_VOLUME), kImportSubCodes, kUnknown, Engine,
                           ImportVolumeMessage),
                     ERR_LOAD_FAILED),
-    ByCmd(QUADREL_MESSAGE(ECM_FRAME_BLEND), kBlendSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_MM_PER_PIXEL), Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_FRAME_BLEND), kBlendSubCodes, kUnknown, Engine, FrameBlendMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_MM_PER_PIXEL), Engine, GetMmPerPixelMessage),
     ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CONTOUR_SLICES), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD_FULL), SecondEngine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_RESET_VIEW), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_RESET_VIEW), Engine, ResetViewMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_RENDER), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_SET_SELECT_PLANE), kSelectPlaneSubCodes, kBadIndex, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_ROTATE), Engine, kMissing),
@@ -250,28 +274,32 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
           kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_OH_EXIT), Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_TRANSLATE), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_SET_SIZE), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_VOXEL_SIZE_MM), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_REF_SIZE_MM), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SET_REF_SIZE_MM), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GET_LAST_SLICE), kAxisSubCodes, kNothingDone, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_OBLIQUE_CONTOUR), kContourSubCodes, kNothingDone, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_OBLIQUE_CONTOUR_CLEAR), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_OBLIQUE_MARKER_POS), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_SET_OBLIQUE_OFFSET), kOffsetSubCodes, kNothingDone, Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_SET_SIZE), Engine, OrientationSizeMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_VOXEL_SIZE_MM), Engine, GetVoxelSizeMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_REF_SIZE_MM), Engine, GetRefSizeMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SET_REF_SIZE_MM), Engine, SetRefSizeMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GET_LAST_SLICE), kAxisSubCodes, kNothingDone, Engine,
+          GetLastSliceMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_OBLIQUE_CONTOUR), kContourSubCodes, kNothingDone, Engine,
+          ObliqueContourMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_OBLIQUE_CONTOUR_CLEAR), Engine, ClearContourMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_OBLIQUE_MARKER_POS), Engine, ContourRangeMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_SET_OBLIQUE_OFFSET), kOffsetSubCodes, kNothingDone, Engine,
+          ContourOffsetMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_OBLIQUE_CONTOUR_4SAVE), Engine, SetContourRecordsMessage),
     ByCmd(QUADREL_MESSAGE(ECM_GET_OBLIQUE_CONTOUR_4LOAD), kContourLoadSubCodes, kNothingDone,
           Engine, GetContourRecordsMessage),
-    ByCmd(QUADREL_MESSAGE(ECM_UPDATE_TRANSFORM), kPlaneSubCodes, kNothingDone, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_MOVE_PLANE), kAxisSubCodes, kNothingDone, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_UPDATE_TRANSFORM), kPlaneSubCodes, kNothingDone, Engine,
+          UpdateTransformMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_MOVE_PLANE), kAxisSubCodes, kNothingDone, Engine, MovePlaneMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_VECTORS), Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_VIEW_VECTORS), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SET_INVERT), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_SET_INVERT), Engine, SetInvertMessage),
     ByCmd(QUADREL_MESSAGE(ECM_CAMERA_STATE), kCameraSubCodes, kNothingDone, Engine,
           CameraStateMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_SET_PARAM_BLOCK), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GET_PARAM_BLOCK), Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_CSI_MODE), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_SET_PARAM_BLOCK), Engine, SetParamBlockMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GET_PARAM_BLOCK), Engine, GetParamBlockMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_CSI_MODE), Engine, SlabModeMessage),
 }};
 
 #undef QUADREL_MESSAGE

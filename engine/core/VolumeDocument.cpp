@@ -438,11 +438,11 @@ void VolumeDocument::GetDimensions(int32_t* x, int32_t* y, int32_t* z) const
 
 uint32_t VolumeDocument::SetValueRange(int32_t low, int32_t high)
 {
-    valueLow_ = low;
-    valueHigh_ = high;
     if (low < 0 || high < 0 || high <= low) {
         return ERR_OUT_OF_RANGE;
     }
+    valueLow_ = low;
+    valueHigh_ = high;
     userInfo_.WriteDouble(USER_VALUE_LOW, static_cast<double>(low));
     userInfo_.WriteDouble(USER_VALUE_HIGH, static_cast<double>(high));
     return ERR_OK;
@@ -460,11 +460,11 @@ void VolumeDocument::GetValueRange(int32_t* low, int32_t* high) const
 
 uint32_t VolumeDocument::SetFactor(double factor)
 {
-    factor_ = factor;
     // Written as a range test that NaN fails.
     if (!(factor >= FactorMin && factor <= FactorMax)) {
         return ERR_OUT_OF_RANGE;
     }
+    factor_ = factor;
     return ERR_OK;
 }
 

@@ -121,14 +121,13 @@ public:
     // Extent nx, ny, nz in voxels, as set by ResetExtents.
     void GetDimensions(int32_t* x, int32_t* y, int32_t* z) const;
 
-    // Value window. Both values are stored even when refused; only an
-    // accepted window (0 <= low < high) is written to the user block.
-    // 1, 1111.
+    // Value window. Only an accepted window (0 <= low < high) is stored and
+    // written to the user block; a refused one changes nothing. 1, 1111.
     [[nodiscard]] uint32_t SetValueRange(int32_t low, int32_t high);
     void GetValueRange(int32_t* low, int32_t* high) const;
 
-    // Gamma factor of the grey map, valid 0.2 to 2.5. Stored even when
-    // refused. 1, 1111.
+    // Gamma factor of the grey map, valid 0.2 to 2.5; a refused one is not
+    // stored. 1, 1111.
     [[nodiscard]] uint32_t SetFactor(double factor);
     [[nodiscard]] double GetFactor() const;
 

@@ -49,21 +49,6 @@ uint32_t VolumeEngine::Exit()
     return ERR_OK;
 }
 
-// Rotation, zoom and translation act on the view geometry (missing for now).
-uint32_t VolumeEngine::RotateView(int32_t, double)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::SetZoomPercent(int32_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::TranslateView(int32_t, int32_t)
-{
-    return ERR_NULL_OBJECT;
-}
 
 uint32_t VolumeEngine::SetScanInfo(const uint8_t* block)
 {
@@ -221,14 +206,6 @@ uint32_t VolumeEngine::LoadFile(const char* path)
     return ERR_OK;
 }
 
-uint32_t VolumeEngine::SaveFile(const char* path, int32_t mode)
-{
-    if (!document_) {
-        return ERR_NULL_OBJECT;
-    }
-    return document_->Save(path, mode);
-}
-
 uint32_t VolumeEngine::ImportVolume(const char* path)
 {
     if (!document_) {
@@ -296,64 +273,14 @@ uint32_t VolumeEngine::GetContourPoints(uint8_t* destination) const
     return document_->GetRecords(destination);
 }
 
-uint32_t VolumeEngine::SetGrayWindow(int32_t low, int32_t high)
-{
-    if (!document_) {
-        return ERR_NULL_OBJECT;
-    }
-    if (low < 0 || high > 255) {
-        return ERR_OUT_OF_RANGE;
-    }
-    grayLow_ = low;
-    grayHigh_ = high;
-    return document_->SetValueRange(low, high);
-}
-
-// Gamma, render mode, image mix and thresholds reach the renderer; their
-// messages are wired with the rest of the catalogue.
-uint32_t VolumeEngine::SetGamma(double)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::SetRenderMode(uint16_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::SetImageMix(int32_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::SetThresholds(int32_t, int32_t)
-{
-    return ERR_NULL_OBJECT;
-}
-
-// The mapped rotation and the camera state need the view geometry, the
-// snapshot mode and the box volumes the renderer (all missing for now).
-uint32_t VolumeEngine::RotateViewMapped(bool, int32_t, double)
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::SetViewSnapshotMode(uint16_t)
-{
-    return ERR_NULL_OBJECT;
-}
 
 void VolumeEngine::LeaveSecondEngineViewMode()
 {
     viewSnapshotMode_ = SNAPSHOT_MODE_ALONE;
 }
 
+// The box volumes arrive with the box extraction.
 uint32_t VolumeEngine::ReleaseBoxVolumes()
-{
-    return ERR_NULL_OBJECT;
-}
-
-uint32_t VolumeEngine::CameraState(uint32_t)
 {
     return ERR_NULL_OBJECT;
 }

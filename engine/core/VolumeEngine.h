@@ -33,6 +33,7 @@ class ViewGeometry;
 class VolumeDocument;
 class VolumeFilter;
 class VolumeRendererBase;
+struct VisibleRect;
 
 // The two angle tables of an acquisition-grid volume, by the kind codes the
 // engine's angle-table query uses.
@@ -102,6 +103,17 @@ public:
     // The cut images of plane 70-72 along the cut line (acquisition
     // geometries 0, 1 and 4 only).
     [[nodiscard]] uint32_t RenderCutPlane(int16_t plane, int32_t argument);
+    // Needs the document, renderer, gray map and view geometry, and a
+    // precomputed-sampling volume (else ERR_BAD_INDEX): the plane's matrix
+    // (built with the flag) goes to the renderer, which builds the plane's
+    // sample map at the slice centre.
+    [[nodiscard]] uint32_t ResamplePlane(int32_t plane, bool build);
+    // The same preconditions: the 3D view matrix, render bounds and crop box
+    // go to the renderer, which builds the volume sample map (again when the
+    // view changed since the last build).
+    [[nodiscard]] uint32_t BuildCartesianVolume();
+    // Needs the renderer: frees its sample maps.
+    [[nodiscard]] uint32_t FreeCartesianVolume();
     // Copies renderer image 70-81 into destination at its clamped display
     // size (VolumeRendererBase::GetPlaneImage).
     [[nodiscard]] uint32_t GetImage(int16_t id, int32_t parameter, uint8_t* destination);
@@ -152,8 +164,11 @@ public:
     // nothing changes. Needs the document.
     [[nodiscard]] uint32_t LoadFile(const char* path);
     // Writes the document as a chunked file in save mode 30 to 33
-    // (VolumeDocument::Save); the user blocks are written as they stand.
-    // Needs the document.
+    // (VolumeDocument::Save). Once a view geometry exists the user block first
+    // takes the saved view record from snapshot slot 2 (the current view,
+    // unless the second engine holds the view in SNAPSHOT_MODE_SECOND); before
+    // any preparation the user blocks are written as they stand. Needs the
+    // document.
     [[nodiscard]] uint32_t SaveFile(const char* path, int32_t mode);
     // The lighter loader (VolumeDocument::ImportSlices). Needs the document.
     [[nodiscard]] uint32_t ImportVolume(const char* path);
@@ -183,23 +198,113 @@ public:
     [[nodiscard]] uint32_t SetRenderMode(uint16_t mode);
     [[nodiscard]] uint32_t SetImageMix(int32_t percent);
     [[nodiscard]] uint32_t SetThresholds(int32_t sampleThreshold, int32_t upperValue);
+    // Needs the renderer; 0 or 1, else ERR_OUT_OF_RANGE.
+    [[nodiscard]] uint32_t SetInvert(int32_t flag);
+    // Needs the renderer. The slab flag (plane renders through the slab
+    // slots) := flag != 0; the renderer's slab spacing := tenths x 0.1.
+    [[nodiscard]] uint32_t SetSlabParams(int32_t flag, int32_t spacingTenths, int32_t subMode);
     // View size of plane 70 to 73 in pixels.
     [[nodiscard]] uint32_t SetViewSize(int32_t plane, int32_t width, int32_t height);
 
+    // ---- Frame recording and blending (the renderer's) ----
+    // Needs the renderer and the document. The document's picture counts
+    // (count, kind), its grey frame tables (and colour ones for kind 2) as
+    // the blend tables, then the blend state (count, kind, turn). A count
+    // outside 0..PICTURE_TABLE_ENTRIES answers ERR_OUT_OF_RANGE first.
+    [[nodiscard]] uint32_t SetFrameBlend(int32_t count, int32_t kind, int32_t turn);
+    [[nodiscard]] uint32_t SetBlendFrameIndex(int32_t index);
+    [[nodiscard]] uint32_t BlendGreyFrames(int32_t index, int32_t percent, uint8_t* destination);
+    [[nodiscard]] uint32_t BlendColorFrames(int32_t index, int32_t percent, uint8_t* destination);
+    [[nodiscard]] uint32_t ResetBlendWeight();
+
+    // ---- Cut line on plane A (the renderer's) ----
+    [[nodiscard]] uint32_t ContourStart(int32_t x, int32_t y, uint16_t mode);
+    [[nodiscard]] uint32_t ContourExtend(int32_t x, int32_t y);
+    [[nodiscard]] uint32_t ContourFinish(int32_t x, int32_t y);
+    [[nodiscard]] uint32_t GetContourRange(int32_t& first, int32_t& last) const;
+    [[nodiscard]] uint32_t SetContourOffset1(int32_t dx);
+    [[nodiscard]] uint32_t SetContourOffset2(int32_t dy);
+    [[nodiscard]] uint32_t ClearContour();
+
     // ---- View geometry, snapshots and camera ----
+    // Crop box corners, axis 0-2 (else ERR_BAD_INDEX); a negative coordinate
+    // is refused with ERR_OUT_OF_RANGE. Stored in the engine, the document
+    // and the view geometry; the document's status.
+    [[nodiscard]] uint32_t SetCropStart(int32_t axis, int32_t value);
+    [[nodiscard]] uint32_t SetCropEnd(int32_t axis, int32_t value);
+    // One coordinate of a corner, refreshed from the document.
+    [[nodiscard]] uint32_t GetCropStart(int32_t axis, int32_t& value);
+    [[nodiscard]] uint32_t GetCropEnd(int32_t axis, int32_t& value);
+    // Preset 100-105; preset index 2, 5, 3, 0, 1, 4. Other codes: the
+    // snapshot flag is still cleared, then ERR_BAD_INDEX.
+    [[nodiscard]] uint32_t ApplyPreset(int16_t code);
+    // Needs the view geometry and the orientation renderer: the 3D mode, the
+    // view geometry's rotation reset, zoom and camera zoom 1.0.
+    [[nodiscard]] uint32_t ResetView(int32_t mode3d);
+    // Needs the renderer and the view geometry: the part of view 70-73 the
+    // crop box covers (extents second corner - first + 1) into destination.
+    [[nodiscard]] uint32_t ComputeVisibleRect(int32_t viewCode, VisibleRect* destination);
+    // The last slice index of plane 70-72 into destination.
+    [[nodiscard]] uint32_t GetLastSlice(int32_t plane, int32_t* destination) const;
+    // Moves the section centre in plane 70-72 (hundredths of a pixel).
+    [[nodiscard]] uint32_t MovePlane(int32_t plane, int32_t du, int32_t dv, int32_t noRecord);
+    // Turns the oblique frame about its axis 0, 1 or 2.
+    [[nodiscard]] uint32_t RotateOblique(int32_t axis, double degrees);
+    // The view geometry's 56-byte state record into destination.
+    [[nodiscard]] uint32_t GetViewState(uint8_t* destination) const;
+    // Millimetres per pixel of plane A: largest extent / larger side of plane
+    // A x voxel size x inverse zoom. ERR_BAD_SIZE while plane A has no size.
+    [[nodiscard]] uint32_t GetMmPerPixel(double* destination) const;
+    // The voxel size x 1000.
+    [[nodiscard]] uint32_t GetPixelSpacingMicrons(double* destination) const;
+    // Largest extent / 256 x voxel size x 1000.
+    [[nodiscard]] uint32_t GetRefSizeMm(double* destination) const;
+    // The view geometry's reference size := largest extent x voxel size /
+    // size x 1000; ERR_OUT_OF_RANGE for a size that is not finite and above 0.
+    [[nodiscard]] uint32_t SetRefSizeMm(double size);
+    // The orientation image's size; needs the orientation renderer.
+    [[nodiscard]] uint32_t SetOrientationSize(int32_t width, int32_t height);
+    // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene; ERR_OK.
+    [[nodiscard]] uint32_t SetVctMode(int16_t mode);
+    // Deletes the GL scene, if any; ERR_OK.
+    [[nodiscard]] uint32_t DeleteGlScene();
     // Rotation routed from a second engine's view: with the mapped flag the
     // angle and axis follow the source volume's grid and slice extraction.
     [[nodiscard]] uint32_t RotateViewMapped(bool mapped, int32_t axis, double degrees);
-    // SNAPSHOT_MODE_SECOND saves the view into snapshot slot 2 for the time
-    // of the second engine; SNAPSHOT_MODE_ALONE restores it.
+    // Saves the view into snapshot slot 2 with toSecondSlot, else into slot
+    // 0 or 1 (slot 0 for 2 and above); ERR_OUT_OF_RANGE for a negative slot.
+    [[nodiscard]] uint32_t SaveViewSnapshot(int16_t slot, bool toSecondSlot);
+    // Restores slot 0 or 1, or slot 2 with fromSecondSlot (else
+    // ERR_OUT_OF_RANGE): the plane renders then use its matrices until the
+    // next rotation, zoom, pan, crop or preset change.
+    [[nodiscard]] uint32_t RestoreViewSnapshot(int16_t slot, bool fromSecondSlot);
+    // Needs the renderer. SNAPSHOT_MODE_SECOND saves the view into snapshot
+    // slot 2 for the time of the second engine; SNAPSHOT_MODE_ALONE restores
+    // it. Other modes ERR_BAD_INDEX.
     [[nodiscard]] uint32_t SetViewSnapshotMode(uint16_t mode);
     // Back to SNAPSHOT_MODE_ALONE without restoring slot 2: the second
     // engine ended with the camera read-out.
     void LeaveSecondEngineViewMode();
     // The renderer frees the box volumes it handed to the second engine.
     [[nodiscard]] uint32_t ReleaseBoxVolumes();
-    // ECC_CAMERA_GET or ECC_CAMERA_CAPTURE.
-    [[nodiscard]] uint32_t CameraState(uint32_t subCode);
+    // The camera words of ECM_CAMERA_STATE: zoom percent and the two
+    // offsets (centre move x 100), and the address of the camera record.
+    struct CameraWords {
+        int32_t ZoomPercent = 0;
+        int32_t OffsetX = 0;
+        int32_t OffsetY = 0;
+        const void* Record = nullptr;
+    };
+    // Needs the view geometry and the orientation renderer. ECC_CAMERA_GET:
+    // the camera words, 3D mode VIEW3D_MODE_CAMERA_READ, the GL scene
+    // deleted. ECC_CAMERA_CAPTURE: the camera takes the view geometry's
+    // orientation, centre move and zoom; 3D mode VIEW3D_MODE_CAMERA_PENDING.
+    // Other sub-codes ERR_UNKNOWN_MESSAGE.
+    [[nodiscard]] uint32_t CameraState(uint32_t subCode, CameraWords& words);
+    // The 32-byte engine rotation record as eight 32-bit words, out or in;
+    // ERR_NULL_OBJECT for null.
+    [[nodiscard]] uint32_t GetParamBlock(int32_t* destination) const;
+    [[nodiscard]] uint32_t SetParamBlock(const int32_t* source);
 
     // ---- Observers ----
     [[nodiscard]] VolumeDocument* Document() const;
@@ -244,6 +349,16 @@ private:
     void RotateByCentreAngle();
     void RestoreSavedView();
     [[nodiscard]] bool IsAcquisitionGrid() const;
+    // A rotation, zoom, pan, crop or preset change: the next render builds
+    // fresh matrices instead of a restored snapshot's.
+    void MarkViewChanged();
+    // Slot 2's view as the saved view record of the user blocks.
+    void WriteSavedView();
+    [[nodiscard]] uint32_t SetCropCorner(std::array<int32_t, 3>& corner, bool start, int32_t axis,
+                                         int32_t value);
+    [[nodiscard]] uint32_t GetCropCorner(bool start, int32_t axis, int32_t& value);
+    // The largest of the header's three Cartesian extents.
+    [[nodiscard]] double LargestExtent() const;
 
     // ---- Render pass helpers ----
     // The view geometry builds the view's matrix into a scratch matrix.
@@ -251,6 +366,8 @@ private:
     [[nodiscard]] uint32_t ExecutePlane(size_t index, bool build, uint16_t slice);
     [[nodiscard]] uint32_t HandPlaneInputs();
     [[nodiscard]] uint32_t HandViewInputs();
+    // The 3D view's render bounds and the crop box to the renderer.
+    void HandRenderBox();
     [[nodiscard]] ViewMatrix SnapshotMatrix(size_t index) const;
     // The bytes of voxel buffer `number` the engine may read from `voxels`:
     // the volume byte size, or less when the document owns a shorter buffer.
@@ -264,7 +381,9 @@ private:
         std::array<Transform3D, 4> Transforms;
         std::array<Transform3D, 4> Companions;
         std::array<uint8_t, 56> ViewState{};
-        std::array<std::array<double, 3>, 3> Frames{};
+        // The frames at rest until the orientation renderer hands its own.
+        std::array<std::array<double, 3>, 3> Frames{
+            {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
         std::array<double, 3> VectorA{};
         std::array<double, 3> VectorB{};
     };

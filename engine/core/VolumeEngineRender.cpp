@@ -1,7 +1,6 @@
 // VolumeEngine: the render pass (section planes, 3D view, mapped and cut
 // renders), the image read-back and the view sizes.
 
-#include "engine/core/GrayMap.h"
 #include "engine/core/GreyChannelRenderer.h"
 #include "engine/core/MappedSamplingRenderer.h"
 #include "engine/core/VolumeDocument.h"
@@ -160,6 +159,14 @@ const VolumeEngine::PlaneInputs& VolumeEngine::LastPlaneInputs(size_t index) con
     return lastPlaneInputs_[index % lastPlaneInputs_.size()];
 }
 
+void VolumeEngine::HandRenderBox()
+{
+    const std::array<int32_t, 6> bounds = viewGeometry_->GetRenderBounds(kVolumeView);
+    renderer_->SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
+    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0], cropEnd_[1],
+                              cropEnd_[2]);
+}
+
 uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
 {
     if (!renderer_ || !grayMap_ || !viewGeometry_) {
@@ -182,10 +189,7 @@ uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
     if (status != ERR_OK) {
         return status;
     }
-    const std::array<int32_t, 6> bounds = viewGeometry_->GetRenderBounds(kVolumeView);
-    renderer_->SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
-    renderer_->ResetRenderBox(cropStart_[0], cropStart_[1], cropStart_[2], cropEnd_[0], cropEnd_[1],
-                              cropEnd_[2]);
+    HandRenderBox();
     if (dataCode_ == DATA_CODE_GREY) {
         return renderer_->RenderView(flags);
     }
@@ -260,6 +264,71 @@ uint32_t VolumeEngine::RenderMappedView(uint16_t mode)
     return mapped != nullptr ? mapped->RenderMappedView(1) : ERR_BAD_INDEX;
 }
 
+uint32_t VolumeEngine::ResamplePlane(int32_t plane, bool build)
+{
+    if (!document_ || !renderer_ || !grayMap_ || !viewGeometry_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
+        return ERR_BAD_INDEX;
+    }
+    if (plane < kPlaneA || plane > kPlaneC) {
+        return ERR_BAD_INDEX;
+    }
+    firstPrepare_ = false;
+    ViewMatrix matrix{};
+    uint32_t status =
+        viewGeometry_->BuildViewMatrix(build ? 1 : 0, static_cast<int16_t>(plane), matrix);
+    if (status == ERR_OK) {
+        status = renderer_->SetTransform(matrix);
+    }
+    double centre = 0.0;
+    if (status == ERR_OK) {
+        status = viewGeometry_->GetSliceCentre(plane, centre);
+    }
+    if (status != ERR_OK) {
+        return status;
+    }
+    return renderer_->BuildPlaneSampleMap(static_cast<int16_t>(plane), static_cast<float>(centre));
+}
+
+uint32_t VolumeEngine::BuildCartesianVolume()
+{
+    if (!document_ || !renderer_ || !grayMap_ || !viewGeometry_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
+        return ERR_BAD_INDEX;
+    }
+    uint32_t status = viewGeometry_->SetBoxMin(cropStart_[0], cropStart_[1], cropStart_[2]);
+    if (status == ERR_OK) {
+        status = viewGeometry_->SetBoxMax(cropEnd_[0], cropEnd_[1], cropEnd_[2]);
+    }
+    ViewMatrix matrix{};
+    if (status == ERR_OK) {
+        status = viewGeometry_->BuildViewMatrix(0, kVolumeView, matrix);
+    }
+    if (status == ERR_OK) {
+        status = renderer_->SetTransform(matrix);
+    }
+    if (status != ERR_OK) {
+        return status;
+    }
+    HandRenderBox();
+    status = renderer_->BuildVolumeSampleMap(viewChanged_ ? 1 : 0);
+    viewChanged_ = false;
+    return status;
+}
+
+uint32_t VolumeEngine::FreeCartesianVolume()
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    renderer_->FreeSampleMaps();
+    return ERR_OK;
+}
+
 uint32_t VolumeEngine::RenderCutPlane(int16_t plane, int32_t argument)
 {
     if (!renderer_ || !viewGeometry_) {
@@ -321,22 +390,6 @@ uint32_t VolumeEngine::SetViewSize(int32_t plane, int32_t width, int32_t height)
     }
     return renderer_->SetPlaneImageSize(static_cast<int16_t>(plane), clampedWidth, clampedHeight,
                                         clampedWidth, clampedHeight);
-}
-
-uint32_t VolumeEngine::RebuildGrayTables()
-{
-    if (!document_ || !grayMap_ || !renderer_) {
-        return ERR_NULL_OBJECT;
-    }
-    document_->GetValueRange(&grayLow_, &grayHigh_);
-    grayMap_->Build(grayLow_, grayHigh_, 0.0, 1.0, gamma_);
-    const uint32_t status = renderer_->SetOpacityCurve(grayMap_.get(), 0.0, 1.0);
-    if (status != ERR_OK) {
-        return status;
-    }
-    static_cast<void>(renderer_->SetColorOpacityRange(grayLow_, grayHigh_));
-    static_cast<void>(renderer_->SetColorExponent(gamma_));
-    return ERR_OK;
 }
 
 }  // namespace quadrel

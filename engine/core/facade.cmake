@@ -3,10 +3,13 @@
 quadrel_add_module(quadrel_core KIND STATIC
   CLASSES VolumeEngine SecondVolumeEngine EngineGlobals AxisRemap MessageCatalogue
           EngineDispatcher EngineLifecycle SettingMessages DocumentMessages CommonMessages
+          ViewMessages
           RenderMessages RendererFactory OrientationRendererMaker AcquisitionHeaderCheck
           SavedViewRecord
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEnginePrepare.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineRender.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineSettings.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/VolumeEngineSnapshots.cpp
   DEPENDS quadrel_document quadrel_util quadrel_maths quadrel_exceptions quadrel_measure
           quadrel_render quadrel_render_geometry quadrel_glview)
 

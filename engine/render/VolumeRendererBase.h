@@ -35,6 +35,7 @@
 
 #include "engine/core/GrayMap.h"
 #include "engine/core/ViewMatrix.h"
+#include "engine/render/CutLine.h"
 #include "engine/render/FrameBlendState.h"
 #include "engine/render/SampleMapEntry.h"
 #include "engine/render/SampleMapStorage.h"
@@ -219,6 +220,22 @@ public:
     // Non-zero makes the plane slots write 255 - value into the grey channel.
     void SetPlaneInvert(int32_t flag) { planeInvert_ = flag; }
 
+    // The cut line on plane A's image. Points outside the image answer
+    // ERR_OUT_OF_RANGE and leave the line unchanged; ERR_BAD_SIZE while plane
+    // A has no image. Begin takes CutLine::kStraight or kFreeHand (else
+    // ERR_BAD_INDEX); Finish is the release, Extend the free-hand move.
+    [[nodiscard]] uint32_t BeginCutLine(int32_t x, int32_t y, uint16_t mode);
+    [[nodiscard]] uint32_t ExtendCutLine(int32_t x, int32_t y);
+    [[nodiscard]] uint32_t FinishCutLine(int32_t x, int32_t y);
+    [[nodiscard]] uint32_t DrawCutSegment(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void GetCutLineRange(int32_t* first, int32_t* last) const;
+    [[nodiscard]] uint32_t ShiftCutLineX(int32_t dx);
+    [[nodiscard]] uint32_t ShiftCutLineY(int32_t dy);
+    // Frees both cut images and the points; the next image sizing makes the
+    // images again.
+    void ClearCutLine();
+    [[nodiscard]] const CutLine& Cut() const { return cutLine_; }
+
     // The first two box volumes (slot 13's output). 1; 1108 when either is missing
     // or an out pointer is null.
     [[nodiscard]] uint32_t GetBoxVolumes(uint8_t** first, uint8_t** second) const;
@@ -379,6 +396,9 @@ private:
         int16_t sample;
         int16_t line;
         int16_t frame;
+        // False for a probe point between the frame axis and the fan apex
+        // (reduced radius r1 <= 0), where the formulas would mirror the fan.
+        bool beyondApex = true;
     };
 
     [[nodiscard]] uint32_t InitAcquisition(const uint8_t* header, const double* lineAngles,
@@ -397,8 +417,9 @@ private:
     [[nodiscard]] uint32_t FillPlaneSampleMap(int16_t planeId, float depth, bool geometry0);
     [[nodiscard]] AcquisitionPosition MapPoint(float p0, float p1, float p2, bool geometry0,
                                                float halfLineSpan) const;
-    // Entry inside when p2 >= 0, 0 <= frame < frameLimit, 0 <= line < L - 1 and
-    // 0 <= sample < S - 1; outside entries get only their flag (0) written.
+    // Entry inside when the point lies beyond the apex, p2 >= 0, 0 <= frame <
+    // frameLimit, 0 <= line < L - 1 and 0 <= sample < S - 1; outside entries get
+    // only their flag (0) written.
     void WriteEntry(SampleMapEntry& entry, const AcquisitionPosition& position,
                     int32_t frameLimit) const;
     [[nodiscard]] uint32_t CopyView(const uint8_t* image, const PlaneGeometry& plane,
@@ -479,6 +500,7 @@ private:
     std::array<std::unique_ptr<uint8_t[]>, kImageSlots> images_;
     std::array<std::unique_ptr<uint8_t[]>, 2> cutImages_;
     int16_t cutPlaneId_ = 0;
+    CutLine cutLine_;
 
     int32_t previewCode_ = 0;
     int32_t planeInvert_ = 0;

@@ -216,7 +216,7 @@ VolumeRendererBase::AcquisitionPosition VolumeRendererBase::MapPoint(float p0, f
     const float sample = geometryCode_ == 1 ? (distance - radius1_) * 16.0f
                                             : distance * (r1 - radius1_) * reciprocal * 16.0f;
     const float lineSlope = p0 * reciprocal * 1024.0f;
-    return {p2, CvttSat16(sample), CvttSat16(lineSlope), CvttSat16(frameSlope)};
+    return {p2, CvttSat16(sample), CvttSat16(lineSlope), CvttSat16(frameSlope), r1 > 0.0f};
 }
 
 void VolumeRendererBase::WriteEntry(SampleMapEntry& entry, const AcquisitionPosition& position,
@@ -227,7 +227,7 @@ void VolumeRendererBase::WriteEntry(SampleMapEntry& entry, const AcquisitionPosi
     const int32_t line = lineIndex >> 4;
     const int32_t frame = frameIndex >> 4;
     const int32_t sample = position.sample >> 4;
-    const bool inside = position.p2 >= 0.0f && frame >= 0 && frame < frameLimit && line >= 0 &&
+    const bool inside = position.beyondApex && position.p2 >= 0.0f && frame >= 0 && frame < frameLimit && line >= 0 &&
                         line < lineCount_ - 1 && sample >= 0 && sample < samplesPerLine_ - 1;
     if (!inside) {
         entry.flag = 0;

@@ -8,4 +8,6 @@ quadrel_add_module(quadrel_render KIND STATIC
           CartesianRenderer51 CartesianRenderer52
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseImages.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseSampleMaps.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseCutLine.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/CutLine.cpp
   DEPENDS quadrel_maths quadrel_document)

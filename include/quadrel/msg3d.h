@@ -338,9 +338,11 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_SET_REF_SIZE_MM 0x132000u
 #define ECM_GET_LAST_SLICE 0x133000u
 #define ECM_OBLIQUE_CONTOUR 0x140000u
-#define ECC_CONTOUR_START 0x00u
+#define ECC_CONTOUR_START 0x00u /* P0 x, P1 y, w(P2) CUT_LINE_STRAIGHT or CUT_LINE_FREEHAND */
 #define ECC_CONTOUR_EXTEND 0x10u
 #define ECC_CONTOUR_FINISH 0x20u
+#define CUT_LINE_STRAIGHT 110
+#define CUT_LINE_FREEHAND 111
 #define ECM_OBLIQUE_CONTOUR_CLEAR 0x141000u
 #define ECM_GET_OBLIQUE_MARKER_POS 0x142000u
 #define ECM_SET_OBLIQUE_OFFSET 0x143000u
@@ -355,11 +357,14 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_GET_VIEW_VECTORS 0x170000u
 #define ECM_SET_VIEW_VECTORS 0x180000u
 #define ECM_SET_INVERT 0x190000u
+/* ECC_CAMERA_GET: reply P0 camera zoom percent, P1 and P2 the two camera
+ * offsets (centre move x 100), reply.Ptr := the engine's camera record, valid
+ * until the next engine message. ECC_CAMERA_CAPTURE: reply P0 zoom percent. */
 #define ECM_CAMERA_STATE 0x200000u
 #define ECC_CAMERA_GET 0x00u
 #define ECC_CAMERA_CAPTURE 0x10u
-#define ECM_SET_PARAM_BLOCK 0x210000u
-#define ECM_GET_PARAM_BLOCK 0x220000u
+#define ECM_SET_PARAM_BLOCK 0x210000u /* Ptr: PARAM_BLOCK_WORDS int32 (the engine rotation) */
+#define ECM_GET_PARAM_BLOCK 0x220000u /* reply.Ptr: PARAM_BLOCK_WORDS int32 */
 #define ECM_CSI_MODE 0x300000u
 
 #define QUADREL_MESSAGE_COUNT 127

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/render/geometry/Geometry0Mapping.h"
+#include "engine/render/geometry/AcquisitionCell.h"
 
 namespace quadrel {
 
@@ -91,6 +91,18 @@ struct ThresholdedColorChannels {
                                               const MappedGroup4& group, size_t lane)
     {
         return WithGrey(SampleSecond(mapping, voxels, group, lane), mapping, voxels, group, lane);
+    }
+};
+
+// The colour channel without the threshold (the cut images of geometries 1 and
+// 4 show every colour value).
+struct UnthresholdedColorChannels : ThresholdedColorChannels {
+    template <typename Mapping>
+    [[nodiscard]] static ChannelValues Sample(const Mapping& mapping, const VoxelInputs& voxels,
+                                              const MappedGroup4& group, size_t lane)
+    {
+        return {mapping.Fetch(voxels.grey, group, lane), mapping.Fetch(voxels.color, group, lane),
+                0};
     }
 };
 

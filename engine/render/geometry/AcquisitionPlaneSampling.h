@@ -123,6 +123,10 @@ inline constexpr CutRoles kCutRolesA{1, 0, 2, false};
 inline constexpr CutRoles kCutRolesB{0, 1, 2, false};
 inline constexpr CutRoles kCutRolesC{2, 0, 1, true};
 
+// How far down the cut rows a flagged point is averaged with the row before it:
+// rows 1 .. width - 2, or every row from 1 on.
+enum class CutSmoothing : uint8_t { WithinWidth, Unbounded };
+
 // The cut plane of a plane image of image.width x image.height: clears the pair
 // (the second image only when the channels have one), then writes one row per
 // visited point that lies inside the image after shifting, from row
@@ -131,7 +135,7 @@ inline constexpr CutRoles kCutRolesC{2, 0, 1, true};
 template <typename Channels, typename Mapping>
 void SampleCutPlane(const Mapping& mapping, const VoxelInputs& voxels, const ViewMatrix& matrix,
                     const CutRoles& roles, const CutLineView& line, bool invert,
-                    const ImagePair& image)
+                    const ImagePair& image, CutSmoothing smoothing = CutSmoothing::WithinWidth)
 {
     if (image.width <= 0 || image.height <= 0) {
         return;
@@ -167,8 +171,9 @@ void SampleCutPlane(const Mapping& mapping, const VoxelInputs& voxels, const Vie
         if (row >= image.height) {
             continue;
         }
-        const bool averaged = point.flag == 1 && k > 0 && k < image.width - 1 &&
-                              row + 1 < image.height;
+        const bool averaged =
+            point.flag == 1 && k > 0 &&
+            (smoothing == CutSmoothing::Unbounded || k < image.width - 1) && row + 1 < image.height;
         const double yCoordinate = roles.yFlipped ? static_cast<double>(image.height - 1 - y)
                                                   : static_cast<double>(y);
         const Vec3f start = RunStart(columns.column[3])

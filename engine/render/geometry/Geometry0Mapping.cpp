@@ -43,17 +43,9 @@ void Coordinates(const Point4& p, float half, float r1, float r2, Coordinates4& 
     const __m128 q0 = _mm_div_ps(_mm_set1_ps(1.0f), z);
     const __m128 q = _mm_sub_ps(_mm_add_ps(q0, q0), _mm_mul_ps(_mm_mul_ps(z, q0), q0));
     const __m128 tangent = _mm_mul_ps(_mm_mul_ps(y, q), _mm_set1_ps(1024.0f));
-    const __m128i sl = _mm_packs_epi32(_mm_cvttps_epi32(sample), _mm_cvttps_epi32(line));
-    const __m128i tt = _mm_packs_epi32(_mm_cvttps_epi32(tangent), _mm_cvttps_epi32(tangent));
-    alignas(16) std::array<int16_t, 8> low{};
-    alignas(16) std::array<int16_t, 8> high{};
-    _mm_store_si128(reinterpret_cast<__m128i*>(low.data()), sl);
-    _mm_store_si128(reinterpret_cast<__m128i*>(high.data()), tt);
-    for (size_t i = 0; i < 4; ++i) {
-        out.sample[i] = low[i];
-        out.line[i] = low[4 + i];
-        out.tangent[i] = high[i];
-    }
+    CvttSat16Lanes(sample, line, out.sample, out.line);
+    std::array<int16_t, 4> unused{};
+    CvttSat16Lanes(tangent, tangent, out.tangent, unused);
 }
 #else
 void Coordinates(const Point4& p, float half, float r1, float r2, Coordinates4& out)
@@ -70,15 +62,14 @@ void Coordinates(const Point4& p, float half, float r1, float r2, Coordinates4& 
 }  // namespace
 
 Geometry0Mapping::Geometry0Mapping(const Geometry0Constants& constants)
-    : halfLineSpan_(constants.halfLineSpan),
+    : AcquisitionCell(constants.sampleCount, constants.frameStride),
+      halfLineSpan_(constants.halfLineSpan),
       lineBound_(LineBound(constants.modelExtent)),
       lastFrame_(constants.frameCount - 1),
       lastLine_(constants.lineCount - 1),
       lastSample_(constants.sampleCount - 1),
       radialOffset1_(constants.radialOffset1),
       radialOffset2_(constants.radialOffset2),
-      lineStep_(constants.sampleCount),
-      frameStride_(constants.frameStride),
       lineLookup_(constants.lineLookup),
       frameLookup_(constants.frameLookup)
 {

@@ -17,19 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/render/NumericsToolkit.h"
+#include "engine/render/geometry/AcquisitionCell.h"
 #include "engine/render/geometry/RunStepper.h"
 
 namespace quadrel {
-
-// The mapping of one group of four points.
-struct MappedGroup4 {
-    std::array<bool, 4> inside{};
-    std::array<int64_t, 4> offset{};
-    std::array<int32_t, 4> lineWeight{};
-    std::array<int32_t, 4> sampleWeight{};
-    std::array<int32_t, 4> frameWeight{};
-};
 
 // What the mapping reads of the acquisition, fixed for one sampling call.
 struct Geometry0Constants {
@@ -48,24 +39,11 @@ struct Geometry0Constants {
     const uint16_t* frameLookup = nullptr;
 };
 
-class Geometry0Mapping {
+class Geometry0Mapping : public AcquisitionCell {
 public:
     explicit Geometry0Mapping(const Geometry0Constants& constants);
 
     void MapGroup4(const Point4& points, MappedGroup4& out) const;
-
-    // Trilinear fetch of lane `lane` from a byte volume of the acquisition layout.
-    [[nodiscard]] int32_t Fetch(const uint8_t* volume, const MappedGroup4& group, size_t lane) const
-    {
-        const uint8_t* base = volume + group.offset[lane];
-#if defined(__SSE2__)
-        return TrilinearFetch4Lanes(base, lineStep_, frameStride_, group.lineWeight[lane],
-                                    group.sampleWeight[lane], group.frameWeight[lane]);
-#else
-        return TrilinearFetch4(base, lineStep_, 1, frameStride_, group.lineWeight[lane],
-                               group.sampleWeight[lane], group.frameWeight[lane]);
-#endif
-    }
 
 private:
     float halfLineSpan_;
@@ -75,8 +53,6 @@ private:
     int32_t lastSample_;
     float radialOffset1_;
     float radialOffset2_;
-    ptrdiff_t lineStep_;
-    ptrdiff_t frameStride_;
     const uint16_t* lineLookup_;
     const uint16_t* frameLookup_;
 };

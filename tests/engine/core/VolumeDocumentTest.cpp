@@ -753,9 +753,9 @@ TEST(VolumeDocumentTest, FailedResetExtentsLeavesTheUserBlock)
     EXPECT_EQ(UserBlockOf(document), user);
 }
 
-// Both values are stored first; low or high below 0, or high not above low,
-// is refused and the user block keeps its window.
-TEST(VolumeDocumentTest, SetValueRangeKeepsRefusedValues)
+// Low or high below 0, or high not above low, is refused; the document and
+// the user block keep their window.
+TEST(VolumeDocumentTest, SetValueRangeRefusesBadWindows)
 {
     struct Case {
         int32_t Low;
@@ -779,15 +779,18 @@ TEST(VolumeDocumentTest, SetValueRangeKeepsRefusedValues)
         const std::vector<uint8_t> user =
             MakeBlock(USER_INFO_BLOCK_BYTES, {{USER_VALUE_LOW, 77}, {USER_VALUE_HIGH, 88}});
         ASSERT_EQ(document.SetUserInfo(user.data()), ERR_OK);
+        const std::array<int32_t, 2> before = ValueRangeOf(document);
         EXPECT_EQ(document.SetValueRange(c.Low, c.High), c.Result);
-        EXPECT_EQ(ValueRangeOf(document), (std::array<int32_t, 2>{c.Low, c.High}));
+        EXPECT_EQ(ValueRangeOf(document), c.Result == ERR_OK
+                                              ? (std::array<int32_t, 2>{c.Low, c.High})
+                                              : before);
         const std::vector<uint8_t> after = UserBlockOf(document);
         EXPECT_EQ(FieldOf(after, USER_VALUE_LOW), c.UserWindow[0]);
         EXPECT_EQ(FieldOf(after, USER_VALUE_HIGH), c.UserWindow[1]);
     }
 }
 
-// Valid 0.2 to 2.5 inclusive; the value is stored either way.
+// Valid 0.2 to 2.5 inclusive; a refused value leaves the factor as it was.
 TEST(VolumeDocumentTest, SetFactorStoresAndChecks)
 {
     struct Case {
@@ -809,12 +812,9 @@ TEST(VolumeDocumentTest, SetFactorStoresAndChecks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Factor);
         VolumeDocument document;
+        const double before = document.GetFactor();
         EXPECT_EQ(document.SetFactor(c.Factor), c.Result);
-        if (std::isnan(c.Factor)) {
-            EXPECT_TRUE(std::isnan(document.GetFactor()));
-        } else {
-            EXPECT_EQ(document.GetFactor(), c.Factor);
-        }
+        EXPECT_EQ(document.GetFactor(), c.Result == ERR_OK ? c.Factor : before);
     }
 }
 

@@ -115,15 +115,15 @@ struct GrayWindowCase {
 
 TEST(VolumeEngine, GrayWindowIsCheckedByTheEngineThenTheDocument)
 {
-    // Below 0 or above 255 the engine refuses and the document keeps its
-    // window; a window that is not rising passes the engine and is refused
-    // by the document, which keeps the refused values.
+    // Below 0 or above 255 the engine refuses; a window that is not rising
+    // passes the engine and is refused by the document. A refused window
+    // leaves the document's window as it was.
     constexpr std::array<GrayWindowCase, 6> kCases{{
         {-1, 100, ERR_OUT_OF_RANGE, 0, 255},
         {0, 256, ERR_OUT_OF_RANGE, 0, 255},
         {10, 200, ERR_OK, 10, 200},
-        {10, 10, ERR_OUT_OF_RANGE, 10, 10},
-        {200, 100, ERR_OUT_OF_RANGE, 200, 100},
+        {10, 10, ERR_OUT_OF_RANGE, 10, 200},
+        {200, 100, ERR_OUT_OF_RANGE, 10, 200},
         {0, 255, ERR_OK, 0, 255},
     }};
     VolumeEngine engine;

@@ -9,6 +9,10 @@ quadrel_add_test(quadrel_render_road_tests
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SpyFixture.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RenderPassTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SavedViewTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/CatalogueTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/SnapshotTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/CutLineTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/CameraStateTest.cpp
           ${PROJECT_SOURCE_DIR}/tests/engine/render/SectionPlaneReference.cpp
   LIBS quadrel_test_support quadrel_file_test_support quadrel_core quadrel_volumegen
   LABELS core)

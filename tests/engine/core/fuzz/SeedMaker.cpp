@@ -5,6 +5,7 @@
 // fuzzers start from inputs that reach the end of their parser.
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -191,6 +192,69 @@ std::vector<uint8_t> Prefixed(uint8_t first, const std::vector<uint8_t>& bytes)
 
 }  // namespace
 
+// One request record of the message fuzzer: the raw number (top bit set),
+// sub-code, P0-P2 and the pointer choice.
+struct Request {
+    uint32_t Msg;
+    uint32_t Cmd;
+    int32_t P0;
+    int32_t P1;
+    int32_t P2;
+    bool Buffer;
+};
+
+std::vector<uint8_t> RequestRecords(std::initializer_list<Request> requests)
+{
+    ByteWriter writer;
+    for (const Request& request : requests) {
+        writer.U32(request.Msg | 0x80000000u)
+            .U32(request.Cmd)
+            .U32(static_cast<uint32_t>(request.P0))
+            .U32(static_cast<uint32_t>(request.P1))
+            .U32(static_cast<uint32_t>(request.P2))
+            .U8(request.Buffer ? 1 : 0);
+    }
+    return writer.Take();
+}
+
+bool WriteMessageSeeds(const fs::path& folder)
+{
+    const std::vector<uint8_t> view = RequestRecords({
+        {ECM_SET_VIEW_ANGLE, ECC_AXIS_Y, 30, 0, 0, false},
+        {ECM_SET_MAGNIFICATION, 0, 150, 0, 0, false},
+        {ECM_APPLY_PRESET, ECC_PRESET_102, 0, 0, 0, false},
+        {ECM_VIEW_STATE, ECC_VIEW_STATE_READ, 1, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_ALL, 1, 0, 0, false},
+        {ECM_GET_IMAGE, ECC_IMAGE_A, 0, 0, 0, true},
+        {ECM_GET_VIEW_STATE, 0, 0, 0, 0, true},
+        {ECM_VIEW_STATE, ECC_VIEW_STATE_RESTORE, 1, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_B, 1, 0, 0, false},
+        {ECM_GET_MM_PER_PIXEL, 0, 0, 0, 0, true},
+    });
+    const std::vector<uint8_t> cut = RequestRecords({
+        {ECM_OBLIQUE_CONTOUR, ECC_CONTOUR_START, 3, 4, CUT_LINE_FREEHAND, false},
+        {ECM_OBLIQUE_CONTOUR, ECC_CONTOUR_EXTEND, 40, 60, 0, false},
+        {ECM_OBLIQUE_CONTOUR, ECC_CONTOUR_FINISH, 50, 10, 0, false},
+        {ECM_GET_OBLIQUE_MARKER_POS, 0, 0, 0, 0, false},
+        {ECM_SET_OBLIQUE_OFFSET, ECC_OFFSET_2, 5, 0, 0, false},
+        {ECM_OBLIQUE_CONTOUR_CLEAR, 0, 0, 0, 0, false},
+        {ECM_SET_CROP_END, ECC_AXIS_X, 7, 0, 0, false},
+        {ECM_GET_CROP_BOX, ECC_EXTENT_X, 0, 0, 0, false},
+    });
+    const std::vector<uint8_t> nulls = RequestRecords({
+        {ECM_GET_VIEW_STATE, 0, 0, 0, 0, false},
+        {ECM_GET_LAST_SLICE, ECC_AXIS_Z, 0, 0, 0, false},
+        {ECM_SET_REF_SIZE_MM, 0, 0, 0, 0, false},
+        {ECM_GET_PARAM_BLOCK, 0, 0, 0, 0, false},
+        {ECM_SET_PARAM_BLOCK, 0, 0, 0, 0, true},
+        {ECM_CAMERA_STATE, ECC_CAMERA_GET, 0, 0, 0, false},
+        {ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 0, 0, false},
+    });
+    return Write(folder / "view", view) && Write(folder / "cut", cut) &&
+           Write(folder / "nulls", nulls);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -198,7 +262,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* target : {"qdr", "scanner", "headerless", "import"}) {
+    for (const char* target : {"qdr", "scanner", "headerless", "import", "message"}) {
         fs::create_directories(root / target);
     }
     using quadrel::VolumeFileFormat;
@@ -239,7 +303,8 @@ int main(int argc, char** argv)
     }
     ok = ok && Answers(slicesQdr, Chunked, true, ERR_OK) && Answers(scan, Scanner, true, ERR_OK) &&
          Write(root / "import" / "chunked", Prefixed(0, slicesQdr)) &&
-         Write(root / "import" / "scanner", Prefixed(1, scan));
+         Write(root / "import" / "scanner", Prefixed(1, scan)) &&
+         WriteMessageSeeds(root / "message");
     if (!ok) {
         std::fprintf(stderr, "make_fuzz_seeds: a seed could not be written\n");
         return 1;

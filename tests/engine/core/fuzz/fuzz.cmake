@@ -44,5 +44,24 @@ foreach(name Qdr Scanner Headerless Import)
   list(APPEND fuzz_programs ${program})
 endforeach()
 
+# Request records through the entry on a prepared engine.
+if(QUADREL_FUZZ)
+  add_executable(fuzz_message ${fuzz_dir}/MessageFuzzer.cpp)
+  target_link_options(fuzz_message PRIVATE -fsanitize=fuzzer)
+  add_test(NAME Fuzz.Message
+    COMMAND fuzz_message -max_total_time=60 -timeout=20 -rss_limit_mb=2048
+            -print_final_stats=1 ${fuzz_seeds}/message)
+  set_tests_properties(Fuzz.Message PROPERTIES FIXTURES_REQUIRED FuzzSeeds LABELS fuzz TIMEOUT 300)
+  set(program fuzz_message)
+else()
+  add_executable(fuzz_message_corpus ${fuzz_dir}/MessageFuzzer.cpp ${fuzz_dir}/FuzzCorpusDriver.cpp)
+  add_test(NAME Fuzz.MessageCorpus COMMAND fuzz_message_corpus ${fuzz_seeds}/message)
+  set_tests_properties(Fuzz.MessageCorpus PROPERTIES FIXTURES_REQUIRED FuzzSeeds LABELS core)
+  set(program fuzz_message_corpus)
+endif()
+target_compile_options(${program} PRIVATE ${QUADREL_WARNINGS})
+target_link_libraries(${program} PRIVATE quadrel_entry quadrel_core quadrel_volumegen)
+list(APPEND fuzz_programs ${program})
+
 # What a fuzz tree builds.
 add_custom_target(quadrel_fuzzers DEPENDS ${fuzz_programs})

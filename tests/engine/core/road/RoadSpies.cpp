@@ -9,6 +9,16 @@
 
 namespace quadrel {
 
+bool VolumeEngineProbe::SnapshotInUse(const VolumeEngine& engine)
+{
+    return engine.snapshotInUse_;
+}
+
+const CutLine& VolumeEngineProbe::Cut(const VolumeEngine& engine)
+{
+    return engine.renderer_->Cut();
+}
+
 void VolumeEngineProbe::SetSlabFlag(VolumeEngine& engine, bool flag)
 {
     engine.slabFlag_ = flag;

@@ -14,6 +14,7 @@
 #include "engine/core/VolumeEngine.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/measure/VolumeFilter.h"
+#include "engine/render/CutLine.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {
@@ -28,6 +29,9 @@ public:
     [[nodiscard]] static uint16_t PresetIndex(const VolumeEngine& engine);
     [[nodiscard]] static std::array<double, 4> EngineRotation(const VolumeEngine& engine);
     [[nodiscard]] static bool Smoothing(const VolumeEngine& engine);
+    [[nodiscard]] static bool SnapshotInUse(const VolumeEngine& engine);
+    // The renderer's cut line; the engine must hold a renderer.
+    [[nodiscard]] static const CutLine& Cut(const VolumeEngine& engine);
 };
 
 }  // namespace quadrel

@@ -115,6 +115,17 @@ void ReferencePlane(const ReferenceMappingInputs& in, ReferenceChannels channels
                     float depth, int32_t width, int32_t height, uint8_t* greyOut,
                     uint8_t* secondOut)
 {
+    ReferencePlaneWith([&in](float x, float y, float z) { return ReferenceMap(in, x, y, z); },
+                       in.sampleCount, in.frameStride, channels, grey, color, signedColor,
+                       lowThreshold, invert, m, planeId, depth, width, height, greyOut, secondOut);
+}
+
+void ReferencePlaneWith(const ReferenceMapper& map, int32_t sampleCount, int32_t frameStride,
+                        ReferenceChannels channels, const uint8_t* grey, const uint8_t* color,
+                        const uint8_t* signedColor, int32_t lowThreshold, bool invert,
+                        const ViewMatrix& m, int planeId, float depth, int32_t width,
+                        int32_t height, uint8_t* greyOut, uint8_t* secondOut)
+{
     auto column = [&m](int k) {
         return ReferenceVec{static_cast<float>(m[k]), static_cast<float>(m[4 + k]),
                             static_cast<float>(m[8 + k])};
@@ -133,7 +144,7 @@ void ReferencePlane(const ReferenceMappingInputs& in, ReferenceChannels channels
             {column(3), depthTerm, column(rowAxis)}, {1.0, rowCoordinate}, column(runAxis), width);
         for (int32_t u = 0; u < width; ++u) {
             const ReferenceVec& p = points[static_cast<size_t>(u)];
-            const ReferencePoint point = ReferenceMap(in, p.x, p.y, p.z);
+            const ReferencePoint point = map(p.x, p.y, p.z);
             const size_t index = static_cast<size_t>(r) * static_cast<size_t>(width) +
                                  static_cast<size_t>(u);
             if (!point.inside) {
@@ -145,14 +156,14 @@ void ReferencePlane(const ReferenceMappingInputs& in, ReferenceChannels channels
                 }
                 continue;
             }
-            const int32_t g = ReferenceFetch(grey, in.sampleCount, in.frameStride, point);
+            const int32_t g = ReferenceFetch(grey, sampleCount, frameStride, point);
             greyOut[index] = static_cast<uint8_t>(invert ? 255 - g : g);
             if (channels == ReferenceChannels::Color) {
-                const int32_t v = ReferenceFetch(color, in.sampleCount, in.frameStride, point);
+                const int32_t v = ReferenceFetch(color, sampleCount, frameStride, point);
                 secondOut[index] = static_cast<uint8_t>(v > lowThreshold ? v : 0);
             } else if (channels == ReferenceChannels::Signed) {
                 const int32_t v =
-                    ReferenceFetch(signedColor, in.sampleCount, in.frameStride, point);
+                    ReferenceFetch(signedColor, sampleCount, frameStride, point);
                 const int32_t gate = color[point.offset];
                 const int32_t distance = v > 128 ? v - 128 : 128 - v;
                 secondOut[index] =

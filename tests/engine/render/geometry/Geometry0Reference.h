@@ -5,6 +5,7 @@
 // a whole section plane.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/ViewMatrix.h"
@@ -60,5 +61,14 @@ void ReferencePlane(const ReferenceMappingInputs& in, ReferenceChannels channels
                     int32_t lowThreshold, bool invert, const ViewMatrix& matrix, int planeId,
                     float depth, int32_t width, int32_t height, uint8_t* greyOut,
                     uint8_t* secondOut);
+
+// The same section plane over any per-point mapping of an acquisition of
+// `sampleCount` samples per line and `frameStride` voxels per frame.
+using ReferenceMapper = std::function<ReferencePoint(float, float, float)>;
+void ReferencePlaneWith(const ReferenceMapper& map, int32_t sampleCount, int32_t frameStride,
+                        ReferenceChannels channels, const uint8_t* grey, const uint8_t* color,
+                        const uint8_t* signedColor, int32_t lowThreshold, bool invert,
+                        const ViewMatrix& matrix, int planeId, float depth, int32_t width,
+                        int32_t height, uint8_t* greyOut, uint8_t* secondOut);
 
 }  // namespace quadrel::geometry_test

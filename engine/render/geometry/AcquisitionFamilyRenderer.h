@@ -1,0 +1,239 @@
+#pragma once
+// The section planes and the box export of a scanner-geometry renderer family,
+// over the family's mapping policy: the planes through the shared plane walk
+// (with or without the family's grey inversion), the export through the shared
+// box walk. A family derives its grey class from this template and gives it the
+// mapping of the current geometry; its two-channel classes swap the channel
+// policy through AcquisitionChannelRenderer.
+//
+// The family's 3D views come with its ray casting: until then RenderView
+// answers 1108 (missing object).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "engine/core/GreyChannelRenderer.h"
+#include "engine/render/CartesianBoxWalk.h"
+#include "engine/render/VolumeRendererBase.h"
+#include "engine/render/geometry/AcquisitionBoxVolumes.h"
+#include "engine/render/geometry/AcquisitionPlaneSampling.h"
+
+namespace quadrel {
+
+// Whether the planes of a family write 255 - value for an inside grey sample
+// while the plane invert flag is set.
+enum class PlaneInversion : uint8_t { Ignored, Applied };
+
+template <typename Mapping>
+class AcquisitionFamilyRenderer : public VolumeRendererBase {
+public:
+    AcquisitionFamilyRenderer(FrameBlendState& frameBlend, PlaneInversion inversion)
+        : VolumeRendererBase(frameBlend), inversion_(inversion)
+    {
+    }
+
+    // The family's ray casting is not built yet: 1108.
+    [[nodiscard]] uint32_t RenderView(uint32_t) override { return ERR_NULL_OBJECT; }
+
+    [[nodiscard]] uint32_t RenderPlaneC(uint32_t, float depth) override
+    {
+        return RenderPlane(PLANE_C, depth);
+    }
+    [[nodiscard]] uint32_t RenderPlaneB(uint32_t, float depth) override
+    {
+        return RenderPlane(PLANE_B, depth);
+    }
+    [[nodiscard]] uint32_t RenderPlaneA(uint32_t, float depth) override
+    {
+        return RenderPlane(PLANE_A, depth);
+    }
+
+    // Buffers by data code: grey (50); grey and colour (51); grey, gate and signed
+    // colour (52). 1; 1108 for a missing buffer or grey input (nothing written);
+    // 1 with nothing written for an inverted box; 1111 for a bound beyond the box
+    // limits or a box above the largest box volume.
+    [[nodiscard]] uint32_t ExtractBoxToBuffers(uint8_t* first, uint8_t* second,
+                                               uint8_t* third) override
+    {
+        return ExtractBoxWith<GreyChannels>({first, second, third});
+    }
+
+    // The render box into box volumes 1-2 (50), 1-3 (51) or 1-4 (52), bordered.
+    // 1; 1110 for a box extent below 1 and 1111 for a bound beyond the box limits
+    // or a box above the largest box volume (old volumes kept); 1108 for a missing
+    // input or when memory runs out (old volumes kept).
+    [[nodiscard]] uint32_t ExtractBoxVolumes() override
+    {
+        return ExtractBoxVolumesWith<GreyChannels>();
+    }
+
+    // Section plane 70, 71 or 72 at `depth` with the class's channels. 1; 1108
+    // when the plane's images or the inputs are missing; 1109 for another id.
+    [[nodiscard]] virtual uint32_t RenderPlane(int16_t planeId, float depth)
+    {
+        return RenderPlaneWith<GreyChannels>(planeId, depth);
+    }
+
+    // The mapping of the current geometry, lookups and counts.
+    [[nodiscard]] virtual Mapping SamplingMapping() const = 0;
+
+protected:
+    [[nodiscard]] VoxelInputs Voxels() const
+    {
+        return {GreyVolume(), ColorVolume(), SecondColorVolume(), SampleThreshold()};
+    }
+
+    template <typename Channels>
+    [[nodiscard]] uint32_t RenderPlaneWith(int16_t planeId, float depth)
+    {
+        static constexpr PlaneRoles kRoles[3] = {kPlaneRolesA, kPlaneRolesB, kPlaneRolesC};
+        static constexpr ImageSlot kGrey[3] = {ImageSlot::PlaneAGrey, ImageSlot::PlaneBGrey,
+                                               ImageSlot::PlaneCGrey};
+        static constexpr ImageSlot kSecond[3] = {ImageSlot::PlaneASecond, ImageSlot::PlaneBSecond,
+                                                 ImageSlot::PlaneCSecond};
+        if (planeId < PLANE_A || planeId > PLANE_C) {
+            return ERR_BAD_INDEX;
+        }
+        const auto index = static_cast<size_t>(planeId - PLANE_A);
+        const ImagePair image{Image(kGrey[index]), Image(kSecond[index]), Plane(index).imageWidth,
+                              Plane(index).imageHeight};
+        if (image.width <= 0 || image.height <= 0) {
+            return ERR_OK;
+        }
+        const VoxelInputs voxels = Voxels();
+        if (!Channels::HasInputs(voxels) || image.grey == nullptr ||
+            (Channels::kHasSecond && image.second == nullptr)) {
+            return ERR_NULL_OBJECT;
+        }
+        const bool invert = inversion_ == PlaneInversion::Applied && PlaneInvert() != 0;
+        SamplePlane<Channels>(SamplingMapping(), voxels, Transform(), kRoles[index], depth, invert,
+                              image);
+        return ERR_OK;
+    }
+
+    template <typename Channels>
+    [[nodiscard]] uint32_t ExtractBoxWith(const BoxBuffers& buffers)
+    {
+        const uint8_t* needed[3] = {buffers.first, buffers.second, buffers.third};
+        for (int i = 0; i < Channels::kBoxBuffers; ++i) {
+            if (needed[i] == nullptr) {
+                return ERR_NULL_OBJECT;
+            }
+        }
+        const VoxelInputs voxels = Voxels();
+        if (!Channels::HasInputs(voxels)) {
+            return ERR_NULL_OBJECT;
+        }
+        const RenderBox& box = GetRenderBox();
+        if (box.x1 < box.x0 || box.y1 < box.y0 || box.z1 < box.z0) {
+            return ERR_OK;
+        }
+        if (!BoxWithinLimits(box, 1)) {
+            return ERR_OUT_OF_RANGE;
+        }
+        SampleBox<Channels>(SamplingMapping(), voxels, Transform(), box.x0, box.y0, box.z0, box.x1,
+                            box.y1, box.z1, buffers);
+        return ERR_OK;
+    }
+
+    template <typename Channels>
+    [[nodiscard]] uint32_t ExtractBoxVolumesWith()
+    {
+        constexpr size_t kCount = kBoxVolumeCount<Channels>;
+        const RenderBox& box = GetRenderBox();
+        if (box.x1 < box.x0 || box.y1 < box.y0 || box.z1 < box.z0) {
+            return ERR_BAD_SIZE;
+        }
+        if (!BoxWithinLimits(box, 3)) {
+            return ERR_OUT_OF_RANGE;
+        }
+        const VoxelInputs voxels = Voxels();
+        if (!Channels::HasInputs(voxels)) {
+            return ERR_NULL_OBJECT;
+        }
+        const auto bytes = static_cast<size_t>((int64_t{box.x1} - box.x0 + 3) *
+                                               (int64_t{box.y1} - box.y0 + 3) *
+                                               (int64_t{box.z1} - box.z0 + 3));
+        return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
+            SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
+                                       targets);
+        });
+    }
+
+    // Allocates box volumes 1 to kCount of `bytes` each, lets `fill` write them and
+    // then replaces the old ones. 1; 1108 with the old volumes kept when memory
+    // runs out.
+    template <size_t kCount, typename Fill>
+    [[nodiscard]] uint32_t ReplaceBoxVolumes(size_t bytes, const Fill& fill)
+    {
+        std::array<std::unique_ptr<uint8_t[]>, kCount> fresh;
+        std::array<uint8_t*, 4> targets{};
+        for (size_t v = 0; v < kCount; ++v) {
+            fresh[v].reset(new (std::nothrow) uint8_t[bytes]);
+            if (!fresh[v]) {
+                return ERR_NULL_OBJECT;
+            }
+            targets[v] = fresh[v].get();
+        }
+        fill(targets);
+        for (size_t v = 0; v < kCount; ++v) {
+            boxVolumes_[v] = std::move(fresh[v]);
+        }
+        return ERR_OK;
+    }
+
+    // Every bound within the box coordinate limit and the box, grown by `grow`
+    // voxels on each side, no larger than the largest box volume.
+    [[nodiscard]] static bool BoxWithinLimits(const RenderBox& box, int64_t grow)
+    {
+        for (const int32_t bound : {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1}) {
+            if (bound < -CartesianBoxWalk::kMaxBoxCoordinate ||
+                bound > CartesianBoxWalk::kMaxBoxCoordinate) {
+                return false;
+            }
+        }
+        const int64_t bytes = (int64_t{box.x1} - box.x0 + grow) *
+                              (int64_t{box.y1} - box.y0 + grow) * (int64_t{box.z1} - box.z0 + grow);
+        return bytes <= CartesianBoxWalk::kMaxBoxBytes;
+    }
+
+private:
+    PlaneInversion inversion_;
+};
+
+// A two-channel class of a family: the grey class Base with the channel policy
+// Channels for planes and export. Its grey 3D view is the grey class's, reached
+// by a qualified call (the engine's grey-channel render); its colour 3D modes
+// come with the family's colour ray casting and answer 1108 until then.
+template <typename Base, typename Channels>
+class AcquisitionChannelRenderer : public Base, public GreyChannelRenderer {
+public:
+    using Base::Base;
+
+    [[nodiscard]] uint32_t RenderGreyChannel(uint32_t flags) override
+    {
+        return Base::RenderView(flags);
+    }
+
+    [[nodiscard]] uint32_t RenderView(uint32_t) override { return ERR_NULL_OBJECT; }
+
+    [[nodiscard]] uint32_t ExtractBoxVolumes() override
+    {
+        return this->template ExtractBoxVolumesWith<Channels>();
+    }
+
+    [[nodiscard]] uint32_t RenderPlane(int16_t planeId, float depth) override
+    {
+        return this->template RenderPlaneWith<Channels>(planeId, depth);
+    }
+
+    [[nodiscard]] uint32_t ExtractBoxToBuffers(uint8_t* first, uint8_t* second,
+                                               uint8_t* third) override
+    {
+        return this->template ExtractBoxWith<Channels>({first, second, third});
+    }
+};
+
+}  // namespace quadrel

@@ -1,0 +1,73 @@
+#include "engine/render/geometry/Geometry14Renderer50.h"
+
+#include <vector>
+
+namespace quadrel {
+
+Geometry14Renderer50::Geometry14Renderer50(FrameBlendState& frameBlend)
+    : AcquisitionFamilyRenderer(frameBlend, PlaneInversion::Applied)
+{
+}
+
+Geometry14Renderer50::~Geometry14Renderer50() = default;
+
+TwoRadiusMapping Geometry14Renderer50::SamplingMapping() const
+{
+    TwoRadiusConstants constants;
+    constants.geometryCode = GeometryCode();
+    constants.frameRadius = Radius0();
+    constants.lineRadius = Radius1();
+    constants.lineCount = LineCount();
+    constants.sampleCount = SamplesPerLine();
+    constants.frameCount = FrameCount();
+    constants.frameStride = FrameStride();
+    constants.lineLookup = LineIndexTable().data();
+    constants.frameLookup = FrameIndexTable().data();
+    return TwoRadiusMapping(constants);
+}
+
+uint32_t Geometry14Renderer50::RenderCutPlane(int16_t planeId, const CutLineView& line)
+{
+    // The grey class averages flagged rows of plane A's cut without the width bound.
+    return RenderCutPlaneWith<GreyChannels>(
+        planeId, line, planeId == PLANE_A ? CutSmoothing::Unbounded : CutSmoothing::WithinWidth);
+}
+
+uint32_t Geometry14Renderer50::RenderCutLine(int16_t planeId)
+{
+    // A line renders once finished; while it is drawn the images stay cleared.
+    const CutLine& cut = Cut();
+    std::vector<CutLinePoint> points;
+    if (cut.ReadyFlag() == 1) {
+        points.reserve(cut.Points().size());
+        for (const CutPoint& point : cut.Points()) {
+            points.push_back({point.X, point.Y, point.Continuation});
+        }
+    }
+    const CutLineView line{points.data(), points.size(), cut.FirstRow(), 1, cut.OffsetX(),
+                           cut.OffsetY()};
+    return RenderCutPlane(planeId, line);
+}
+
+uint32_t Geometry14Renderer50::RenderCutPlaneC(uint32_t)
+{
+    return RenderCutLine(PLANE_C);
+}
+
+uint32_t Geometry14Renderer50::RenderCutPlaneB(uint32_t)
+{
+    return RenderCutLine(PLANE_B);
+}
+
+uint32_t Geometry14Renderer50::RenderCutPlaneA(uint32_t)
+{
+    return RenderCutLine(PLANE_A);
+}
+
+uint32_t Geometry14Renderer50::ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
+                                                   int16_t first, int16_t count)
+{
+    return ExtractMaskedSlicesWith<GreyChannels>(mask, maskBytes, first, count);
+}
+
+}  // namespace quadrel

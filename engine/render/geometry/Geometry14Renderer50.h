@@ -1,0 +1,110 @@
+#pragma once
+// The renderer of grey volumes stored in acquisition geometry 1 or 4: frames
+// fanned about X at the frame radius, lines fanned within each frame from the
+// line radius; every sample goes through the two-radius mapping, and the planes
+// and cut planes apply the plane invert flag.
+// Its planes, box volumes and box export sample through the shared walks with
+// the grey channel policy, as do its cut planes and masked slices; the
+// two-channel classes derive from it.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/render/geometry/AcquisitionFamilyRenderer.h"
+#include "engine/render/geometry/TwoRadiusMapping.h"
+
+namespace quadrel {
+
+class Geometry14Renderer50 : public AcquisitionFamilyRenderer<TwoRadiusMapping> {
+public:
+    explicit Geometry14Renderer50(FrameBlendState& frameBlend);
+    ~Geometry14Renderer50() override;
+
+    [[nodiscard]] TwoRadiusMapping SamplingMapping() const override;
+
+    // The cut images of the renderer's cut line, once it is finished; before that
+    // (no line, or a line still being drawn) the pair is only cleared. 1 (nothing
+    // written without cut images).
+    [[nodiscard]] uint32_t RenderCutPlaneC(uint32_t flags) override;
+    [[nodiscard]] uint32_t RenderCutPlaneB(uint32_t flags) override;
+    [[nodiscard]] uint32_t RenderCutPlaneA(uint32_t flags) override;
+
+    // The cut plane of plane 70, 71 or 72 along `line` with the class's channels:
+    // clears the cut pair over the plane's image size, writes one row per visited
+    // point and records the size it wrote for the image hand-out. 1; 1 with
+    // nothing written when the cut images are missing; 1109 for another plane id;
+    // 1108 for a missing input.
+    [[nodiscard]] virtual uint32_t RenderCutPlane(int16_t planeId, const CutLineView& line);
+
+    // `count` plane-A slices from depth `first` into box volumes 1-2 (50), 1-3
+    // (51) or 1-4 (52) of count x W x H bytes, sampled where the mask (read only
+    // inside its maskBytes) is not 0. 1; 1111 for a negative count; 1110 for
+    // volumes above the largest box volume; 1108 for a missing input or when
+    // memory runs out. Refusals keep the old volumes.
+    [[nodiscard]] uint32_t ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
+                                               int16_t first, int16_t count) override;
+
+protected:
+    // The cut plane of plane 70, 71 or 72 along the base's cut line.
+    [[nodiscard]] uint32_t RenderCutLine(int16_t planeId);
+
+    template <typename Channels>
+    [[nodiscard]] uint32_t RenderCutPlaneWith(int16_t planeId, const CutLineView& line,
+                                              CutSmoothing smoothing);
+    template <typename Channels>
+    [[nodiscard]] uint32_t ExtractMaskedSlicesWith(const uint8_t* mask, size_t maskBytes,
+                                                   int16_t first, int16_t count);
+};
+
+template <typename Channels>
+uint32_t Geometry14Renderer50::RenderCutPlaneWith(int16_t planeId, const CutLineView& line,
+                                                  CutSmoothing smoothing)
+{
+    static constexpr CutRoles kRoles[3] = {kCutRolesA, kCutRolesB, kCutRolesC};
+    if (planeId < PLANE_A || planeId > PLANE_C) {
+        return ERR_BAD_INDEX;
+    }
+    const auto index = static_cast<size_t>(planeId - PLANE_A);
+    const ImagePair image{CutImage(0), CutImage(1), Plane(index).imageWidth,
+                          Plane(index).imageHeight};
+    if (image.grey == nullptr || (Channels::kHasSecond && image.second == nullptr)) {
+        return ERR_OK;
+    }
+    const VoxelInputs voxels = Voxels();
+    if (!Channels::HasInputs(voxels)) {
+        return ERR_NULL_OBJECT;
+    }
+    RecordCutPlane(planeId);
+    SampleCutPlane<Channels>(SamplingMapping(), voxels, Transform(), kRoles[index], line,
+                             PlaneInvert() != 0, image, smoothing);
+    return ERR_OK;
+}
+
+template <typename Channels>
+uint32_t Geometry14Renderer50::ExtractMaskedSlicesWith(const uint8_t* mask, size_t maskBytes,
+                                                       int16_t first, int16_t count)
+{
+    constexpr size_t kCount = kBoxVolumeCount<Channels>;
+    if (count < 0) {
+        return ERR_OUT_OF_RANGE;
+    }
+    const PlaneGeometry& plane = Plane(0);
+    const int32_t width = plane.imageWidth > 0 ? plane.imageWidth : 0;
+    const int32_t height = plane.imageHeight > 0 ? plane.imageHeight : 0;
+    const size_t bytes =
+        static_cast<size_t>(count) * static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (bytes > static_cast<size_t>(CartesianBoxWalk::kMaxBoxBytes)) {
+        return ERR_BAD_SIZE;
+    }
+    const VoxelInputs voxels = Voxels();
+    if (!Channels::HasInputs(voxels)) {
+        return ERR_NULL_OBJECT;
+    }
+    return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
+        SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), mask,
+                                     maskBytes, first, static_cast<size_t>(count), width, height,
+                                     targets);
+    });
+}
+
+}  // namespace quadrel

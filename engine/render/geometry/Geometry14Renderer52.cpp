@@ -1,0 +1,12 @@
+#include "engine/render/geometry/Geometry14Renderer52.h"
+
+namespace quadrel {
+
+Geometry14Renderer52::Geometry14Renderer52(FrameBlendState& frameBlend)
+    : AcquisitionChannelRenderer(frameBlend)
+{
+}
+
+Geometry14Renderer52::~Geometry14Renderer52() = default;
+
+}  // namespace quadrel

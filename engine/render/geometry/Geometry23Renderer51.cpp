@@ -1,0 +1,12 @@
+#include "engine/render/geometry/Geometry23Renderer51.h"
+
+namespace quadrel {
+
+Geometry23Renderer51::Geometry23Renderer51(FrameBlendState& frameBlend)
+    : AcquisitionChannelRenderer(frameBlend)
+{
+}
+
+Geometry23Renderer51::~Geometry23Renderer51() = default;
+
+}  // namespace quadrel

@@ -1,0 +1,51 @@
+#pragma once
+// A GL table that draws nothing and records every call: its name, its
+// arguments as doubles, and the surface whose context was current. Surfaces
+// are numbered from 1; 0 stands for no current context. Installed for its
+// lifetime.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/glview/GlApi.h"
+
+namespace quadrel::test {
+
+struct GlCall {
+    std::string name;
+    std::vector<double> args;
+    int current;
+};
+
+class RecordingGlApi {
+public:
+    RecordingGlApi();
+    ~RecordingGlApi();
+    RecordingGlApi(const RecordingGlApi&) = delete;
+    RecordingGlApi& operator=(const RecordingGlApi&) = delete;
+
+    [[nodiscard]] const std::vector<GlCall>& Calls() const { return calls_; }
+    void ClearCalls() { calls_.clear(); }
+    // The calls named name, in order.
+    [[nodiscard]] std::vector<GlCall> CallsNamed(const std::string& name) const;
+    // The names of all calls, in order.
+    [[nodiscard]] std::vector<std::string> Names() const;
+    // Refuse every later surface creation.
+    void RefuseSurfaces(bool refuse) { refuseSurfaces_ = refuse; }
+
+    // Used by the table's entries.
+    void Record(const char* name, std::vector<double> args);
+    void* CreateSurface(int32_t width, int32_t height, uint32_t* result);
+    bool MakeCurrent(void* surface);
+    void DestroySurface(void* surface);
+
+private:
+    GlApi table_{};
+    std::vector<GlCall> calls_;
+    int current_ = 0;
+    int nextSurface_ = 1;
+    bool refuseSurfaces_ = false;
+};
+
+}  // namespace quadrel::test
