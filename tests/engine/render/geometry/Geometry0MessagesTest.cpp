@@ -167,10 +167,10 @@ TEST_F(Geometry0Messages, SectionPlanesOfConstantVolumesShowTheConstantOrEmpty)
     }
 }
 
-// The 3D view through the entry in the engine's render mode (the composite grey
-// mode until the render mode can be set through the entry): the grey channel
-// through selector 60 renders, selector 61 refuses a mode outside the two-channel
-// family, and the fetched image shows the volume.
+// The 3D view through the entry: in the engine's first render mode (composite
+// grey) the grey channel through selector 60 renders and the fetched image shows
+// the volume, while selector 61 refuses the mode; after ECM_SET_RENDER_MODE 28
+// selector 61 renders both channels and the colour pair shows the colour.
 TEST_F(Geometry0Messages, TheThreeDViewRendersThroughTheEntry)
 {
     const size_t pixels = size_t{kViewSide} * kViewSide;
@@ -186,8 +186,21 @@ TEST_F(Geometry0Messages, TheThreeDViewRendersThroughTheEntry)
                       0)
                 << quality;
         }
-        if (dataCode != DATA_CODE_GREY) {
-            EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 61).Result, ERR_BAD_INDEX);
+        if (dataCode == DATA_CODE_GREY) {
+            continue;
+        }
+        EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 61).Result, ERR_BAD_INDEX);
+        // Mode 28 through selector 61: the colour pair shows the colour somewhere.
+        ASSERT_EQ(Msg3DCall(ECM_SET_RENDER_MODE, 0, 28).Result, ERR_OK);
+        for (const int32_t quality : {1, 0}) {
+            ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, quality, 61).Result, ERR_OK);
+            const std::vector<uint8_t> color = Fetch(ECC_IMAGE_3D_3, pixels);
+            const int empty = dataCode == DATA_CODE_GREY_COLOR ? 0 : 128;
+            EXPECT_GT(
+                std::count_if(color.begin(), color.end(),
+                              [empty](uint8_t v) { return v != empty && v != 126 && v != 0; }),
+                0)
+                << quality;
         }
     }
 }
