@@ -1,10 +1,12 @@
 // The geometry-0 mapping, the section planes and the grey 3D view on an
 // acquisition of 150 frames x 200 lines x 256 samples. The mapping and the planes
 // run beside their scalar references from the test tree in the same run; the 3D
-// view runs in full quality and preview of the same modes.
+// view (grey modes, and two-channel modes of the signed-colour class) runs in full
+// quality and preview beside its reference.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <memory>
 #include <random>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
+#include "tests/engine/render/geometry/Geometry0ColorRayReference.h"
 #include "tests/engine/render/geometry/Geometry0RayReference.h"
 #include "tests/engine/render/geometry/Geometry0Reference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
@@ -218,6 +221,64 @@ void BM_ReferenceView(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ReferenceView)->ArgsProduct({{0, 1, 3, 4, 17}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+// The two-channel 3D view of the signed-colour class, 200 x 200, box depth 256,
+// by mode and quality, beside its scalar reference.
+void BM_RenderColorView(benchmark::State& state)
+{
+    Geometry0Renderer52& renderer = *Rig().renderer52;
+    static_cast<void>(renderer.SetPlaneImageSize(PLANE_3D, 200, 200, 200, 200));
+    static_cast<void>(renderer.SetTransform(ViewTransform()));
+    static_cast<void>(renderer.SetColorOpacityRange(20, 255));
+    renderer.SetRenderBox(0, 0, 0, 199, 199, 255);
+    static_cast<void>(renderer.SetRenderMode(static_cast<int16_t>(state.range(0))));
+    const auto flags = static_cast<uint32_t>(state.range(1));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.RenderView(flags));
+    }
+}
+BENCHMARK(BM_RenderColorView)
+    ->ArgsProduct({{20, 22, 25, 28}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceColorView(benchmark::State& state)
+{
+    const Geometry0Renderer52& renderer = *Rig().renderer52;
+    const Channels& channels = Rig().signedColor.channels;
+    ReferenceColorInputs in;
+    in.grey = channels.grey.data();
+    in.color = channels.color.data();
+    in.signedColor = channels.signedColor.data();
+    in.matrix = ViewTransform();
+    in.x1 = 199;
+    in.y1 = 199;
+    in.z1 = 255;
+    in.width = 200;
+    in.height = 200;
+    in.opacity = renderer.GetOpacityTable().data();
+    in.lowThreshold = renderer.SampleThreshold();
+    in.userStart = 20;
+    in.userExponent = renderer.ColorExponent();
+    in.buildTable = [&renderer](int32_t start, double exponent, bool signedTable, int32_t* out) {
+        static_cast<void>(signedTable ? renderer.BuildSignedColorOpacityTable(start, exponent, out)
+                                      : renderer.BuildColorOpacityTable(start, exponent, out));
+    };
+    std::array<std::vector<uint8_t>, 4> images;
+    std::array<uint8_t*, 4> pointers{};
+    for (size_t i = 0; i < 4; ++i) {
+        images[i].resize(200 * 200);
+        pointers[i] = images[i].data();
+    }
+    const auto mode = static_cast<int>(state.range(0));
+    const bool preview = state.range(1) == 0;
+    for (auto _ : state) {
+        ReferenceColorView(Rig().reference, in, DATA_CODE_GREY_SIGNED, mode, preview, pointers);
+        benchmark::DoNotOptimize(pointers[0]);
+    }
+}
+BENCHMARK(BM_ReferenceColorView)
+    ->ArgsProduct({{20, 22, 25, 28}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "engine/core/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
 #include "engine/render/CartesianRowDealer.h"
+#include "engine/render/ColorCompositions.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
 
@@ -83,32 +84,6 @@ struct ColorChannel {
     }
 };
 
-// A colour composition: grey-and-colour family the weighted sum of the samples,
-// signed family the two side sums.
-template <bool kSigned>
-struct ColorSum {
-    int32_t sum = 0;
-    SignedSides sides;
-
-    void Add(int32_t weight, int32_t index, const SignedSplit& split)
-    {
-        if constexpr (kSigned) {
-            sides.Add(weight, index, split);
-        } else {
-            sum += weight * index;
-        }
-    }
-
-    [[nodiscard]] uint8_t Byte(const Curve& curve) const
-    {
-        if constexpr (kSigned) {
-            return sides.OutputByte();
-        } else {
-            return curve[static_cast<size_t>((sum >> 20) & 255)];
-        }
-    }
-};
-
 // Mode 20: the colour composite and its depth-weighted companion.
 template <bool kSigned, bool kLanes>
 class CompositeLoop {
@@ -166,7 +141,7 @@ public:
             in_.ray.companion[pixel] =
                 SignedMagnitudeByte(high, (high ? highDepth_ : lowDepth_) >> 20);
         } else {
-            in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0]);
+            in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0].data());
             in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>((lowDepth_ >> 20) & 255)];
         }
     }
@@ -222,7 +197,7 @@ public:
 
     void Write(size_t pixel) const
     {
-        in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0]);
+        in_.ray.primary[pixel] = sum_.Byte(ctx_.curves[0].data());
         if constexpr (kSigned) {
             const bool high = sum_.sides.high > sum_.sides.low;
             const size_t side = high ? 1 : 0;
@@ -267,17 +242,19 @@ using MaximumLoop = StatisticLoop<false, kSigned, kLanes>;
 template <bool kSigned, bool kLanes>
 using MeanLoop = StatisticLoop<true, kSigned, kLanes>;
 
-// Modes 25-27: two compositions of grey and colour; where both opacities of a pass
-// are non-zero the colour sample takes the place of the grey one.
-template <bool kSigned, bool kLanes>
-class GreyColorLoop {
+// Modes 25-29: the shared composition of the mode on the step's grey value and
+// colour table index.
+template <template <bool> class Composition, bool kSigned, bool kLanes>
+class CompositionLoop {
 public:
     static constexpr bool kClears = true;
 
-    explicit GreyColorLoop(const PassContext& ctx) : ctx_(ctx), in_(*ctx.inputs)
+    explicit CompositionLoop(const PassContext& ctx)
+        : ctx_(ctx),
+          in_(*ctx.inputs),
+          tables_{in_.grey1, in_.grey2, in_.color1, in_.color2, in_.split},
+          composition_(in_.ray.cap)
     {
-        t1_.Start(in_.ray.cap);
-        t2_.Start(in_.ray.cap);
     }
 
     bool Step(const StepPosition& p, ptrdiff_t base)
@@ -285,104 +262,27 @@ public:
         int32_t g = 0;
         int32_t index = 0;
         ColorChannel<kSigned, kLanes>::GreyAndIndex(in_, p, base, g, index);
-        Composite(in_.color1[index], in_.grey1[g], g, index, t1_, color1_, grey1_);
-        Composite(in_.color2[index], in_.grey2[g], g, index, t2_, color2_, grey2_);
-        return t1_.Spent() && t2_.Spent();
+        return composition_.Sample(g, index, tables_);
     }
 
     void Write(size_t pixel) const
     {
-        in_.ray.primary[pixel] = ctx_.curves[0][static_cast<size_t>((grey1_ >> 20) & 255)];
-        in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>((grey2_ >> 20) & 255)];
-        in_.colorPrimary[pixel] = color1_.Byte(ctx_.curves[2]);
-        in_.colorCompanion[pixel] = color2_.Byte(ctx_.curves[3]);
+        composition_.Write(pixel,
+                           {in_.ray.primary, in_.ray.companion, in_.colorPrimary, in_.colorCompanion},
+                           ctx_.curves);
     }
 
 private:
-    void Composite(int32_t a, int32_t b, int32_t g, int32_t index, Transmittance& t,
-                   ColorSum<kSigned>& color, int32_t& grey) const
-    {
-        if (a != 0) {
-            color.Add(t.Weigh(a), index, in_.split);
-        } else if (b != 0) {
-            grey += t.Weigh(b) * g;
-        }
-    }
-
     const PassContext& ctx_;
     const CartesianColorCastInputs& in_;
-    Transmittance t1_;
-    Transmittance t2_;
-    ColorSum<kSigned> color1_;
-    ColorSum<kSigned> color2_;
-    int32_t grey1_ = 0;
-    int32_t grey2_ = 0;
+    ColorCompositionTables tables_;
+    Composition<kSigned> composition_;
 };
 
-// Modes 28-29: grey maxima hidden by colour (passes 1 and 2) and colour composites;
-// pass 2's colour part has its own transmittance, attenuated by colour alone.
 template <bool kSigned, bool kLanes>
-class DualLoop {
-public:
-    static constexpr bool kClears = true;
-
-    explicit DualLoop(const PassContext& ctx) : ctx_(ctx), in_(*ctx.inputs)
-    {
-        t1_.Start(in_.ray.cap);
-        t2_.Start(in_.ray.cap);
-        t3_.Start(in_.ray.cap);
-    }
-
-    bool Step(const StepPosition& p, ptrdiff_t base)
-    {
-        int32_t g = 0;
-        int32_t index = 0;
-        ColorChannel<kSigned, kLanes>::GreyAndIndex(in_, p, base, g, index);
-        const int32_t a1 = in_.color1[index];
-        const int32_t b1 = in_.grey1[g];
-        if ((a1 != 0 || b1 != 0) && !t1_.Spent()) {
-            if (a1 != 0) {
-                color1_.Add(t1_.Weigh(a1), index, in_.split);
-            } else {
-                maximum1_.Add(g);
-                t1_.Weigh(b1);
-            }
-        }
-        const int32_t a2 = in_.color2[index];
-        const int32_t b2 = in_.grey2[g];
-        if ((a2 != 0 || b2 != 0) && !t2_.Spent()) {
-            if (a2 != 0) {
-                t2_.Weigh(a2);
-            } else {
-                maximum2_.Add(g);
-                t2_.Weigh(b2);
-            }
-        }
-        if (a2 != 0) {
-            color2_.Add(t3_.Weigh(a2), index, in_.split);
-        }
-        return t1_.Spent() && t2_.Spent() && t3_.Spent();
-    }
-
-    void Write(size_t pixel) const
-    {
-        in_.ray.primary[pixel] = ctx_.curves[0][static_cast<size_t>(maximum1_.maximum & 255)];
-        in_.ray.companion[pixel] = ctx_.curves[1][static_cast<size_t>(maximum2_.maximum & 255)];
-        in_.colorPrimary[pixel] = color1_.Byte(ctx_.curves[2]);
-        in_.colorCompanion[pixel] = color2_.Byte(ctx_.curves[3]);
-    }
-
-private:
-    const PassContext& ctx_;
-    const CartesianColorCastInputs& in_;
-    Transmittance t1_;
-    Transmittance t2_;
-    Transmittance t3_;
-    ColorSum<kSigned> color1_;
-    ColorSum<kSigned> color2_;
-    MaximumTracker maximum1_;
-    MaximumTracker maximum2_;
-};
+using GreyColorLoop = CompositionLoop<GreyColorComposition, kSigned, kLanes>;
+template <bool kSigned, bool kLanes>
+using DualLoop = CompositionLoop<DualComposition, kSigned, kLanes>;
 
 // View row r at the pass's stride.
 template <typename Loop, bool kSigned>

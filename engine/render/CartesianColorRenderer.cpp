@@ -2,6 +2,7 @@
 
 #include "engine/render/CartesianColorCaster.h"
 #include "engine/render/CartesianRayCaster.h"
+#include "engine/render/ColorModeTables.h"
 #include "engine/render/PreviewFill.h"
 
 namespace quadrel {
@@ -94,24 +95,11 @@ uint32_t CartesianColorRenderer::RunColorPass(const CartesianColorModeTraits& tr
     in.sampleThreshold = SampleThreshold();
     in.split = Split();
 
-    // The pass's opacity tables: grey ramps plain, colour ramps signed in the signed
-    // family.
-    std::array<OpacityTable, 4> tables{};
-    const auto build = [this](const OpacityRamp& ramp, bool signedRamp, OpacityTable& out) {
-        const int32_t start = ramp.user ? ColorOpacityStart() : ramp.start;
-        const double slope = ramp.user ? ColorExponent() : ramp.slope;
-        static_cast<void>(signedRamp ? BuildSignedColorOpacityTable(start, slope, out.data())
-                                     : BuildColorOpacityTable(start, slope, out.data()));
-        return out.data();
-    };
-    if (ClearsFourImages(traits.loop)) {
-        in.grey1 = build(traits.grey1, false, tables[0]);
-        in.grey2 = build(traits.grey2, false, tables[1]);
-        in.color1 = build(traits.color1, isSigned, tables[2]);
-        in.color2 = build(traits.color2, isSigned, tables[3]);
-    } else if (!traits.objectOpacity) {
-        in.color1 = build(traits.color1, isSigned, tables[2]);
-    }
+    const ColorModeTables tables(*this, traits, isSigned);
+    in.grey1 = tables.grey1;
+    in.grey2 = tables.grey2;
+    in.color1 = tables.color1;
+    in.color2 = tables.color2;
     return CartesianColorCaster::Run(traits, family_, in, RenderThreads(), KernelPath());
 }
 

@@ -284,4 +284,31 @@ struct SignedSides {
     [[nodiscard]] uint8_t OutputByte() const { return SignedOutputByte(high, low); }
 };
 
+// A colour composition: the plain weighted sum of the colour samples, or, for
+// signed colour, the two side sums; its byte through the composite curve, or by
+// the signed output rule.
+template <bool kSigned>
+struct ColorSum {
+    int32_t sum = 0;
+    SignedSides sides;
+
+    void Add(int32_t weight, int32_t index, const SignedSplit& split)
+    {
+        if constexpr (kSigned) {
+            sides.Add(weight, index, split);
+        } else {
+            sum += weight * index;
+        }
+    }
+
+    [[nodiscard]] uint8_t Byte(const uint8_t* curve) const
+    {
+        if constexpr (kSigned) {
+            return sides.OutputByte();
+        } else {
+            return curve[static_cast<size_t>((sum >> 20) & 255)];
+        }
+    }
+};
+
 }  // namespace quadrel

@@ -36,6 +36,16 @@ struct ChannelValues {
     int32_t gate = 0;
 };
 
+// The second channel's values with the grey value of the same point added.
+template <typename Mapping>
+[[nodiscard]] ChannelValues WithGrey(ChannelValues values, const Mapping& mapping,
+                                     const VoxelInputs& voxels, const MappedGroup4& group,
+                                     size_t lane)
+{
+    values.grey = mapping.Fetch(voxels.grey, group, lane);
+    return values;
+}
+
 // The fixed gate of the signed channel: the colour byte must exceed it.
 inline constexpr int32_t kSignedGate = 2;
 inline constexpr uint8_t kSignedNeutral = 128;
@@ -66,13 +76,21 @@ struct ThresholdedColorChannels {
         return voxels.grey != nullptr && voxels.color != nullptr;
     }
 
+    // The second channel alone (grey 0).
+    template <typename Mapping>
+    [[nodiscard]] static ChannelValues SampleSecond(const Mapping& mapping,
+                                                    const VoxelInputs& voxels,
+                                                    const MappedGroup4& group, size_t lane)
+    {
+        const int32_t color = mapping.Fetch(voxels.color, group, lane);
+        return {0, color > voxels.lowThreshold ? color : 0, 0};
+    }
+
     template <typename Mapping>
     [[nodiscard]] static ChannelValues Sample(const Mapping& mapping, const VoxelInputs& voxels,
                                               const MappedGroup4& group, size_t lane)
     {
-        const int32_t color = mapping.Fetch(voxels.color, group, lane);
-        return {mapping.Fetch(voxels.grey, group, lane), color > voxels.lowThreshold ? color : 0,
-                0};
+        return WithGrey(SampleSecond(mapping, voxels, group, lane), mapping, voxels, group, lane);
     }
 };
 
@@ -98,16 +116,28 @@ struct GatedSignedChannels {
         return voxels.grey != nullptr && voxels.color != nullptr && voxels.signedColor != nullptr;
     }
 
+    // The second channel alone (grey 0); the signed value is fetched only where
+    // the gate holds.
+    template <typename Mapping>
+    [[nodiscard]] static ChannelValues SampleSecond(const Mapping& mapping,
+                                                    const VoxelInputs& voxels,
+                                                    const MappedGroup4& group, size_t lane)
+    {
+        const int32_t gate = voxels.color[group.offset[lane]];
+        if (gate <= kSignedGate) {
+            return {0, kSignedNeutral, gate};
+        }
+        const int32_t value = mapping.Fetch(voxels.signedColor, group, lane);
+        const int32_t distance = value > kSignedNeutral ? value - kSignedNeutral
+                                                        : kSignedNeutral - value;
+        return {0, distance > voxels.lowThreshold ? value : kSignedNeutral, gate};
+    }
+
     template <typename Mapping>
     [[nodiscard]] static ChannelValues Sample(const Mapping& mapping, const VoxelInputs& voxels,
                                               const MappedGroup4& group, size_t lane)
     {
-        const int32_t gate = voxels.color[group.offset[lane]];
-        const int32_t value = mapping.Fetch(voxels.signedColor, group, lane);
-        const int32_t distance = value > kSignedNeutral ? value - kSignedNeutral
-                                                        : kSignedNeutral - value;
-        const bool shown = gate > kSignedGate && distance > voxels.lowThreshold;
-        return {mapping.Fetch(voxels.grey, group, lane), shown ? value : kSignedNeutral, gate};
+        return WithGrey(SampleSecond(mapping, voxels, group, lane), mapping, voxels, group, lane);
     }
 };
 

@@ -73,12 +73,12 @@ struct GreyQuantityCurves {
 };
 
 // The depth attenuation table of a render box: n = trunc(sqrt(dx^2 + dy^2 +
-// dz^2)) entries, at least one ({255} when n < 2), and the entry of the first
-// step, (n - (dz - 1)) >> 1.
+// dz^2)) entries, at least one ({255}, or {128} for the half-scale table, when
+// n < 2), and the entry of the first step, (n - (dz - 1)) >> 1.
 class BoxAttenuation {
 public:
     // False when the table cannot be allocated.
-    [[nodiscard]] bool Build(const RenderBox& box)
+    [[nodiscard]] bool Build(const RenderBox& box, uint8_t half = 0)
     {
         const double dx = static_cast<double>(box.x1) - box.x0;
         const double dy = static_cast<double>(box.y1) - box.y0;
@@ -90,7 +90,7 @@ public:
         if (!table_) {
             return false;
         }
-        static_cast<void>(BuildDepthAttenuationTable(table_.get(), count_, 0));
+        static_cast<void>(BuildDepthAttenuationTable(table_.get(), count_, half));
         return true;
     }
 
@@ -127,6 +127,55 @@ struct GreyRay {
     DepthAttenuation attenuation;
 };
 
+// 1 when every bound of the box lies within kMaxStepBound and a ray takes at
+// most kMaxRaySteps steps (the Cartesian caster's limits).
+[[nodiscard]] inline bool RayBoxWithinLimits(const RenderBox& box)
+{
+    for (const int32_t bound : {box.x0, box.x1, box.y0, box.y1, box.z0, box.z1}) {
+        if (bound < -kMaxStepBound || bound > kMaxStepBound) {
+            return false;
+        }
+    }
+    return int64_t{box.z1} - box.z0 + 1 <= kMaxRaySteps;
+}
+
+// The march of the ray of pixel x in the row whose M1 y term is given: the steps
+// z0..z1 of the box in groups of four, each group carried through the mapping at
+// once. `sample(group, lane)` runs for every inside lane in order and returns true
+// to skip the rest of its group; `ended()` runs after every group and returns true
+// to end the ray.
+template <typename Mapping, typename SampleLane, typename Ended>
+void MarchRay(const Mapping& mapping, const FloatTransform& columns, const Vec3f& rowTerm,
+              int32_t x, const RenderBox& box, LaneCarry carry, SampleLane&& sample,
+              Ended&& ended)
+{
+    if (box.z1 < box.z0) {
+        return;
+    }
+    const Vec3f start = RunStart(columns.column[3])
+                            .Add(rowTerm)
+                            .Add(columns.column[0], x)
+                            .Add(columns.column[2], box.z0)
+                            .Rounded();
+    RunStepper stepper(start, columns.column[2], carry);
+    const int64_t steps = int64_t{box.z1} - box.z0 + 1;
+    Point4 points;
+    MappedGroup4 group;
+    for (int64_t z = 0; z < steps; z += 4) {
+        stepper.Next(points);
+        mapping.MapGroup4(points, group);
+        const auto lanes = static_cast<size_t>(std::min<int64_t>(4, steps - z));
+        for (size_t lane = 0; lane < lanes; ++lane) {
+            if (group.inside[lane] && sample(group, lane)) {
+                break;
+            }
+        }
+        if (ended()) {
+            return;
+        }
+    }
+}
+
 template <typename Mapping>
 class AcquisitionRayEngine {
 public:
@@ -141,9 +190,7 @@ public:
     [[nodiscard]] uint32_t Run(const GreyRayMode& mode)
     {
         const RenderBox& box = in_.box;
-        if (!WithinBound(box.x0) || !WithinBound(box.x1) || !WithinBound(box.y0) ||
-            !WithinBound(box.y1) || !WithinBound(box.z0) || !WithinBound(box.z1) ||
-            int64_t{box.z1} - box.z0 + 1 > kMaxRaySteps) {
+        if (!RayBoxWithinLimits(box)) {
             return ERR_OUT_OF_RANGE;
         }
         if (in_.primary == nullptr || in_.companion == nullptr || in_.grey == nullptr ||
@@ -218,41 +265,18 @@ public:
         if (attenuated) {
             attenuation_.Start(ray.attenuation);
         }
-        if (box.z1 < box.z0) {
-            return;
-        }
-        const Vec3f start = RunStart(columns_.column[3])
-                                .Add(rowTerm)
-                                .Add(columns_.column[0], x)
-                                .Add(columns_.column[2], box.z0)
-                                .Rounded();
         const bool transmittance = mode_.primary == RayQuantity::TransmittanceGrey;
-        RunStepper stepper(start, columns_.column[2],
-                           transmittance ? LaneCarry::Single : LaneCarry::Extended);
-        const int64_t steps = int64_t{box.z1} - box.z0 + 1;
-        Point4 points;
-        MappedGroup4 group;
-        for (int64_t z = 0; z < steps; z += 4) {
-            stepper.Next(points);
-            mapping_.MapGroup4(points, group);
-            const auto lanes = static_cast<size_t>(std::min<int64_t>(4, steps - z));
-            for (size_t lane = 0; lane < lanes; ++lane) {
-                if (group.inside[lane]) {
-                    Sample(group, lane, attenuated, ray);
-                }
-            }
-            if (Finished(ray)) {
-                return;
-            }
-        }
+        MarchRay(
+            mapping_, columns_, rowTerm, x, box,
+            transmittance ? LaneCarry::Single : LaneCarry::Extended,
+            [&](const MappedGroup4& group, size_t lane) {
+                Sample(group, lane, attenuated, ray);
+                return false;
+            },
+            [&] { return Finished(ray); });
     }
 
 private:
-    [[nodiscard]] static bool WithinBound(int32_t value)
-    {
-        return value >= -kMaxStepBound && value <= kMaxStepBound;
-    }
-
     void Sample(const MappedGroup4& group, size_t lane, bool attenuated, GreyRay& ray) const
     {
         const int32_t* opacity = in_.opacity;

@@ -1,13 +1,23 @@
 #pragma once
 // The geometry-0 renderers of two-channel volumes share everything but the
 // channel policy: planes, cut planes and box export write the policy's second
-// channel; the grey 3D view is the grey class's, reached by a qualified call of
-// Geometry0Renderer50::RenderView (the engine's grey-channel render).
+// channel; the 3D view renders the two-channel modes 20-22 and 25-29 through the
+// acquisition colour rays with the policy's samples; the grey 3D view is the grey
+// class's, reached by a qualified call of Geometry0Renderer50::RenderView (the
+// engine's grey-channel render).
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
+#include "engine/core/CheckedConversion.h"
 #include "engine/core/GreyChannelRenderer.h"
+#include "engine/render/CartesianColorModeTraits.h"
+#include "engine/render/ColorModeTables.h"
+#include "engine/render/PreviewFill.h"
+#include "engine/render/geometry/AcquisitionColorRays.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
+#include "engine/render/ray_accumulators.h"
 
 namespace quadrel {
 
@@ -16,17 +26,60 @@ class Geometry0ChannelRenderer : public Geometry0Renderer50, public GreyChannelR
 public:
     using Geometry0Renderer50::Geometry0Renderer50;
 
+    static constexpr bool kSigned = AcquisitionColorRayEngine<Geometry0Mapping, Channels>::kSigned;
+    static constexpr ColorFamily kFamily =
+        kSigned ? ColorFamily::SignedColor : ColorFamily::GreyColor;
+
     // Grey modes 0-17 on the grey channel alone.
     [[nodiscard]] uint32_t RenderGreyChannel(uint32_t flags) override
     {
         return Geometry0Renderer50::RenderView(flags);
     }
 
-    // Two-channel modes 20-22 and 25-29: 1108, their passes are not built yet; any
-    // other mode 1109. The pass quality is set first.
+    // Two-channel modes 20-22 and 25-29. Sets the pass quality (1.0 when the flags'
+    // low 16 bits are non-zero, else 0.96) before the mode is tested, runs the
+    // mode's routine and completes a preview with FillSkippedPixels over the images
+    // it wrote (code 51: colour pair, then view pair; code 52: view pair, then the
+    // signed colour pair with the neutral fill), returning the last fill's status.
+    // 1109 for another mode; else the routine's status.
     [[nodiscard]] uint32_t RenderView(uint32_t flags) override
     {
-        return RenderTwoChannelModes(flags);
+        const bool preview = (flags & kQualityMask) == 0;
+        SetPassQuality(preview ? kPreviewScale : 1.0, 0);
+        const auto row = CartesianColorTraitsRow(kFamily, GetRenderMode());
+        if (!row) {
+            return ERR_BAD_INDEX;
+        }
+        const CartesianColorModeTraits& traits = CartesianColorRows(kFamily)[*row];
+        const uint32_t result = RenderRow(traits, flags);
+        if (result != ERR_OK || !preview) {
+            return result;
+        }
+        return FillPreview(traits);
+    }
+
+    // The routines of the modes (each 1109 for low flag bits other than 0 and 1,
+    // images untouched): 20, 21, 22 on their own; 25-27 and 28-29 shared, 1109 for a
+    // render mode not theirs. 1108 for a missing volume, image or depth table.
+    [[nodiscard]] uint32_t RenderColorAttenuated(uint32_t flags)
+    {
+        return RenderOwnMode(RENDER_MODE_COLOR_COMPOSITE, flags);
+    }
+    [[nodiscard]] uint32_t RenderColorMaximum(uint32_t flags)
+    {
+        return RenderOwnMode(RENDER_MODE_COLOR_MAXIMUM, flags);
+    }
+    [[nodiscard]] uint32_t RenderColorMean(uint32_t flags)
+    {
+        return RenderOwnMode(RENDER_MODE_COLOR_MEAN, flags);
+    }
+    [[nodiscard]] uint32_t RenderGreyColorComposite(uint32_t flags)
+    {
+        return RenderSharedModes(ColorLoop::GreyColor, flags);
+    }
+    [[nodiscard]] uint32_t RenderGreyMaximumColor(uint32_t flags)
+    {
+        return RenderSharedModes(ColorLoop::Dual, flags);
     }
 
     [[nodiscard]] uint32_t RenderPlane(int16_t planeId, float depth) override
@@ -43,6 +96,81 @@ public:
                                                uint8_t* third) override
     {
         return ExtractBoxWith<Channels>({first, second, third});
+    }
+
+protected:
+    // The split tables of the signed channel (empty for code 51).
+    [[nodiscard]] virtual SignedSplit Split() const { return {}; }
+
+private:
+    [[nodiscard]] uint32_t RenderOwnMode(int16_t mode, uint32_t flags)
+    {
+        if ((flags & kQualityMask) > 1) {
+            return ERR_BAD_INDEX;
+        }
+        return RenderRow(CartesianColorRows(kFamily)[*CartesianColorTraitsRow(kFamily, mode)],
+                         flags);
+    }
+
+    [[nodiscard]] uint32_t RenderSharedModes(ColorLoop loop, uint32_t flags)
+    {
+        const auto row = CartesianColorTraitsRow(kFamily, GetRenderMode());
+        if ((flags & kQualityMask) > 1 || !row || CartesianColorRows(kFamily)[*row].loop != loop) {
+            return ERR_BAD_INDEX;
+        }
+        return RenderRow(CartesianColorRows(kFamily)[*row], flags);
+    }
+
+    [[nodiscard]] uint32_t RenderRow(const CartesianColorModeTraits& traits, uint32_t flags)
+    {
+        const uint32_t quality = flags & kQualityMask;
+        if (quality > 1) {
+            return ERR_BAD_INDEX;
+        }
+        const PlaneGeometry& view = Plane(kPlaneIndex3D);
+        AcquisitionColorInputs in;
+        in.voxels = Voxels();
+        in.transform = Transform();
+        in.box = GetRenderBox();
+        in.width = view.imageWidth;
+        in.height = view.imageHeight;
+        in.images = {Image(ImageSlot::ViewPrimary), Image(ImageSlot::ViewCompanion),
+                     Image(ImageSlot::ColorPrimary), Image(ImageSlot::ColorCompanion)};
+        in.opacity = GetOpacityTable().data();
+        in.split = Split();
+        in.cap = TruncToInt32(RenderScale() * 1024.0).value_or(1024);
+        in.preview = quality == 0;
+        const ColorModeTables tables(*this, traits, kSigned);
+        in.grey1 = tables.grey1;
+        in.grey2 = tables.grey2;
+        in.color1 = tables.color1;
+        in.color2 = tables.color2;
+        const Geometry0Mapping mapping = Mapping();
+        AcquisitionColorRayEngine<Geometry0Mapping, Channels> engine(mapping, in);
+        return engine.Run(traits);
+    }
+
+    [[nodiscard]] uint32_t FillPreview(const CartesianColorModeTraits& traits)
+    {
+        const PlaneGeometry& view = Plane(kPlaneIndex3D);
+        const auto fill = [&view](uint8_t* image, uint8_t* companion, uint8_t signedFlag) {
+            return FillSkippedPixels(image, companion, view.imageWidth, view.imageHeight,
+                                     signedFlag);
+        };
+        uint8_t* primary = Image(ImageSlot::ViewPrimary);
+        uint8_t* companion = Image(ImageSlot::ViewCompanion);
+        if (!ClearsFourImages(traits.loop)) {
+            return fill(primary, companion, kSigned ? 1 : 0);
+        }
+        uint8_t* colorPrimary = Image(ImageSlot::ColorPrimary);
+        uint8_t* colorCompanion = Image(ImageSlot::ColorCompanion);
+        if constexpr (kSigned) {
+            const uint32_t filled = fill(primary, companion, 0);
+            return filled != ERR_OK ? filled : fill(colorPrimary, colorCompanion, 1);
+        } else {
+            const uint32_t filled = fill(colorPrimary, colorCompanion, 0);
+            return filled != ERR_OK ? filled : fill(primary, companion, 0);
+        }
     }
 };
 

@@ -9,13 +9,6 @@
 
 namespace quadrel {
 
-namespace {
-
-constexpr uint32_t kQualityMask = 0xFFFFu;
-constexpr double kPreviewScale = 0.96;
-
-}  // namespace
-
 Geometry0Renderer50::Geometry0Renderer50(FrameBlendState& frameBlend)
     : VolumeRendererBase(frameBlend)
 {
@@ -94,16 +87,6 @@ uint32_t Geometry0Renderer50::RenderGreyModes(uint32_t flags)
         return result;
     }
     return FillSkippedPixels(inputs.primary, inputs.companion, inputs.width, inputs.height, 0);
-}
-
-uint32_t Geometry0Renderer50::RenderTwoChannelModes(uint32_t flags)
-{
-    SetPassQuality((flags & kQualityMask) != 0 ? 1.0 : kPreviewScale, 0);
-    const int16_t mode = GetRenderMode();
-    const bool twoChannel =
-        (mode >= RENDER_MODE_COLOR_COMPOSITE && mode <= RENDER_MODE_COLOR_MEAN) ||
-        (mode >= RENDER_MODE_GREY_COLOR_USER && mode <= RENDER_MODE_DUAL_PRESET);
-    return twoChannel ? ERR_NULL_OBJECT : ERR_BAD_INDEX;
 }
 
 uint32_t Geometry0Renderer50::RenderPlane(int16_t planeId, float depth)

@@ -58,15 +58,17 @@ public:
                                                uint8_t* third) override;
 
 protected:
+    // The flag bits that choose the quality (0 preview, 1 full) and the pass scale
+    // of a preview.
+    static constexpr uint32_t kQualityMask = 0xFFFFu;
+    static constexpr double kPreviewScale = 0.96;
+
     // The mapping constants of the current geometry and lookups.
     [[nodiscard]] Geometry0Mapping Mapping() const;
     [[nodiscard]] VoxelInputs Voxels() const;
     // The grey pass of mode `mode` with the flags' quality; the caller has set the
     // pass quality.
     [[nodiscard]] uint32_t RenderGreyModes(uint32_t flags);
-    // RenderView of the two-channel classes: sets the pass quality; modes 20-22 and
-    // 25-29 answer 1108 while their passes are missing, any other mode 1109.
-    [[nodiscard]] uint32_t RenderTwoChannelModes(uint32_t flags);
 
     template <typename Channels>
     [[nodiscard]] uint32_t RenderPlaneWith(int16_t planeId, float depth);

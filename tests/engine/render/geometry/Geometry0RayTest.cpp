@@ -225,7 +225,7 @@ TEST(Geometry0RayTest, QualityBitsOtherThanZeroAndOneAndForeignModesAreRefused)
     EXPECT_EQ(rig.Render(1, 0x10001), ERR_OK) << "only the low 16 bits choose the quality";
 }
 
-TEST(Geometry0RayTest, TheColourClassesAnswerMissingPassesForTheirModesAndRefuseOthers)
+TEST(Geometry0RayTest, TheColourClassesWithoutVolumesAnswerMissingInputsAndRefuseOtherModes)
 {
     RendererRig rig;
     Geometry0Renderer51 color(rig.frames);
