@@ -152,19 +152,25 @@ TEST_P(EndToEndTest, OrientationPictureOnTheCurrentTile)
     }
 }
 
-TEST_P(EndToEndTest, MarkerAtTheTopOfTheVolumeShowsInTheUpperHalf)
-{
-    GTEST_SKIP() << "the demo phantom has no marker at the top of the volume yet";
-}
-
+// The scanner file keeps its fan: the acquisition-grid renderer samples it,
+// and paging shows other slices of it.
 TEST_P(EndToEndTest, FanFilePagesThroughSlices)
 {
-    GTEST_SKIP() << "needs the acquisition-plane sampling of geometry-1 volumes";
-}
-
-TEST_P(EndToEndTest, ColourVolumeShowsOverlayPixels)
-{
-    GTEST_SKIP() << "needs the Cartesian colour renderers for data code 51";
+    const BmpPicture first = Shoot("demo-fan.vol", {"--layout", "3x2"}, "fan-first");
+    const BmpPicture next = Shoot("demo-fan.vol", {"--layout", "3x2", "--next-page", "1"}, "fan-next");
+    int32_t shown = 0;
+    int32_t differing = 0;
+    for (int32_t tile = 0; tile < 6; ++tile) {
+        shown += NonBlackCentrePixels(first, 3, 2, tile) > 0 ? 1 : 0;
+        const PixelBox box = TileImageBox(3, 2, tile);
+        for (int32_t y = box.top; y < box.bottom; ++y) {
+            for (int32_t x = box.left; x < box.right; ++x) {
+                differing += first.Rgb(x, y) != next.Rgb(x, y) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_GT(differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, EndToEndTest,

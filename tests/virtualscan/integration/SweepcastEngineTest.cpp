@@ -235,11 +235,5 @@ TEST_F(SweepcastEngineTest, TheOhViewFillsTheCallersPicture)
     EXPECT_EQ(Send(ICM_OH_EXIT).Result, 1);
 }
 
-TEST_F(SweepcastEngineTest, ColourTwinGivesColourImages)
-{
-    GTEST_SKIP() << "enabled by the Cartesian colour renderer: until then the engine answers "
-                    "1121 to preparing a code-51 volume";
-}
-
 }  // namespace
 }  // namespace sweepcast::test
