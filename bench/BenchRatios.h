@@ -1,7 +1,8 @@
 #pragma once
 // A console reporter that keeps every run's real time per iteration (in
 // seconds, whatever unit the run reports in) so that a benchmark binary can
-// print its ratios against the baselines measured in the same run.
+// print its ratios against the baselines measured in the same run. A skipped
+// run keeps no time, so no ratio is printed with it.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,9 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            if (run.error_occurred) {
+                continue;
+            }
             times_[run.benchmark_name()] =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         }

@@ -1,0 +1,192 @@
+// The orientation picture through Msg3DPool on llvmpipe (surfaceless EGL, no
+// display), on a seeded 256^3 grey Cartesian volume held in the engine:
+// ECM_EXECUTE 0x150 + ECM_GET_IMAGE 0x60 at 576 x 576 against the least any
+// 576 x 576 GL picture costs, a clear and read-back of a bare off-screen
+// context. Goal: at most 5x. Also reported: ECM_ORIENTATION_RENDER alone (it
+// makes a new context each time) and the read-back against a memcpy of its
+// bytes. Every run skips when no EGL driver is present.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bench/BenchRatios.h"
+#include "engine/glview/GlContext.h"
+#include "quadrel/msg3d.h"
+
+namespace {
+
+constexpr int32_t kVolumeSide = 256;
+constexpr int32_t kImageSide = ORIENTATION_IMAGE_SIDE;
+constexpr size_t kImageBytes = size_t{kImageSide} * kImageSide * 3;
+
+uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
+              void* replyPtr = nullptr)
+{
+    Msg3DRequest request{msg, cmd, p0, p1, 0, ptr};
+    Msg3DReply reply{0, 0, 0, 0, 0, replyPtr};
+    return Msg3DPool(&request, &reply);
+}
+
+void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
+{
+    std::memcpy(block.data() + offset, &value, sizeof value);
+}
+
+// The engine with the volume prepared as after a load, the orientation view
+// rendered at 576 x 576 and drawn once, so that llvmpipe's first-draw shader
+// compilation stays out of the timed frames.
+struct OrientationScene {
+    std::vector<uint8_t> header = std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES, 0);
+    std::vector<uint8_t> voxels =
+        std::vector<uint8_t>(size_t{kVolumeSide} * kVolumeSide * kVolumeSide);
+    std::vector<uint8_t> image = std::vector<uint8_t>(kImageBytes);
+    bool ready = false;
+
+    OrientationScene()
+    {
+        std::mt19937 generator(7);
+        for (uint8_t& voxel : voxels) {
+            voxel = static_cast<uint8_t>(generator() >> 24);
+        }
+        PutDouble(header, INFO_GRID_FLAG, 0.0);
+        PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
+        PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
+        for (const size_t extent : {INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z}) {
+            PutDouble(header, extent, kVolumeSide);
+        }
+        PutDouble(header, INFO_SLICE_BYTES, double{kVolumeSide} * kVolumeSide);
+        PutDouble(header, INFO_VOXEL_COUNT, double{kVolumeSide} * kVolumeSide * kVolumeSide);
+        ready = Send(ECM_CREATE_ENGINE, 0) == ERR_OK &&
+                Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, header.data()) == ERR_OK &&
+                Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, voxels.data()) == ERR_OK &&
+                Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD) == ERR_OK &&
+                Send(ECM_RESET_VIEW, 0, VIEW3D_MODE_NORMAL) == ERR_OK &&
+                Send(ECM_ORIENTATION_SET_SIZE, 0, kImageSide, kImageSide) == ERR_OK &&
+                Send(ECM_ORIENTATION_RENDER, 0) == ERR_OK &&
+                Send(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION) == ERR_OK &&
+                Send(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, 0, nullptr, image.data()) == ERR_OK;
+    }
+};
+
+OrientationScene& TheScene()
+{
+    static OrientationScene scene;
+    return scene;
+}
+
+void OrientationFrame(benchmark::State& state)
+{
+    OrientationScene& scene = TheScene();
+    if (!scene.ready) {
+        state.SkipWithError("orientation view not rendered (no EGL driver?)");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Send(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION));
+        benchmark::DoNotOptimize(
+            Send(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, 0, nullptr, scene.image.data()));
+    }
+}
+BENCHMARK(OrientationFrame)->Unit(benchmark::kMillisecond);
+
+void OrientationRender(benchmark::State& state)
+{
+    if (!TheScene().ready) {
+        state.SkipWithError("orientation view not rendered (no EGL driver?)");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Send(ECM_ORIENTATION_RENDER, 0));
+    }
+}
+BENCHMARK(OrientationRender)->Unit(benchmark::kMillisecond);
+
+// Creates context at 576 x 576 (when it has no surface yet), clears it to
+// black and reads it into image.
+bool ClearAndRead(quadrel::GlContext& context, std::vector<uint8_t>& image)
+{
+    if (!context.HasSurface() && context.CreateOffscreen(kImageSide, kImageSide) != ERR_OK) {
+        return false;
+    }
+    if (context.MakeCurrent(true) != ERR_OK) {
+        return false;
+    }
+    context.Api().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    context.Api().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return context.ReadPixels(image.data()) == ERR_OK;
+}
+
+// The untimed first clear and read-back; skips the run when it fails.
+bool FirstClearAndRead(benchmark::State& state, quadrel::GlContext& context,
+                       std::vector<uint8_t>& image)
+{
+    if (!ClearAndRead(context, image)) {
+        state.SkipWithError("no off-screen context (no EGL driver?)");
+        return false;
+    }
+    return true;
+}
+
+void ClearAndReadPixels(benchmark::State& state)
+{
+    quadrel::GlContext context;
+    std::vector<uint8_t> image(kImageBytes);
+    if (!FirstClearAndRead(state, context, image)) {
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ClearAndRead(context, image));
+    }
+}
+BENCHMARK(ClearAndReadPixels)->Unit(benchmark::kMillisecond);
+
+void ReadPixels(benchmark::State& state)
+{
+    quadrel::GlContext context;
+    std::vector<uint8_t> image(kImageBytes);
+    if (!FirstClearAndRead(state, context, image)) {
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(context.ReadPixels(image.data()));
+    }
+}
+BENCHMARK(ReadPixels)->Unit(benchmark::kMillisecond);
+
+void MemcpyImage(benchmark::State& state)
+{
+    const std::vector<uint8_t> source(kImageBytes, 0x5a);
+    std::vector<uint8_t> image(kImageBytes);
+    for (auto _ : state) {
+        std::memcpy(image.data(), source.data(), kImageBytes);
+        benchmark::DoNotOptimize(image.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(MemcpyImage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Mesa's software rasteriser without its on-disk shader cache, set before
+    // the first EGL call since this binary runs outside ctest.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    benchmark::Initialize(&argc, argv);
+    quadrel::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("orientation execute + image / clear + read-back (goal <= 5)",
+                        "OrientationFrame", "ClearAndReadPixels");
+    reporter.PrintRatio("ECM_ORIENTATION_RENDER alone / clear + read-back", "OrientationRender",
+                        "ClearAndReadPixels");
+    reporter.PrintRatio("read-back / memcpy of its bytes", "ReadPixels", "MemcpyImage");
+    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
+    benchmark::Shutdown();
+    return 0;
+}
