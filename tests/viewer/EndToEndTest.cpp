@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/viewer/BuiltSweepcast.h"
 #include "tests/viewer/ProgramRun.h"
 #include "tests/viewer/TilePictureCheck.h"
 #include "viewer/TDlgVsView.h"
@@ -18,22 +19,6 @@ namespace quadrel::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The library as the build made it; the stand-ins under tests/ do not count.
-std::string RealLibrary()
-{
-    const fs::path root(BRISCA_BUILD_ROOT);
-    std::error_code error;
-    for (fs::recursive_directory_iterator entry(root, error), end; !error && entry != end;
-         entry.increment(error)) {
-        if (entry->path().filename() == "tests" && entry->is_directory()) {
-            entry.disable_recursion_pending();
-        } else if (entry->path().filename() == "libsweepcast.so") {
-            return entry->path().string();
-        }
-    }
-    return {};
-}
 
 // How the program is started: on Qt's offscreen platform, or on a virtual
 // X display.
@@ -51,7 +36,7 @@ class EndToEndTest : public ::testing::TestWithParam<Platform> {
 protected:
     void SetUp() override
     {
-        library_ = RealLibrary();
+        library_ = BuiltSweepcast(BRISCA_BUILD_ROOT);
         if (library_.empty()) {
             GTEST_SKIP() << "libsweepcast.so is not built yet";
         }
