@@ -142,7 +142,9 @@ TEST_P(EndToEndTest, OrientationPictureOnTheCurrentTile)
 TEST_P(EndToEndTest, FanFilePagesThroughSlices)
 {
     const BmpPicture first = Shoot("demo-fan.vol", {"--layout", "3x2"}, "fan-first");
-    const BmpPicture next = Shoot("demo-fan.vol", {"--layout", "3x2", "--next-page", "1"}, "fan-next");
+    const BmpPicture next =
+        Shoot("demo-fan.vol", {"--layout", "3x2", "--next-page", "1"}, "fan-next");
+    ASSERT_FALSE(HasFailure()) << "no screenshots to compare";
     int32_t shown = 0;
     int32_t differing = 0;
     for (int32_t tile = 0; tile < 6; ++tile) {
