@@ -89,6 +89,7 @@ protected:
 TEST_P(EndToEndTest, ThreeByTwoPageShowsAnImageInEveryTile)
 {
     const BmpPicture picture = Shoot("demo.qdr", {"--layout", "3x2"}, "page");
+    ASSERT_FALSE(HasFailure()) << "no screenshots to compare";
     EXPECT_EQ(picture.width, TDlgVsView::kWidth);
     EXPECT_EQ(picture.height, TDlgVsView::kHeight);
     for (int32_t tile = 0; tile < 6; ++tile) {
@@ -101,6 +102,7 @@ TEST_P(EndToEndTest, NextPageShowsOtherSlices)
 {
     const BmpPicture first = Shoot("demo.qdr", {"--layout", "3x2"}, "first");
     const BmpPicture next = Shoot("demo.qdr", {"--layout", "3x2", "--next-page", "1"}, "next");
+    ASSERT_FALSE(HasFailure()) << "no screenshots to compare";
     for (int32_t tile = 0; tile < 6; ++tile) {
         SCOPED_TRACE(tile);
         const PixelBox box = TileImageBox(3, 2, tile);
@@ -118,6 +120,7 @@ TEST_P(EndToEndTest, NextPageShowsOtherSlices)
 TEST_P(EndToEndTest, OrientationPictureOnTheCurrentTile)
 {
     const BmpPicture picture = Shoot("demo.qdr", {"--layout", "3x2", "--oh"}, "oh");
+    ASSERT_FALSE(HasFailure()) << "no screenshots to compare";
     // The current tile is the first: teal model, black corners.
     const PixelBox box = TileImageBox(3, 2, 0);
     int32_t teal = 0;
