@@ -97,8 +97,8 @@ void TwoRadiusMapping::MapGroup4(const Point4& points, MappedGroup4& out) const
         const int32_t frame = frameEntry >> 4;
         const int32_t line = lineEntry >> 4;
         const int32_t sample = d >> 4;
-        out.inside[i] = c.beyondApex[i] & (frame < lastFrame_) & (line < lastLine_) &
-                        (sample >= 0) & (sample < lastSample_) & (points.z[i] >= 0.0f);
+        out.inside[i] = c.beyondApex[i] && frame < lastFrame_ && line < lastLine_ && sample >= 0 &&
+                        sample < lastSample_ && points.z[i] >= 0.0f;
         out.frameWeight[i] = frameEntry & 15;
         out.lineWeight[i] = lineEntry & 15;
         out.sampleWeight[i] = d & 15;
