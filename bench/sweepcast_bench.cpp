@@ -22,7 +22,7 @@
 #include "sweepcast/msg2d.h"
 #include "tests/virtualscan/integration/PhantomVolume.h"
 #include "virtualscan/ImagePostProcessor.h"
-#include "virtualscan/SpeckleCall.h"
+#include "virtualscan/DenollCall.h"
 
 namespace {
 

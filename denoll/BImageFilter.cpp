@@ -3,7 +3,7 @@
 #include <new>
 #include <span>
 
-#include "denoll/SpeckleFilter.h"
+#include "denoll/AdaptiveNoiseFilter.h"
 #include "denoll/denoll.h"
 
 extern "C" int32_t B_Image_Filter(const uint8_t* src_copy, uint8_t* dst_image,
@@ -19,7 +19,8 @@ extern "C" int32_t B_Image_Filter(const uint8_t* src_copy, uint8_t* dst_image,
     }
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
     try {
-        denoll::SpeckleFilter filter(width, height, denoll::SelectBand(params15, width, height));
+        denoll::AdaptiveNoiseFilter filter(width, height,
+                                           denoll::SelectBand(params15, width, height));
         filter.Run(std::span<const uint8_t>(src_copy, bytes), std::span<uint8_t>(dst_image, bytes));
     } catch (const std::bad_alloc&) {
         return 0;

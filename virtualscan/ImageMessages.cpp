@@ -3,8 +3,8 @@
 #include <optional>
 #include <span>
 
+#include "virtualscan/DenollCall.h"
 #include "virtualscan/EngineLink.h"
-#include "virtualscan/SpeckleCall.h"
 
 namespace sweepcast {
 
@@ -14,34 +14,34 @@ namespace {
 std::optional<uint32_t> ImageSubCode(int32_t cmd)
 {
     switch (cmd) {
-    case ICC_IMAGE_A:
-        return ECC_IMAGE_A;
-    case ICC_COLOR_IMAGE_A:
-        return ECC_COLOR_IMAGE_A;
-    case ICC_IMAGE_B:
-        return ECC_IMAGE_B;
-    case ICC_COLOR_IMAGE_B:
-        return ECC_COLOR_IMAGE_B;
-    case ICC_IMAGE_C:
-        return ECC_IMAGE_C;
-    case ICC_COLOR_IMAGE_C:
-        return ECC_COLOR_IMAGE_C;
-    default:
-        return std::nullopt;
+        case ICC_IMAGE_A:
+            return ECC_IMAGE_A;
+        case ICC_COLOR_IMAGE_A:
+            return ECC_COLOR_IMAGE_A;
+        case ICC_IMAGE_B:
+            return ECC_IMAGE_B;
+        case ICC_COLOR_IMAGE_B:
+            return ECC_COLOR_IMAGE_B;
+        case ICC_IMAGE_C:
+            return ECC_IMAGE_C;
+        case ICC_COLOR_IMAGE_C:
+            return ECC_COLOR_IMAGE_C;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<uint32_t> ExecuteSubCode(int32_t cmd)
 {
     switch (cmd) {
-    case ICC_PLANE_A:
-        return ECC_EXECUTE_A;
-    case ICC_PLANE_B:
-        return ECC_EXECUTE_B;
-    case ICC_PLANE_C:
-        return ECC_EXECUTE_C;
-    default:
-        return std::nullopt;
+        case ICC_PLANE_A:
+            return ECC_EXECUTE_A;
+        case ICC_PLANE_B:
+            return ECC_EXECUTE_B;
+        case ICC_PLANE_C:
+            return ECC_EXECUTE_C;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -59,8 +59,7 @@ int32_t Execute(VirtualScanController& controller, const Msg2DRequest& request, 
     return EngineResult({.Msg = ECM_EXECUTE, .Cmd = *sub, .Param0 = 1});
 }
 
-int32_t GetImage(VirtualScanController& controller, const Msg2DRequest& request,
-                 Msg2DReply& reply)
+int32_t GetImage(VirtualScanController& controller, const Msg2DRequest& request, Msg2DReply& reply)
 {
     const std::optional<uint32_t> sub = ImageSubCode(request.Cmd);
     if (!sub) {
@@ -81,8 +80,9 @@ int32_t GetImage(VirtualScanController& controller, const Msg2DRequest& request,
     if (view.Width < 1 || view.Height < 1) {
         return result;
     }
-    const std::span<uint8_t> image(static_cast<uint8_t*>(reply.Ptr),
-                                   static_cast<size_t>(view.Width) * static_cast<size_t>(view.Height));
+    const std::span<uint8_t> image(
+        static_cast<uint8_t*>(reply.Ptr),
+        static_cast<size_t>(view.Width) * static_cast<size_t>(view.Height));
     const bool colour = (*sub & 0x01u) != 0;
     const PostProcessSettings& post = controller.Post;
     if (colour) {
@@ -96,7 +96,7 @@ int32_t GetImage(VirtualScanController& controller, const Msg2DRequest& request,
         controller.PostProcessor->RunPipeline(post, image, view.Width, view.Height);
     }
     if (post.SpeckleOn && post.SpeckleSlice == view.CurrentSlice) {
-        static_cast<void>(RunSpeckleFilter(image, controller.WorkBuffer, view.Width, view.Height));
+        static_cast<void>(RunDenollFilter(image, controller.WorkBuffer, view.Width, view.Height));
     }
     return result;
 }
@@ -110,8 +110,9 @@ int32_t SetPostProcessing(VirtualScanController& controller, const Msg2DRequest&
 
 int32_t PostProcQuery(VirtualScanController& controller, const Msg2DRequest& request, Msg2DReply&)
 {
-    return request.Ptr == nullptr || !controller.PostProcessor ? static_cast<int32_t>(ERR_NULL_OBJECT)
-                                                               : ERR_OK;
+    return request.Ptr == nullptr || !controller.PostProcessor
+               ? static_cast<int32_t>(ERR_NULL_OBJECT)
+               : ERR_OK;
 }
 
 int32_t PostProcSet(VirtualScanController& controller, const Msg2DRequest&, Msg2DReply&)

@@ -125,14 +125,14 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 // or through their handler's presence check. Who brings each object:
 // - the second engine's cut mask: ECM_CUT_ATTACH to ECM_CUT_FREE,
 //   ECM_SECOND_ENGINE_LOAD, ECM_SECOND_ENGINE_LOAD_FULL, ECM_EXECUTE
-//   ECC_EXECUTE_MASKED_VIEW (second engine, Part 1.114);
+//   ECC_EXECUTE_MASKED_VIEW (the second engine's loads and mask);
 // - box extraction and export: ECM_FILE_EXPORT, ECM_EXTRACT_BOX_VOLUMES
-//   (Part 1.116);
+//   (not built yet);
 // - the measurement scene: ECM_SCENE_*, ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL,
-//   ECM_GET_IMAGE ECC_IMAGE_SCENE (Part 1.103);
+//   ECM_GET_IMAGE ECC_IMAGE_SCENE (not built yet);
 // - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
 //   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
-//   (Part 4.109);
+//   (not built yet);
 // - the orientation renderer, made by the preparation: its rows answer
 //   ERR_NULL_OBJECT through their handlers before it.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{

@@ -8,8 +8,8 @@
 
 #include "tests/virtualscan/PostProcessReference.h"
 #include "tests/virtualscan/SweepcastFixture.h"
+#include "virtualscan/DenollCall.h"
 #include "virtualscan/ImagePostProcessor.h"
-#include "virtualscan/SpeckleCall.h"
 
 namespace sweepcast::test {
 namespace {
@@ -33,13 +33,19 @@ Image Processed(const Image& in, const PostProcessSettings& settings)
     return out;
 }
 
-const std::pair<int, int> kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 3},
+const std::pair<int, int> kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2},   {3, 3},
                                       {4, 5}, {5, 4}, {9, 6}, {16, 16}, {31, 17}};
 
 TEST(PostProcessorKernels, SharpenMatchesTheReference)
 {
     std::mt19937 random(11);
-    const int32_t levels[] = {0, 1, 256, 1024, 5000, -256, std::numeric_limits<int32_t>::max(),
+    const int32_t levels[] = {0,
+                              1,
+                              256,
+                              1024,
+                              5000,
+                              -256,
+                              std::numeric_limits<int32_t>::max(),
                               std::numeric_limits<int32_t>::min()};
     for (const auto& [w, h] : kSizes) {
         for (const int32_t level : levels) {
@@ -92,8 +98,9 @@ TEST(PostProcessorKernels, ThresholdEdges)
 
 TEST(PostProcessorKernels, CurveTablesMatchTheReferenceForEveryEntry)
 {
-    for (const int32_t value : {0, 1, 5, 25, -1, -10, -25, 100, -100, 100000, -100000,
-                                std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+    for (const int32_t value :
+         {0, 1, 5, 25, -1, -10, -25, 100, -100, 100000, -100000,
+          std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
         const auto table = ImagePostProcessor::CurveTable(value);
         const std::vector<int> expected = reference::CurveTable(value);
         for (int i = 0; i < 256; ++i) {
@@ -154,7 +161,8 @@ TEST(PostProcessorKernels, AutoContrastMatchesTheReference)
         }
         PostProcessSettings settings;
         settings.AutoContrastOn = true;
-        EXPECT_EQ(Processed(in, settings).Pixels, reference::AutoContrast(in).Pixels) << w << "x" << h;
+        EXPECT_EQ(Processed(in, settings).Pixels, reference::AutoContrast(in).Pixels)
+            << w << "x" << h;
     }
 }
 
@@ -193,16 +201,19 @@ TEST(PostProcessorKernels, GradientSelectors)
         PostProcessSettings settings;
         settings.Apply(MI_POST_GRADIENT_MASK, selector, 100, 0);
         EXPECT_TRUE(settings.AnyStepOn);
-        EXPECT_EQ(Processed(flat, settings).Pixels, expected[selector - 1]) << "selector " << selector;
+        EXPECT_EQ(Processed(flat, settings).Pixels, expected[selector - 1])
+            << "selector " << selector;
     }
     std::mt19937 random(15);
     for (const auto& [w, h] : kSizes) {
         const Image in = RandomImage(random, w, h);
-        for (const int32_t value : {1, 37, 250, -40, 1000000, std::numeric_limits<int32_t>::max()}) {
+        for (const int32_t value :
+             {1, 37, 250, -40, 1000000, std::numeric_limits<int32_t>::max()}) {
             for (int32_t selector = 1; selector <= 4; ++selector) {
                 PostProcessSettings settings;
                 settings.Apply(MI_POST_GRADIENT_MASK, selector, value, 0);
-                EXPECT_EQ(Processed(in, settings).Pixels, reference::GradientMask(in, selector, value).Pixels);
+                EXPECT_EQ(Processed(in, settings).Pixels,
+                          reference::GradientMask(in, selector, value).Pixels);
             }
         }
     }
@@ -230,13 +241,15 @@ TEST(PostProcessorKernels, WholePipelineMatchesTheReference)
         steps.GradientValue = static_cast<int32_t>(random() % 400);
         PostProcessSettings settings;
         settings.Apply(MI_POST_SHARPEN, steps.Sharpen ? 1 : 0, steps.SharpenLevel, 0);
-        settings.Apply(MI_POST_THRESHOLD, steps.Threshold ? 1 : 0, steps.ThresholdLow, steps.ThresholdHigh);
+        settings.Apply(MI_POST_THRESHOLD, steps.Threshold ? 1 : 0, steps.ThresholdLow,
+                       steps.ThresholdHigh);
         settings.Apply(MI_POST_CURVE, steps.Curve ? 1 : 0, steps.CurveValue, 0);
         settings.Apply(MI_POST_AUTOCONTRAST, steps.AutoContrast ? 1 : 0, 0, 0);
         settings.Apply(MI_POST_FLIPIMAGE_LR, steps.FlipLR ? 1 : 0, 0, 0);
         settings.Apply(MI_POST_FLIPIMAGE_TB, steps.FlipTB ? 1 : 0, 0, 0);
         settings.Apply(MI_POST_GRADIENT_MASK, steps.GradientSelector, steps.GradientValue, 0);
-        EXPECT_EQ(Processed(in, settings).Pixels, reference::Pipeline(in, steps).Pixels) << "round " << round;
+        EXPECT_EQ(Processed(in, settings).Pixels, reference::Pipeline(in, steps).Pixels)
+            << "round " << round;
     }
 }
 
@@ -297,8 +310,11 @@ protected:
 
     void SetPost(int32_t kind, int32_t on, int32_t value1 = 0, int32_t value2 = 0)
     {
-        ASSERT_EQ(Result({.Msg = ICM_SET_POST_PROCESSING, .Cmd = kind, .Param0 = on,
-                          .Param1 = value1, .Param2 = value2}),
+        ASSERT_EQ(Result({.Msg = ICM_SET_POST_PROCESSING,
+                          .Cmd = kind,
+                          .Param0 = on,
+                          .Param1 = value1,
+                          .Param2 = value2}),
                   1);
     }
 
@@ -349,12 +365,13 @@ TEST_F(GetImagePostProcessingTest, SpeckleRunsOnlyForItsSliceWithTheFixedArgumen
     EXPECT_TRUE(call.SourceEqualedTarget);
     EXPECT_NE(static_cast<const void*>(call.Source), static_cast<const void*>(call.Target));
     EXPECT_EQ(call.Dims, (std::array<int32_t, 3>{kWidth, kHeight, 1}));
-    const std::array<uint32_t, 15> block = {500,        0x3F666666, 0x3F333333, 0x3E4CCCCD, 0x3E4CCCCD,
-                                            1000,       0x3F666666, 0x3F333333, 0x3E4CCCCD, 0x3E4CCCCD,
-                                            2000,       0x3F666666, 0x3F000000, 0,          0};
+    const std::array<uint32_t, 15> block = {500,  0x3F666666, 0x3F333333, 0x3E4CCCCD, 0x3E4CCCCD,
+                                            1000, 0x3F666666, 0x3F333333, 0x3E4CCCCD, 0x3E4CCCCD,
+                                            2000, 0x3F666666, 0x3F000000, 0,          0};
     EXPECT_EQ(call.Params, block);
     for (size_t i = 0; i < filtered.size(); ++i) {
-        EXPECT_EQ(filtered[i], static_cast<uint8_t>(engineImage_.Pixels[i] + RecordingFilter::kMarker));
+        EXPECT_EQ(filtered[i],
+                  static_cast<uint8_t>(engineImage_.Pixels[i] + RecordingFilter::kMarker));
     }
     ASSERT_EQ(Result({.Msg = ICM_SLICE_CONTROL, .Param0 = 4}), 1);
     Fetch(ICC_IMAGE_A);
@@ -406,15 +423,15 @@ TEST_F(GetImagePostProcessingTest, NoDisplaySizeMeansNoProcessing)
     EXPECT_TRUE(Filter().Calls().empty());
 }
 
-TEST(SpeckleCallTest, MissingBuffersAnswer1108WithoutCallingTheFilter)
+TEST(DenollCallTest, MissingBuffersAnswer1108WithoutCallingTheFilter)
 {
     RecordingFilter::Instance().Reset();
     std::vector<uint8_t> image(12, 1);
     std::vector<uint8_t> work(11, 0);
-    EXPECT_EQ(RunSpeckleFilter(image, work, 4, 3), 1108);
-    EXPECT_EQ(RunSpeckleFilter({}, work, 0, 3), 1108);
+    EXPECT_EQ(RunDenollFilter(image, work, 4, 3), 1108);
+    EXPECT_EQ(RunDenollFilter({}, work, 0, 3), 1108);
     work.resize(12);
-    EXPECT_EQ(RunSpeckleFilter(image, work, 4, 3), 1) << "the filter's own answer is ignored";
+    EXPECT_EQ(RunDenollFilter(image, work, 4, 3), 1) << "the filter's own answer is ignored";
     EXPECT_EQ(RecordingFilter::Instance().Calls().size(), 1u);
 }
 

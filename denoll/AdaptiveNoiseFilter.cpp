@@ -1,4 +1,4 @@
-#include "denoll/SpeckleFilter.h"
+#include "denoll/AdaptiveNoiseFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +35,7 @@ float Limit(float value, float low, float high)
 
 }  // namespace
 
-SpeckleBand SelectBand(const void* params15, int width, int height)
+NoiseFilterBand SelectBand(const void* params15, int width, int height)
 {
     const int32_t side = std::max(width, height);
     int band = DENOLL_BAND_COUNT - 1;
@@ -46,16 +46,16 @@ SpeckleBand SelectBand(const void* params15, int width, int height)
         }
     }
     const int first = band * DENOLL_BAND_WORDS;
-    SpeckleBand result;
+    NoiseFilterBand result;
     result.EdgeFall = Limit(WordAsFloat(params15, first + 1), 0.0f, 1.0f);
     result.SpeckleContrast = Limit(WordAsFloat(params15, first + 2), 0.0f, 16.0f);
-    const float halfWidth =
-        Limit(WordAsFloat(params15, first + 3) * 10.0f, 1.0f, static_cast<float>(DENOLL_MAX_HALF_WIDTH));
+    const float halfWidth = Limit(WordAsFloat(params15, first + 3) * 10.0f, 1.0f,
+                                  static_cast<float>(DENOLL_MAX_HALF_WIDTH));
     result.HalfWidth = static_cast<int>(std::lround(halfWidth));
     return result;
 }
 
-SpeckleFilter::SpeckleFilter(int width, int height, const SpeckleBand& band)
+AdaptiveNoiseFilter::AdaptiveNoiseFilter(int width, int height, const NoiseFilterBand& band)
     : width_(width),
       height_(height),
       band_(band),
@@ -65,18 +65,19 @@ SpeckleFilter::SpeckleFilter(int width, int height, const SpeckleBand& band)
 {
 }
 
-size_t SpeckleFilter::RingOffset(int row) const
+size_t AdaptiveNoiseFilter::RingOffset(int row) const
 {
     return static_cast<size_t>(row % ringRows_) * (static_cast<size_t>(width_) + 1);
 }
 
-void SpeckleFilter::AdvanceTo(int row, std::span<const uint8_t> source)
+void AdaptiveNoiseFilter::AdvanceTo(int row, std::span<const uint8_t> source)
 {
     while (lastRow_ < row) {
         const size_t above = RingOffset(lastRow_);
         const size_t here = RingOffset(lastRow_ + 1);
-        const auto pixels = source.subspan(static_cast<size_t>(lastRow_) * static_cast<size_t>(width_),
-                                           static_cast<size_t>(width_));
+        const auto pixels =
+            source.subspan(static_cast<size_t>(lastRow_) * static_cast<size_t>(width_),
+                           static_cast<size_t>(width_));
         int64_t rowSum = 0;
         int64_t rowSquares = 0;
         sum_[here] = 0;
@@ -92,7 +93,7 @@ void SpeckleFilter::AdvanceTo(int row, std::span<const uint8_t> source)
     }
 }
 
-uint8_t SpeckleFilter::FilterPixel(int x, int y, uint8_t centre) const
+uint8_t AdaptiveNoiseFilter::FilterPixel(int x, int y, uint8_t centre) const
 {
     const int r = band_.HalfWidth;
     const size_t x0 = static_cast<size_t>(std::max(x - r, 0));
@@ -122,12 +123,13 @@ uint8_t SpeckleFilter::FilterPixel(int x, int y, uint8_t centre) const
         edge = (variance - speckleVariance) / variance;
     }
     const double weight = 1.0 - static_cast<double>(band_.EdgeFall) * edge;
-    const double value = static_cast<double>(centre) + weight * (mean - static_cast<double>(centre));
+    const double value =
+        static_cast<double>(centre) + weight * (mean - static_cast<double>(centre));
     const double rounded = std::floor(value + 0.5);
     return static_cast<uint8_t>(std::clamp(rounded, 0.0, 255.0));
 }
 
-void SpeckleFilter::Run(std::span<const uint8_t> source, std::span<uint8_t> target)
+void AdaptiveNoiseFilter::Run(std::span<const uint8_t> source, std::span<uint8_t> target)
 {
     lastRow_ = 0;
     std::fill(sum_.begin(), sum_.begin() + width_ + 1, 0);

@@ -15,7 +15,7 @@ struct SpeckleParameters {
 
 // 1108 when the image or the work buffer is missing or too small; else 1,
 // whatever the filter answers.
-int32_t RunSpeckleFilter(std::span<uint8_t> image, std::span<uint8_t> workBuffer, int32_t width,
-                         int32_t height);
+int32_t RunDenollFilter(std::span<uint8_t> image, std::span<uint8_t> workBuffer, int32_t width,
+                        int32_t height);
 
 }  // namespace sweepcast

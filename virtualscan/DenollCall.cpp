@@ -1,4 +1,4 @@
-#include "virtualscan/SpeckleCall.h"
+#include "virtualscan/DenollCall.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,13 +24,13 @@ constexpr uint32_t Word(float value)
 
 SpeckleParameters DefaultSpeckleParameters()
 {
-    return {{Word(500), Word(0.9f), Word(0.7f), Word(0.2f), Word(0.2f),  //
+    return {{Word(500), Word(0.9f), Word(0.7f), Word(0.2f), Word(0.2f),   //
              Word(1000), Word(0.9f), Word(0.7f), Word(0.2f), Word(0.2f),  //
              Word(2000), Word(0.9f), Word(0.5f), Word(0.0f), Word(0.0f)}};
 }
 
-int32_t RunSpeckleFilter(std::span<uint8_t> image, std::span<uint8_t> workBuffer, int32_t width,
-                         int32_t height)
+int32_t RunDenollFilter(std::span<uint8_t> image, std::span<uint8_t> workBuffer, int32_t width,
+                        int32_t height)
 {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
     if (image.data() == nullptr || workBuffer.size() < bytes || bytes == 0) {

@@ -8,22 +8,22 @@
 
 namespace denoll {
 
-struct SpeckleBand {
+struct NoiseFilterBand {
     float EdgeFall = 0.0f;         // s: the weight falls to 1 - s at an edge
     float SpeckleContrast = 0.0f;  // c: standard deviation over mean of speckle
     int HalfWidth = 1;             // window half-width in pixels
 };
 
 // Picks the band for an image and limits its values to their ranges.
-[[nodiscard]] SpeckleBand SelectBand(const void* params15, int width, int height);
+[[nodiscard]] NoiseFilterBand SelectBand(const void* params15, int width, int height);
 
 // The integral images (running sums of values and of squares over the rows
 // above and the columns to the left) are kept only for the rows the window
 // spans: a ring of 2 x half-width + 2 rows of width + 1 entries, so the
 // memory stays small whatever the image height.
-class SpeckleFilter {
+class AdaptiveNoiseFilter {
 public:
-    SpeckleFilter(int width, int height, const SpeckleBand& band);
+    AdaptiveNoiseFilter(int width, int height, const NoiseFilterBand& band);
 
     // Reads width * height bytes of source and writes as many to target.
     void Run(std::span<const uint8_t> source, std::span<uint8_t> target);
@@ -36,7 +36,7 @@ private:
 
     int width_;
     int height_;
-    SpeckleBand band_;
+    NoiseFilterBand band_;
     int ringRows_;
     int lastRow_ = 0;
     std::vector<int64_t> sum_;
