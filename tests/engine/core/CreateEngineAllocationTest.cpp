@@ -1,12 +1,9 @@
-// Running out of memory inside the entry: this binary replaces the global
-// operator new with one that can be told to fail after a number of
-// allocations, and checks that every failure point answers 1108 and leaves
-// no half-made engine or second engine behind (the sanitizer build reports
-// any leak).
+// Running out of memory inside the entry (the binary replaces the global
+// operator new through FailingAllocations): every failure point answers 1108
+// and leaves no half-made engine or second engine behind (the sanitizer build
+// reports any leak).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
@@ -16,87 +13,8 @@
 #include "quadrel/msg3d.h"
 #include "tests/support/ByteBlocks.h"
 #include "tests/support/EngineStateTest.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/Msg3DCall.h"
-
-namespace {
-
-bool gFailureArmed = false;
-size_t gAllocationsLeft = 0;
-
-void* Allocate(std::size_t size)
-{
-    if (gFailureArmed) {
-        if (gAllocationsLeft == 0) {
-            throw std::bad_alloc();
-        }
-        --gAllocationsLeft;
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-void* AllocateNoThrow(std::size_t size) noexcept
-{
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return AllocateNoThrow(size);
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return AllocateNoThrow(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, const std::nothrow_t&) noexcept
-{
-    std::free(memory);
-}
 
 namespace quadrel {
 namespace {
@@ -109,11 +27,8 @@ uint32_t CallWithAllocations(size_t allowed, uint32_t msg, uint32_t cmd, void* p
 {
     Msg3DRequest request{msg, cmd, 0, 0, 0, ptr};
     Msg3DReply reply{};
-    gAllocationsLeft = allowed;
-    gFailureArmed = true;
-    const uint32_t result = Msg3DPool(&request, &reply);
-    gFailureArmed = false;
-    return result;
+    const test::FailingAllocations failing(allowed);
+    return Msg3DPool(&request, &reply);
 }
 
 // Upper bound on the allocations one creation needs; the loops below stop

@@ -9,6 +9,6 @@ quadrel_add_test(quadrel_facade_tests
 
 # Its own binary: it replaces the global operator new.
 quadrel_add_test(quadrel_facade_allocation_tests
-  SOURCES CreateEngineAllocationTest.cpp
+  SOURCES CreateEngineAllocationTest.cpp ${PROJECT_SOURCE_DIR}/tests/support/FailingAllocations.cpp
   LIBS quadrel_test_support quadrel_core
   LABELS core)

@@ -1,82 +1,16 @@
-// Running out of memory inside the filters: this binary replaces the global
-// operator new with one that can be told to fail after a number of allocations.
+// Running out of memory inside the filters (the binary replaces the global
+// operator new through FailingAllocations).
 // Every failure point answers 1108 with the destination untouched (the sanitizer
 // build reports any leak), and the level table reports it with the source as grey.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/measure/VolumeFilter.h"
 #include "quadrel/msg3d.h"
 #include "tests/engine/measure/SmoothingReference.h"
-
-namespace {
-
-bool gFailureArmed = false;
-size_t gAllocationsLeft = 0;
-
-void* Allocate(std::size_t size)
-{
-    if (gFailureArmed) {
-        if (gAllocationsLeft == 0) {
-            throw std::bad_alloc();
-        }
-        --gAllocationsLeft;
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-
-// Arms the failure for the lifetime of the object: the allocation after `left`
-// successful ones throws.
-class FailingAllocations {
-public:
-    explicit FailingAllocations(size_t left)
-    {
-        gAllocationsLeft = left;
-        gFailureArmed = true;
-    }
-    ~FailingAllocations() { gFailureArmed = false; }
-    FailingAllocations(const FailingAllocations&) = delete;
-    FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    return Allocate(size);
-}
-
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-
-void operator delete(void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete[](void* memory, std::size_t) noexcept
-{
-    std::free(memory);
-}
+#include "tests/support/FailingAllocations.h"
 
 namespace quadrel {
 namespace {
@@ -111,7 +45,7 @@ TEST(VolumeFilterAllocationTest, EveryFailedAllocationAnswers1108AndWritesNothin
             std::vector<uint8_t> destination(source.Size(), kCanary);
             uint32_t result = 0;
             {
-                const FailingAllocations failing(left);
+                const test::FailingAllocations failing(left);
                 result = (filter.*c.call)(source.voxels, destination, header);
             }
             if (result == ERR_OK) {
@@ -138,7 +72,7 @@ TEST(VolumeFilterAllocationTest, LevelTableReportsTheFailureWithTheSourceAsGrey)
     uint32_t result = 0;
     {
         // Level 48: PackedSmoothA (one row buffer) into work 2, then Mean3x3x3 fails.
-        const FailingAllocations failing(1);
+        const test::FailingAllocations failing(1);
         result = filter.ApplyLevel(48, {source.voxels, work1, work2}, header, grey);
     }
     EXPECT_EQ(result, ERR_NULL_OBJECT);

@@ -7,5 +7,6 @@ quadrel_add_test(quadrel_filter_tests
 # Its own binary: it replaces the global operator new.
 quadrel_add_test(quadrel_filter_allocation_tests
   SOURCES SmoothingReference.cpp VolumeFilterAllocationTest.cpp
+          ${PROJECT_SOURCE_DIR}/tests/support/FailingAllocations.cpp
   LIBS quadrel_measure
   LABELS measure)

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/render/FailingAllocations.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/engine/render/RenderTestSupport.h"
 
 namespace quadrel {
@@ -38,7 +38,7 @@ TEST(BoxAllocationTest, FailedBoxVolumesKeepTheOldOnes)
         SCOPED_TRACE("failing after " + std::to_string(left));
         uint32_t result = 0;
         {
-            const render_test::FailingAllocations failing(left);
+            const test::FailingAllocations failing(left);
             result = renderer.ExtractBoxVolumes();
         }
         EXPECT_EQ(result, ERR_NULL_OBJECT);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/engine/render/ColorRenderTestSupport.h"
-#include "tests/engine/render/FailingAllocations.h"
+#include "tests/support/FailingAllocations.h"
 
 namespace quadrel {
 namespace {
@@ -42,7 +42,7 @@ void CheckFailures(bool isSigned)
     std::fill_n(renderer.Companion(), 16, 0xA5);
     uint32_t result = 0;
     {
-        const render_test::FailingAllocations failing(0);
+        const test::FailingAllocations failing(0);
         result = renderer.RenderView(1);
     }
     EXPECT_EQ(result, ERR_NULL_OBJECT);
@@ -72,7 +72,7 @@ void CheckFailures(bool isSigned)
     for (size_t left = 0; left < volumes; ++left) {
         SCOPED_TRACE("failing after " + std::to_string(left));
         {
-            const render_test::FailingAllocations failing(left);
+            const test::FailingAllocations failing(left);
             result = renderer.ExtractBoxVolumes();
         }
         EXPECT_EQ(result, ERR_NULL_OBJECT);

@@ -8,7 +8,8 @@ quadrel_add_test(quadrel_planes_tests
 
 # Its own binary: it replaces the global operator new.
 quadrel_add_test(quadrel_box_allocation_tests
-  SOURCES RenderTestSupport.cpp FailingAllocations.cpp BoxAllocationTest.cpp
+  SOURCES RenderTestSupport.cpp ${PROJECT_SOURCE_DIR}/tests/support/FailingAllocations.cpp
+          BoxAllocationTest.cpp
           ColorAllocationTest.cpp
   LIBS quadrel_render
   LABELS render)

@@ -1,4 +1,4 @@
-#include "tests/engine/render/FailingAllocations.h"
+#include "tests/support/FailingAllocations.h"
 
 #include <cstdlib>
 #include <new>
@@ -22,9 +22,18 @@ void* Allocate(std::size_t size)
     throw std::bad_alloc();
 }
 
+void* AllocateNoThrow(std::size_t size) noexcept
+{
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
-namespace quadrel::render_test {
+namespace quadrel::test {
 
 FailingAllocations::FailingAllocations(size_t left)
 {
@@ -37,7 +46,7 @@ FailingAllocations::~FailingAllocations()
     gFailureArmed = false;
 }
 
-}  // namespace quadrel::render_test
+}  // namespace quadrel::test
 
 void* operator new(std::size_t size)
 {
@@ -47,6 +56,16 @@ void* operator new(std::size_t size)
 void* operator new[](std::size_t size)
 {
     return Allocate(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return AllocateNoThrow(size);
 }
 
 void operator delete(void* memory) noexcept
@@ -65,6 +84,16 @@ void operator delete(void* memory, std::size_t) noexcept
 }
 
 void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete[](void* memory, const std::nothrow_t&) noexcept
 {
     std::free(memory);
 }
