@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "bench/BenchRatios.h"
+#include "bench/EngineFixture.h"
 #include "engine/glview/GlContext.h"
 #include "quadrel/msg3d.h"
 
@@ -24,53 +24,20 @@ constexpr int32_t kVolumeSide = 256;
 constexpr int32_t kImageSide = ORIENTATION_IMAGE_SIDE;
 constexpr size_t kImageBytes = size_t{kImageSide} * kImageSide * 3;
 
-uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
-              void* replyPtr = nullptr)
-{
-    Msg3DRequest request{msg, cmd, p0, p1, 0, ptr};
-    Msg3DReply reply{0, 0, 0, 0, 0, replyPtr};
-    return Msg3DPool(&request, &reply);
-}
-
-void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
-{
-    std::memcpy(block.data() + offset, &value, sizeof value);
-}
+using quadrel::bench::Send;
 
 // The engine with the volume prepared as after a load, the orientation view
 // rendered at 576 x 576 and drawn once, so that llvmpipe's first-draw shader
 // compilation stays out of the timed frames.
 struct OrientationScene {
-    std::vector<uint8_t> header = std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES, 0);
-    std::vector<uint8_t> voxels =
-        std::vector<uint8_t>(size_t{kVolumeSide} * kVolumeSide * kVolumeSide);
+    quadrel::bench::GreyCube cube{kVolumeSide, 7};
     std::vector<uint8_t> image = std::vector<uint8_t>(kImageBytes);
-    bool ready = false;
-
-    OrientationScene()
-    {
-        std::mt19937 generator(7);
-        for (uint8_t& voxel : voxels) {
-            voxel = static_cast<uint8_t>(generator() >> 24);
-        }
-        PutDouble(header, INFO_GRID_FLAG, 0.0);
-        PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
-        PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
-        for (const size_t extent : {INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z}) {
-            PutDouble(header, extent, kVolumeSide);
-        }
-        PutDouble(header, INFO_SLICE_BYTES, double{kVolumeSide} * kVolumeSide);
-        PutDouble(header, INFO_VOXEL_COUNT, double{kVolumeSide} * kVolumeSide * kVolumeSide);
-        ready = Send(ECM_CREATE_ENGINE, 0) == ERR_OK &&
-                Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, header.data()) == ERR_OK &&
-                Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, voxels.data()) == ERR_OK &&
-                Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD) == ERR_OK &&
-                Send(ECM_RESET_VIEW, 0, VIEW3D_MODE_NORMAL) == ERR_OK &&
-                Send(ECM_ORIENTATION_SET_SIZE, 0, kImageSide, kImageSide) == ERR_OK &&
-                Send(ECM_ORIENTATION_RENDER, 0) == ERR_OK &&
-                Send(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION) == ERR_OK &&
-                Send(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, 0, nullptr, image.data()) == ERR_OK;
-    }
+    bool ready =
+        cube.LoadIntoEngine() && Send(ECM_RESET_VIEW, 0, VIEW3D_MODE_NORMAL) == ERR_OK &&
+        Send(ECM_ORIENTATION_SET_SIZE, 0, kImageSide, kImageSide) == ERR_OK &&
+        Send(ECM_ORIENTATION_RENDER, 0) == ERR_OK &&
+        Send(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION) == ERR_OK &&
+        Send(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, 0, nullptr, image.data()) == ERR_OK;
 };
 
 OrientationScene& TheScene()

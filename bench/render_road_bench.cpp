@@ -9,12 +9,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchRatios.h"
+#include "bench/EngineFixture.h"
 #include "quadrel/msg3d.h"
 
 namespace {
@@ -24,45 +23,13 @@ constexpr int32_t kTileSide = 128;
 constexpr int32_t kTiles = 24;
 constexpr int32_t kPlaneSide = 576;
 
-uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
-              void* replyPtr = nullptr)
-{
-    Msg3DRequest request{msg, cmd, p0, p1, 0, ptr};
-    Msg3DReply reply{0, 0, 0, 0, 0, replyPtr};
-    return Msg3DPool(&request, &reply);
-}
-
-void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
-{
-    std::memcpy(block.data() + offset, &value, sizeof value);
-}
+using quadrel::bench::Send;
 
 // The engine with the volume prepared as after a load (no smoothing).
 struct RoadScene {
-    std::vector<uint8_t> header = std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES, 0);
-    std::vector<uint8_t> voxels = std::vector<uint8_t>(size_t{kSide} * kSide * kSide);
+    quadrel::bench::GreyCube cube{kSide, 7};
     std::vector<uint8_t> image = std::vector<uint8_t>(size_t{kPlaneSide} * kPlaneSide);
-    bool ready = false;
-
-    RoadScene()
-    {
-        std::mt19937 generator(7);
-        for (uint8_t& voxel : voxels) {
-            voxel = static_cast<uint8_t>(generator() >> 24);
-        }
-        PutDouble(header, INFO_GRID_FLAG, 0.0);
-        PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
-        PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
-        for (const size_t extent : {INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z}) {
-            PutDouble(header, extent, kSide);
-        }
-        PutDouble(header, INFO_SLICE_BYTES, double{kSide} * kSide);
-        PutDouble(header, INFO_VOXEL_COUNT, double{kSide} * kSide * kSide);
-        ready = Send(ECM_CREATE_ENGINE, 0) == ERR_OK &&
-                Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, header.data()) == ERR_OK &&
-                Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, voxels.data()) == ERR_OK &&
-                Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD) == ERR_OK;
-    }
+    bool ready = cube.LoadIntoEngine();
 };
 
 RoadScene& TheScene()

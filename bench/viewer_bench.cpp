@@ -10,17 +10,15 @@
 #include <QPainter>
 
 #include <array>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "viewer/ComposeTile.h"
 #include "viewer/TVSMImage.h"
 #include "viewer/TilePalettes.h"
+#include "bench/BenchRatios.h"
 
 namespace {
 
@@ -170,40 +168,6 @@ void BM_MemcpyPicture576Baseline(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyPicture576Baseline);
 
-// Prints each pair's ratio after the usual console table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        PrintRatio("BM_Redraw24Tiles128", "BM_DrawImage24Tiles128Baseline", "goal <= 3");
-        PrintRatio("BM_RedrawTile576", "BM_DrawImageTile576Baseline", "goal <= 3");
-        PrintRatio("BM_ComposeOverlay576", "BM_MemcpyPicture576Baseline", "for reference");
-    }
-
-private:
-    void PrintRatio(const std::string& measured, const std::string& baseline,
-                    const char* goal) const
-    {
-        const auto m = times_.find(measured);
-        const auto b = times_.find(baseline);
-        if (m == times_.end() || b == times_.end() || b->second <= 0.0) {
-            return;
-        }
-        std::printf("ratio %s / %s = %.3f (%s)\n", measured.c_str(), baseline.c_str(),
-                    m->second / b->second, goal);
-    }
-
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -214,9 +178,14 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    RatioReporter reporter;
+    quadrel::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    reporter.PrintRatio("24 tiles of 128 redrawn / drawn as images (goal <= 3)",
+                        "BM_Redraw24Tiles128", "BM_DrawImage24Tiles128Baseline");
+    reporter.PrintRatio("576 tile redrawn / drawn as an image (goal <= 3)", "BM_RedrawTile576",
+                        "BM_DrawImageTile576Baseline");
+    reporter.PrintRatio("overlay composed at 576 / memcpy of the picture (for reference)",
+                        "BM_ComposeOverlay576", "BM_MemcpyPicture576Baseline");
     benchmark::Shutdown();
     return 0;
 }
