@@ -6,6 +6,7 @@ quadrel_add_test(quadrel_render_road_tests
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RoadSpies.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/MainRoadTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RendererChoiceTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/ColourFileRoadTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SpyFixture.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RenderPassTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SavedViewTest.cpp
