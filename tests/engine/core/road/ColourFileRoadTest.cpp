@@ -15,6 +15,7 @@
 
 #include "engine/core/GrayMap.h"
 #include "engine/core/InfoBlock.h"
+#include "engine/core/RendererFactory.h"
 #include "engine/core/ViewMatrix.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/render/CartesianRenderer51.h"
@@ -312,6 +313,25 @@ TEST_P(ColourFileRoad, GreyChannelAndUnknownSelector)
         EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, selector).Result,
                   ERR_BAD_COLOR_SELECTOR);
         EXPECT_EQ(EntryImage(ECC_IMAGE_3D, bytes), grey);
+    }
+}
+
+// The factory's Cartesian rows of data codes 51 and 52 make the two
+// two-channel classes; code 52's class is not code 51's.
+TEST(ColourFactoryRows, CartesianRowsMakeTheTwoChannelClasses)
+{
+    RendererFactory::Instance().RestoreDefaults();
+    for (const int32_t code : {DATA_CODE_GREY_COLOR, DATA_CODE_GREY_SIGNED}) {
+        SCOPED_TRACE(code);
+        ScanInfoBlock header;
+        header.CopyFrom(CartesianHeader(4, 4, 4, code).data());
+        FrameBlendState frameBlend;
+        std::unique_ptr<VolumeRendererBase> made;
+        ASSERT_EQ(RendererFactory::Instance().Make(header, frameBlend, made), ERR_OK);
+        const bool is51 = dynamic_cast<CartesianRenderer51*>(made.get()) != nullptr;
+        const bool is52 = dynamic_cast<CartesianRenderer52*>(made.get()) != nullptr;
+        EXPECT_EQ(is51, code == DATA_CODE_GREY_COLOR);
+        EXPECT_EQ(is52, code == DATA_CODE_GREY_SIGNED);
     }
 }
 
