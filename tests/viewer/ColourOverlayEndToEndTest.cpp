@@ -95,15 +95,15 @@ protected:
     {
         const std::string stem = folder_ + "/ball-" + std::to_string(dataCode);
         EXPECT_TRUE(volumegen::WriteFileBytes(
-            stem + ".qdr",
-            volumegen::CartesianQdrBytes(volumegen::ColouredBallVolume(kSide, kSide, kSide, dataCode))));
+            stem + ".qdr", volumegen::CartesianQdrBytes(
+                               volumegen::ColouredBallVolume(kSide, kSide, kSide, dataCode))));
         const std::string shot = stem + ".bmp";
-        const ProgramResult result = RunProgram(
-            "/usr/bin/xvfb-run",
-            {"-a", BRISCA_PROGRAM, "--load", stem + ".qdr", "--layout", "3x2", "--screenshot", shot,
-             "--quit"},
-            {"BRISCA_SWEEPCAST=" + library_, "XDG_RUNTIME_DIR=" + folder_,
-             "LSAN_OPTIONS=suppressions=" BRISCA_XVFB_LSAN_SUPPRESSIONS});
+        const ProgramResult result =
+            RunProgram("/usr/bin/xvfb-run",
+                       {"-a", BRISCA_PROGRAM, "--load", stem + ".qdr", "--layout", "3x2",
+                        "--screenshot", shot, "--quit"},
+                       {"BRISCA_SWEEPCAST=" + library_, "XDG_RUNTIME_DIR=" + folder_,
+                        "LSAN_OPTIONS=suppressions=" BRISCA_XVFB_LSAN_SUPPRESSIONS});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, shot + "\n");
         BmpPicture picture;

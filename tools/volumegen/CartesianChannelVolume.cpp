@@ -82,7 +82,8 @@ CartesianChannelVolume ColouredBallVolume(int32_t nx, int32_t ny, int32_t nz, in
     volume.Nz = nz;
     volume.DataCode = dataCode;
     const size_t channels = ChannelsOf(dataCode);
-    const size_t count = static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz);
+    const size_t count =
+        static_cast<size_t>(nx) * static_cast<size_t>(ny) * static_cast<size_t>(nz);
     volume.Grey.reserve(count);
     for (int32_t z = 0; z < nz; ++z) {
         for (int32_t y = 0; y < ny; ++y) {
@@ -100,7 +101,7 @@ CartesianChannelVolume ColouredBallVolume(int32_t nx, int32_t ny, int32_t nz, in
                 volume.Colour.push_back(inside ? kGateOn : 0);
                 const int32_t magnitude = 20 + (x + z) % 100;
                 const bool upperHalf = 2 * y < ny - 1;
-                volume.Signed.push_back(!inside  ? kNeutral
+                volume.Signed.push_back(!inside     ? kNeutral
                                         : upperHalf ? static_cast<uint8_t>(127 - magnitude)
                                                     : static_cast<uint8_t>(128 + magnitude));
             }

@@ -75,8 +75,8 @@ protected:
                      std::to_string(getpid()) + ".qdr";
         const quadrel::volumegen::CartesianChannelVolume twin =
             quadrel::volumegen::ColouredBallVolume(kSide, kSide, kSide, DATA_CODE_GREY_COLOR);
-        ASSERT_TRUE(quadrel::volumegen::WriteFileBytes(TwinPath(),
-                                                       quadrel::volumegen::CartesianQdrBytes(twin)));
+        ASSERT_TRUE(quadrel::volumegen::WriteFileBytes(
+            TwinPath(), quadrel::volumegen::CartesianQdrBytes(twin)));
     }
 
     static void TearDownTestSuite() { std::remove(TwinPath().c_str()); }

@@ -3,7 +3,8 @@
 // and the 3D view in every colour mode, read back with ECM_GET_IMAGE. Each
 // image equals the one a renderer of the same class makes, at class level,
 // from the file's channels with the settings and matrices the engine hands
-// over (a view geometry driven by the calls the engine makes).
+// over (a view geometry driven by the calls the engine makes); the 3D images
+// also equal the scalar reference of the two-channel view.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include "engine/render/CartesianRenderer52.h"
 #include "engine/render/FrameBlendState.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
+#include "tests/reference/CartesianColorReference.h"
+#include "tests/reference/ResampleReference.h"
 #include "tools/volumegen/CartesianChannelVolume.h"
 
 namespace quadrel::test {
@@ -34,11 +37,13 @@ constexpr int32_t kNy = 19;
 constexpr int32_t kNz = 27;
 constexpr int32_t kPlaneSide = 64;
 constexpr int32_t kViewSide = 48;
+constexpr size_t kViewPixels = static_cast<size_t>(kViewSide) * kViewSide;
 constexpr int32_t kWindowLow = 20;
 constexpr int32_t kWindowHigh = 230;
 constexpr int32_t kSampleThreshold = 40;
 constexpr int32_t kUpperValue = 250;
 constexpr double kGamma = 1.0;
+constexpr int32_t kImageMixPercent = 30;
 
 struct PlaneRead {
     uint32_t Execute;
@@ -57,7 +62,9 @@ struct ViewRead {
     uint32_t SubCode;
     int16_t Id;
 };
-// The three 3D images the entry reads back: primary, companion, colour.
+// The three 3D images the entry reads back: the grey pair blended by the
+// image mix (73, and 79, which never takes the inverse mix), and the colour
+// pair blended by it (80).
 constexpr std::array<ViewRead, 3> kViewImages{
     {{ECC_IMAGE_3D, PLANE_3D}, {ECC_IMAGE_3D_2, IMAGE_3D_ALT}, {ECC_IMAGE_3D_3, IMAGE_3D_COLOR}}};
 
@@ -104,6 +111,7 @@ public:
         EXPECT_EQ(renderer_->SetColorOpacityRange(kWindowLow, kWindowHigh), ERR_OK);
         EXPECT_EQ(renderer_->SetColorExponent(kGamma), ERR_OK);
         renderer_->SetThresholds(kSampleThreshold, kUpperValue);
+        EXPECT_EQ(renderer_->SetImageMix(kImageMixPercent * 0.01), ERR_OK);
     }
 
     VolumeRendererBase& Get() { return *renderer_; }
@@ -112,8 +120,9 @@ public:
     void HandInputs()
     {
         if (volume_.DataCode == DATA_CODE_GREY_COLOR) {
-            ASSERT_EQ(renderer_->SetInputsColor(volume_.Grey.data(), nullptr, volume_.Colour.data()),
-                      ERR_OK);
+            ASSERT_EQ(
+                renderer_->SetInputsColor(volume_.Grey.data(), nullptr, volume_.Colour.data()),
+                ERR_OK);
         } else {
             ASSERT_EQ(renderer_->SetInputsSignedColor(volume_.Grey.data(), nullptr,
                                                       volume_.Colour.data(), volume_.Signed.data()),
@@ -178,6 +187,7 @@ protected:
         }
         ASSERT_EQ(SetViewSize(3, kViewSide, kViewSide), ERR_OK);
         ASSERT_EQ(Msg3DCall(ECM_SET_THRESHOLDS, 0, kSampleThreshold, kUpperValue).Result, ERR_OK);
+        ASSERT_EQ(Msg3DCall(ECM_SET_IMAGE_MIX, 0, kImageMixPercent).Result, ERR_OK);
 
         const ScanInfoBlock header = EngineHeader();
         geometry_ = std::make_unique<ReferenceGeometry>(header);
@@ -229,12 +239,61 @@ protected:
         const std::array<int32_t, 6> bounds = geometry.GetRenderBounds(PLANE_3D);
         renderer.SetRenderBox(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
         renderer.ResetRenderBox(0, 0, 0, kNx - 1, kNy - 1, kNz - 1);
-        ASSERT_EQ(greyChannel ? renderer_->Grey().RenderGreyChannel(flags) : renderer.RenderView(flags),
-                  ERR_OK);
+        ASSERT_EQ(
+            greyChannel ? renderer_->Grey().RenderGreyChannel(flags) : renderer.RenderView(flags),
+            ERR_OK);
+    }
+
+    // The scalar reference of the 3D view in `mode` on the four images as the
+    // earlier passes left them (a mode leaves some alone; sizing filled them
+    // with 0), then the entry's hand-out: each pair blended by the image mix.
+    std::array<std::vector<uint8_t>, 3> ReferenceView(int16_t mode, uint32_t flags)
+    {
+        ViewGeometry& geometry = geometry_->Get();
+        reference::ColorScene scene;
+        scene.signedFamily = volume_.DataCode == DATA_CODE_GREY_SIGNED;
+        scene.grey = volume_.Grey.data();
+        scene.color = volume_.Colour.data();
+        scene.signedColor = volume_.Signed.data();
+        scene.nx = kNx;
+        scene.ny = kNy;
+        scene.nz = kNz;
+        scene.sliceSize = kNx * kNy;
+        EXPECT_EQ(geometry.BuildViewMatrix(0, PLANE_3D, scene.transform), ERR_OK);
+        const std::array<int32_t, 6> bounds = geometry.GetRenderBounds(PLANE_3D);
+        scene.x0 = bounds[0];
+        scene.y0 = bounds[1];
+        scene.z0 = bounds[2];
+        scene.x1 = bounds[3];
+        scene.y1 = bounds[4];
+        scene.z1 = bounds[5];
+        scene.width = kViewSide;
+        scene.height = kViewSide;
+        GrayMap grayMap;
+        grayMap.Build(kWindowLow, kWindowHigh, 0.0, 1.0, kGamma);
+        scene.opacity = grayMap.Entries();
+        scene.threshold = kSampleThreshold;
+        scene.colorStart = kWindowLow;
+        scene.colorEnd = kWindowHigh;
+        scene.colorExponent = kGamma;
+        scene.mode = mode;
+        EXPECT_EQ(reference::RenderColorView(scene, flags, referenceImages_), ERR_OK);
+        constexpr auto pixels = static_cast<int32_t>(kViewPixels);
+        std::vector<uint8_t> grey(kViewPixels);
+        reference::BlendSameSize(referenceImages_.primary.data(), referenceImages_.companion.data(),
+                                 grey.data(), pixels, kImageMixPercent * 0.01);
+        std::vector<uint8_t> colour(kViewPixels);
+        reference::BlendSameSize(referenceImages_.colorPrimary.data(),
+                                 referenceImages_.colorCompanion.data(), colour.data(), pixels,
+                                 kImageMixPercent * 0.01);
+        return {grey, grey, colour};
     }
 
     ScratchFolder folder_;
     std::string path_;
+    reference::ColorImages referenceImages_{
+        std::vector<uint8_t>(kViewPixels, 0), std::vector<uint8_t>(kViewPixels, 0),
+        std::vector<uint8_t>(kViewPixels, 0), std::vector<uint8_t>(kViewPixels, 0)};
     CartesianChannelVolume volume_;
     std::unique_ptr<ReferenceGeometry> geometry_;
     std::unique_ptr<ClassLevelRenderer> renderer_;
@@ -261,11 +320,12 @@ TEST_P(ColourFileRoad, PlanesEqualTheClassLevelPlanes)
 }
 
 // The 3D view in every two-channel mode, with colour selectors 61 and 62,
-// full quality and preview: the primary, companion and colour images through
-// the entry equal the class-level ones.
+// full quality and preview, and an image mix of 30 %: the grey and colour
+// images through the entry equal the class-level ones and the scalar
+// reference's.
 TEST_P(ColourFileRoad, ColourViewsEqualTheClassLevelViews)
 {
-    constexpr size_t bytes = static_cast<size_t>(kViewSide) * kViewSide;
+    constexpr size_t bytes = kViewPixels;
     struct Pass {
         int16_t Mode;
         int32_t Selector;
@@ -283,12 +343,15 @@ TEST_P(ColourFileRoad, ColourViewsEqualTheClassLevelViews)
                             pass.Selector)
                       .Result,
                   ERR_OK);
+        const std::array<std::vector<uint8_t>, 3> expected = ReferenceView(pass.Mode, pass.Flags);
         RenderReferenceView(pass.Mode, pass.Flags, false);
         size_t shown = 0;
-        for (const ViewRead& image : kViewImages) {
+        for (size_t index = 0; index < kViewImages.size(); ++index) {
+            const ViewRead& image = kViewImages[index];
             SCOPED_TRACE(image.Id);
             const std::vector<uint8_t> entry = EntryImage(image.SubCode, bytes);
             EXPECT_EQ(entry, renderer_->Image(image.Id, bytes));
+            EXPECT_EQ(entry, expected[index]);
             shown += CountNot(entry, 0);
         }
         EXPECT_GT(shown, 0u);
@@ -300,7 +363,7 @@ TEST_P(ColourFileRoad, ColourViewsEqualTheClassLevelViews)
 // channel answers 1122 and leaves the images as they were.
 TEST_P(ColourFileRoad, GreyChannelAndUnknownSelector)
 {
-    constexpr size_t bytes = static_cast<size_t>(kViewSide) * kViewSide;
+    constexpr size_t bytes = kViewPixels;
     ASSERT_EQ(Msg3DCall(ECM_SET_RENDER_MODE, 0, RENDER_MODE_COMPOSITE).Result, ERR_OK);
     ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 60).Result, ERR_OK);
     RenderReferenceView(RENDER_MODE_COMPOSITE, 1, true);
