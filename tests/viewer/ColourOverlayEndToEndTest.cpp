@@ -1,7 +1,8 @@
-// The whole stack under xvfb-run on a grey-plus-colour volume (data code 51,
-// a ball of colour in a grey volume, written with the volume generator): the
-// grid tiles show the colour overlay, in the overlay palette's colours, where
-// the colour channel is set; the same grey volume as data code 50 shows none.
+// The whole stack under xvfb-run on two-channel volumes (data codes 51 and
+// 52, a ball of colour in a grey volume, written with the volume generator):
+// the grid tiles show the colour overlay, in the overlay palette's colours,
+// where the colour channel is set; the same grey volume as data code 50
+// shows none.
 // Skipped while libsweepcast.so is not built or xvfb-run is missing.
 #include <gtest/gtest.h>
 
@@ -28,23 +29,35 @@ constexpr int32_t kSide = 64;
 constexpr int32_t kColumns = 3;
 constexpr int32_t kRows = 2;
 
-// The code-51 overlay palette gives entry e (1..255) red 128 + e / 2, green
-// e, blue 0, a colour no grey pixel has.
-bool IsOverlayColour(const std::array<uint8_t, 3>& rgb)
+// What an overlay palette makes of a pixel: code 51 gives entry e (1..255)
+// red 128 + e / 2, green e, blue 0; code 52 gives the low side (e below 128)
+// blue 255 - e alone and the high side (e above 128) red e alone. No grey
+// pixel has any of these colours.
+enum class Overlay { None, Colour, LowSide, HighSide };
+
+Overlay OverlayOf(int32_t dataCode, const std::array<uint8_t, 3>& rgb)
 {
-    return rgb[2] == 0 && rgb[0] == 128 + rgb[1] / 2 && rgb[1] > 0;
+    const auto [red, green, blue] = rgb;
+    if (dataCode == DATA_CODE_GREY_COLOR) {
+        return blue == 0 && green > 0 && red == 128 + green / 2 ? Overlay::Colour : Overlay::None;
+    }
+    if (red == 0 && green == 0 && blue >= 128) {
+        return Overlay::LowSide;
+    }
+    return green == 0 && blue == 0 && red > 128 ? Overlay::HighSide : Overlay::None;
 }
 
 // The central half of a tile's image (away from its texts and scale bar) in
-// the screenshots of the colour volume and of its grey channel alone.
+// the screenshots of a colour volume and of its grey channel alone.
 struct TileCount {
-    int32_t Overlay = 0;      // overlay colour in the colour shot
-    int32_t SameAsGrey = 0;   // the grey shot's pixel, not black
-    int32_t Other = 0;        // neither
-    int32_t GreyOverlay = 0;  // overlay colour in the grey shot
+    std::array<int32_t, 4> Overlays{};  // by Overlay, in the colour shot
+    int32_t SameAsGrey = 0;             // the grey shot's pixel, not black
+    int32_t Other = 0;                  // neither
+    int32_t GreyOverlay = 0;            // an overlay colour in the grey shot
 };
 
-TileCount CompareCentre(const BmpPicture& colour, const BmpPicture& grey, int32_t tile)
+TileCount CompareCentre(int32_t dataCode, const BmpPicture& colour, const BmpPicture& grey,
+                        int32_t tile)
 {
     const PixelBox box = TileImageBox(kColumns, kRows, tile);
     const int32_t quarterWidth = (box.right - box.left) / 4;
@@ -54,9 +67,10 @@ TileCount CompareCentre(const BmpPicture& colour, const BmpPicture& grey, int32_
         for (int32_t x = box.left + quarterWidth; x < box.right - quarterWidth; ++x) {
             const std::array<uint8_t, 3> shown = colour.Rgb(x, y);
             const std::array<uint8_t, 3> greyOnly = grey.Rgb(x, y);
-            count.GreyOverlay += IsOverlayColour(greyOnly) ? 1 : 0;
-            if (IsOverlayColour(shown)) {
-                ++count.Overlay;
+            count.GreyOverlay += OverlayOf(dataCode, greyOnly) != Overlay::None ? 1 : 0;
+            const Overlay overlay = OverlayOf(dataCode, shown);
+            if (overlay != Overlay::None) {
+                ++count.Overlays[static_cast<size_t>(overlay)];
             } else if (shown == greyOnly) {
                 count.SameAsGrey += (shown[0] | shown[1] | shown[2]) != 0 ? 1 : 0;
             } else {
@@ -115,23 +129,32 @@ protected:
     std::string folder_;
 };
 
-// Every pixel of the colour volume's tiles is either the grey volume's
-// pixel or in the overlay colour; the ball shows on the page, grey around it.
-TEST_F(ColourOverlayEndToEndTest, ColourVolumeShowsItsOverlayInTheTiles)
+// Every pixel of a colour volume's tiles is either the grey volume's pixel
+// or in its overlay palette's colours; the ball shows on the page (both
+// sides of the signed channel for code 52), grey around it.
+TEST_F(ColourOverlayEndToEndTest, ColourVolumesShowTheirOverlayInTheTiles)
 {
-    const BmpPicture colour = Shoot(DATA_CODE_GREY_COLOR);
     const BmpPicture grey = Shoot(DATA_CODE_GREY);
-    ASSERT_FALSE(HasFailure()) << "no screenshots to compare";
-    int32_t overlayTiles = 0;
-    for (int32_t tile = 0; tile < kColumns * kRows; ++tile) {
-        SCOPED_TRACE(tile);
-        const TileCount count = CompareCentre(colour, grey, tile);
-        overlayTiles += count.Overlay > 0 ? 1 : 0;
-        EXPECT_EQ(count.Other, 0);
-        EXPECT_EQ(count.GreyOverlay, 0);
-        EXPECT_GT(count.SameAsGrey, 0);
+    for (const int32_t dataCode : {DATA_CODE_GREY_COLOR, DATA_CODE_GREY_SIGNED}) {
+        SCOPED_TRACE(dataCode);
+        const BmpPicture colour = Shoot(dataCode);
+        ASSERT_FALSE(HasFailure()) << "no screenshots to compare";
+        std::array<int32_t, 4> page{};
+        for (int32_t tile = 0; tile < kColumns * kRows; ++tile) {
+            SCOPED_TRACE(tile);
+            const TileCount count = CompareCentre(dataCode, colour, grey, tile);
+            for (size_t kind = 0; kind < page.size(); ++kind) {
+                page[kind] += count.Overlays[kind];
+            }
+            EXPECT_EQ(count.Other, 0);
+            EXPECT_EQ(count.GreyOverlay, 0);
+            EXPECT_GT(count.SameAsGrey, 0);
+        }
+        const bool isSigned = dataCode == DATA_CODE_GREY_SIGNED;
+        EXPECT_EQ(page[static_cast<size_t>(Overlay::Colour)] > 0, !isSigned);
+        EXPECT_EQ(page[static_cast<size_t>(Overlay::LowSide)] > 0, isSigned);
+        EXPECT_EQ(page[static_cast<size_t>(Overlay::HighSide)] > 0, isSigned);
     }
-    EXPECT_GT(overlayTiles, 0);
 }
 
 }  // namespace
