@@ -6,6 +6,7 @@ quadrel_add_test(quadrel_render_road_tests
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RoadSpies.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/MainRoadTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RendererChoiceTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/ColourFileRoadTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SpyFixture.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RenderPassTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SavedViewTest.cpp
@@ -16,6 +17,7 @@ quadrel_add_test(quadrel_render_road_tests
           ${CMAKE_CURRENT_SOURCE_DIR}/road/OrientationRowsTest.cpp
           ${PROJECT_SOURCE_DIR}/tests/engine/render/SectionPlaneReference.cpp
   LIBS quadrel_test_support quadrel_file_test_support quadrel_core quadrel_volumegen
+       quadrel_reference
   LABELS core)
 
 # The orientation picture through the entry on the real driver (llvmpipe
