@@ -3,8 +3,10 @@
 # written with the volume generator.
 quadrel_add_test(sweepcast_engine_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/integration/PhantomVolume.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/FanPhantom.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/SweepcastEngineTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/ColourTwinTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/ObliqueEngineTest.cpp
   LIBS sweepcast quadrel denoll quadrel_volumegen
   ENVIRONMENT LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
   LABELS "virtualscan;integration;gl")
