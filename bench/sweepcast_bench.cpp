@@ -5,12 +5,13 @@
 // - the speckle filter at 128, 256 and 576 pixels square, against memcpy and
 //   a 3 x 3 box mean;
 // - a render pass and an OH pass through Msg2DPool against the engine's own
-//   ECM_EXECUTE and ECM_GET_IMAGE through Msg3DPool, on a 256^3 phantom.
+//   ECM_EXECUTE and ECM_GET_IMAGE through Msg3DPool, on a 256^3 phantom;
+//   the render pass also without post-processing, which shows what the
+//   slice messages alone add.
 // Passes the engine cannot run yet end with its result code as the error.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <bit>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -98,12 +99,15 @@ void BM_PostStep(benchmark::State& state)
     const Page page = kPages[state.range(1)];
     const PostProcessSettings settings = StepSettings(static_cast<int>(state.range(0)));
     const size_t bytes = static_cast<size_t>(page.Side) * static_cast<size_t>(page.Side);
-    // Each tile is processed in place again and again: the steps cost the
-    // same whatever the pixel values.
-    std::vector<uint8_t> image = RandomImage(bytes);
+    // Each tile starts again from the same noise image (the copy costs what
+    // BM_PageMemcpy measures), so that repeated sharpening does not leave a
+    // saturated image whose histogram differs from a plane image's.
+    const std::vector<uint8_t> source = RandomImage(bytes);
+    std::vector<uint8_t> image(bytes);
     const ImagePostProcessor processor;
     for (auto _ : state) {
         for (int tile = 0; tile < page.Tiles; ++tile) {
+            std::memcpy(image.data(), source.data(), bytes);
             processor.RunPipeline(settings, image, page.Side, page.Side);
             benchmark::DoNotOptimize(image.data());
         }
@@ -248,93 +252,199 @@ bool Opened(benchmark::State& state, int32_t side)
     return true;
 }
 
-// Arguments: tile side and tile count.
-void BM_SweepcastRenderPass(benchmark::State& state)
+// The Sweepcast page: per tile ICM_SLICE_CONTROL, ICM_EXECUTE and
+// ICM_GET_IMAGE, the slices around the middle one. Returns the first answer
+// that is not 1.
+int32_t SweepcastPage(int32_t tiles, std::vector<uint8_t>& buffer)
 {
-    const auto side = static_cast<int32_t>(state.range(0));
-    const auto tiles = static_cast<int32_t>(state.range(1));
-    if (!Opened(state, side)) {
-        return;
-    }
-    Send2D(ICM_SET_LAYOUT_SIZE, 0, tiles);
-    Send2D(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
-    Send2D(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
-    std::vector<uint8_t> buffer(576 * 576);
-    for (auto _ : state) {
-        for (int32_t tile = 0; tile < tiles; ++tile) {
-            Send2D(ICM_SLICE_CONTROL, 0, tile - tiles / 2);
-            Send2D(ICM_EXECUTE, ICC_PLANE_A);
-            if (Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
-                state.SkipWithError("ICM_GET_IMAGE failed");
-                break;
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        for (const int32_t result :
+             {Send2D(ICM_SLICE_CONTROL, 0, tile - tiles / 2), Send2D(ICM_EXECUTE, ICC_PLANE_A),
+              Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data())}) {
+            if (result != ERR_OK) {
+                return result;
             }
         }
     }
+    return ERR_OK;
+}
+
+// The same count of plane renders of the engine's current plane A through
+// Msg3DPool: ECM_EXECUTE and ECM_GET_IMAGE, as Sweepcast sends them.
+uint32_t EnginePage(int32_t tiles, std::vector<uint8_t>& buffer)
+{
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        for (const uint32_t result : {Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr),
+                                      Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data())}) {
+            if (result != ERR_OK) {
+                return result;
+            }
+        }
+    }
+    return ERR_OK;
+}
+
+// Opens the phantom at the tile side, sets the layout, turns sharpen and
+// auto contrast on when asked, and runs one untimed Sweepcast page: the
+// engine's first-render work stays out of the timed passes, and its plane A
+// is then set up as Sweepcast sets it (the baseline renders that plane).
+bool PageReady(benchmark::State& state, int32_t side, int32_t tiles, bool postProcessing,
+               std::vector<uint8_t>& buffer)
+{
+    if (!Opened(state, side)) {
+        return false;
+    }
+    Send2D(ICM_SET_LAYOUT_SIZE, 0, tiles);
+    if (postProcessing) {
+        Send2D(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
+        Send2D(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
+    }
+    const int32_t first = SweepcastPage(tiles, buffer);
+    if (first != ERR_OK) {
+        state.SkipWithError(("the first page answered " + std::to_string(first)).c_str());
+        ClosePhantom();
+        return false;
+    }
+    return true;
+}
+
+// Times one pass on the wall clock, in seconds.
+template <typename Pass>
+double TimedPass(Pass&& pass)
+{
+    const auto start = std::chrono::steady_clock::now();
+    pass();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a Sweepcast pass and its engine baseline in turn within each
+// iteration, so that a load that comes and goes on the machine weighs on
+// both alike. The iteration time is the Sweepcast pass; the counters hold the
+// baseline's mean time and the ratio of the two sums. Each pass answers
+// whether it succeeded.
+template <typename Measured, typename Baseline>
+void RunPaired(benchmark::State& state, Measured&& measured, Baseline&& baseline)
+{
+    double measuredSum = 0.0;
+    double baselineSum = 0.0;
+    for (auto _ : state) {
+        bool measuredOk = false;
+        bool baselineOk = false;
+        const double measuredSeconds = TimedPass([&] { measuredOk = measured(); });
+        const double baselineSeconds = TimedPass([&] { baselineOk = baseline(); });
+        if (!measuredOk || !baselineOk) {
+            state.SkipWithError(measuredOk ? "a baseline pass failed" : "a Sweepcast pass failed");
+            return;
+        }
+        state.SetIterationTime(measuredSeconds);
+        measuredSum += measuredSeconds;
+        baselineSum += baselineSeconds;
+    }
+    if (baselineSum > 0.0) {
+        state.counters["baseline_ms"] = 1e3 * baselineSum / static_cast<double>(state.iterations());
+        state.counters["ratio"] = measuredSum / baselineSum;
+    }
+}
+
+// Arguments: tile side, tile count and post-processing (sharpen and auto
+// contrast) on or off; off shows what the slice messages alone add. The
+// baseline renders the same count of planes of the same size through the
+// engine's own messages.
+void BM_RenderPass(benchmark::State& state)
+{
+    const auto side = static_cast<int32_t>(state.range(0));
+    const auto tiles = static_cast<int32_t>(state.range(1));
+    std::vector<uint8_t> buffer(576 * 576);
+    if (!PageReady(state, side, tiles, state.range(2) != 0, buffer)) {
+        return;
+    }
+    RunPaired(
+        state, [&] { return SweepcastPage(tiles, buffer) == ERR_OK; },
+        [&] { return EnginePage(tiles, buffer) == ERR_OK; });
     ClosePhantom();
 }
-BENCHMARK(BM_SweepcastRenderPass)->Args({128, 24})->Args({256, 6})->Unit(benchmark::kMillisecond);
 
+// The engine's plane render alone: the baseline of the post-processing steps.
 void BM_EngineRenderPass(benchmark::State& state)
 {
     const auto side = static_cast<int32_t>(state.range(0));
     const auto tiles = static_cast<int32_t>(state.range(1));
-    if (!Opened(state, side)) {
+    std::vector<uint8_t> buffer(576 * 576);
+    if (!PageReady(state, side, tiles, false, buffer)) {
         return;
     }
-    std::vector<uint8_t> buffer(576 * 576);
     for (auto _ : state) {
-        for (int32_t tile = 0; tile < tiles; ++tile) {
-            Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr);
-            if (Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data()) != ERR_OK) {
-                state.SkipWithError("ECM_GET_IMAGE failed");
-                break;
-            }
+        if (EnginePage(tiles, buffer) != ERR_OK) {
+            state.SkipWithError("an engine page failed");
+            break;
         }
     }
     ClosePhantom();
 }
-BENCHMARK(BM_EngineRenderPass)->Args({128, 24})->Args({256, 6})->Args({576, 1})->Unit(benchmark::kMillisecond);
 
-void BM_SweepcastOhPass(benchmark::State& state)
+// The passes with the real engine take milliseconds each, and the
+// orientation picture runs on llvmpipe's threads: they are timed on the
+// wall clock for at least a fifth of a second, whatever a brief run asks, so
+// that each ratio rests on tens of passes.
+constexpr double kPassSeconds = 0.2;
+
+BENCHMARK(BM_RenderPass)
+    ->Args({128, 24, 1})
+    ->Args({256, 6, 1})
+    ->Args({576, 1, 1})
+    ->Args({128, 24, 0})
+    ->MinTime(kPassSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRenderPass)
+    ->Args({128, 24})
+    ->Args({576, 1})
+    ->MinTime(kPassSeconds)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Opens the phantom, makes the OH view at 576 x 576 and draws it once
+// untimed, so that llvmpipe's first-draw work stays out of the timed frames.
+bool OhViewReady(benchmark::State& state, std::vector<uint8_t>& picture)
 {
     if (!Opened(state, 256)) {
-        return;
+        return false;
     }
-    const int32_t init = Send2D(ICM_OH_RENDER_INIT, 0, 576, 576);
-    if (init != ERR_OK) {
-        state.SkipWithError(("ICM_OH_RENDER_INIT answered " + std::to_string(init)).c_str());
-        ClosePhantom();
-        return;
+    for (const int32_t result :
+         {Send2D(ICM_OH_RENDER_INIT, 0, 576, 576), Send2D(ICM_OH_EXECUTE),
+          Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data())}) {
+        if (result != ERR_OK) {
+            state.SkipWithError(("the OH view answered " + std::to_string(result)).c_str());
+            Send2D(ICM_OH_EXIT);
+            ClosePhantom();
+            return false;
+        }
     }
+    return true;
+}
+
+// ICM_OH_EXECUTE and ICM_GET_OH_IMAGE against the engine's ECM_EXECUTE 0x150
+// and ECM_GET_IMAGE 0x60, at 576 x 576.
+void BM_OhPass(benchmark::State& state)
+{
     std::vector<uint8_t> picture(576 * 576 * 3);
-    for (auto _ : state) {
-        Send2D(ICM_OH_EXECUTE);
-        Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data());
+    if (!OhViewReady(state, picture)) {
+        return;
     }
+    RunPaired(
+        state,
+        [&] {
+            return Send2D(ICM_OH_EXECUTE) == ERR_OK &&
+                   Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data()) == ERR_OK;
+        },
+        [&] {
+            return Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr) == ERR_OK &&
+                   Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data()) == ERR_OK;
+        });
     Send2D(ICM_OH_EXIT);
     ClosePhantom();
 }
-BENCHMARK(BM_SweepcastOhPass)->Unit(benchmark::kMillisecond);
-
-void BM_EngineOhPass(benchmark::State& state)
-{
-    if (!Opened(state, 256)) {
-        return;
-    }
-    if (Send2D(ICM_OH_RENDER_INIT, 0, 576, 576) != ERR_OK) {
-        state.SkipWithError("the orientation renderer is not ready");
-        ClosePhantom();
-        return;
-    }
-    std::vector<uint8_t> picture(576 * 576 * 3);
-    for (auto _ : state) {
-        Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr);
-        Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data());
-    }
-    Send2D(ICM_OH_EXIT);
-    ClosePhantom();
-}
-BENCHMARK(BM_EngineOhPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OhPass)->MinTime(kPassSeconds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Prints each pair's ratio after the usual console table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -342,8 +452,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (!run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            // In seconds, whatever unit the run reports in.
+            times_[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
+                pairedRatios_[run.benchmark_name()] = ratio->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -365,21 +481,23 @@ public:
         }
         PrintScaledRatio("BM_Denoll/576", 576.0 * 576.0, "BM_Denoll/128", 128.0 * 128.0,
                          "Denoll per pixel, 576^2 / 128^2 (goal <= 1.2)");
-        PrintRatio("BM_SweepcastRenderPass/128/24", "BM_EngineRenderPass/128/24",
-                   "render pass, 24 x 128^2 (goal <= 1.3)");
-        PrintRatio("BM_SweepcastRenderPass/256/6", "BM_EngineRenderPass/256/6",
-                   "render pass, 6 x 256^2 (goal <= 1.3)");
-        PrintRatio("BM_SweepcastOhPass", "BM_EngineOhPass", "OH pass (goal <= 1.1)");
+        std::printf("\npaired ratios (Sweepcast / the engine's own messages, interleaved)\n");
+        PrintPairedRatio("BM_RenderPass/128/24/1", "render pass, 24 x 128^2 (goal <= 1.3)");
+        PrintPairedRatio("BM_RenderPass/256/6/1", "render pass, 6 x 256^2 (goal <= 1.3)");
+        PrintPairedRatio("BM_RenderPass/576/1/1", "render pass, 1 x 576^2");
+        PrintPairedRatio("BM_RenderPass/128/24/0", "render pass without post-processing, 24 x 128^2");
+        PrintPairedRatio("BM_OhPass", "OH pass (goal <= 1.1)");
     }
 
 private:
-    [[nodiscard]] const double* Find(const std::string& prefix) const
+    // Names carry suffixes such as "/min_time:..."; takes the first run whose
+    // name starts with the prefix.
+    [[nodiscard]] static const double* Find(const std::map<std::string, double>& values,
+                                            const std::string& prefix)
     {
-        // Names carry suffixes such as "/min_time:..." when set from the
-        // command line; take the first run whose name starts with the prefix.
-        for (const auto& [name, time] : times_) {
+        for (const auto& [name, value] : values) {
             if (name == prefix || name.rfind(prefix + "/", 0) == 0) {
-                return &time;
+                return &value;
             }
         }
         return nullptr;
@@ -388,8 +506,8 @@ private:
     void PrintScaledRatio(const std::string& measured, double measuredScale, const std::string& baseline,
                           double baselineScale, const char* label) const
     {
-        const double* m = Find(measured);
-        const double* b = Find(baseline);
+        const double* m = Find(times_, measured);
+        const double* b = Find(times_, baseline);
         if (m == nullptr || b == nullptr || *b <= 0.0) {
             std::printf("%s: not measured\n", label);
             return;
@@ -402,7 +520,18 @@ private:
         PrintScaledRatio(measured, 1.0, baseline, 1.0, label);
     }
 
+    void PrintPairedRatio(const std::string& run, const char* label) const
+    {
+        const double* ratio = Find(pairedRatios_, run);
+        if (ratio == nullptr) {
+            std::printf("%s: not measured\n", label);
+            return;
+        }
+        std::printf("%s: %.3f\n", label, *ratio);
+    }
+
     std::map<std::string, double> times_;
+    std::map<std::string, double> pairedRatios_;
 };
 
 }  // namespace
