@@ -11,10 +11,12 @@
 // Passes the engine cannot run yet end with its result code as the error.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,8 +24,8 @@
 #include "denoll/denoll.h"
 #include "sweepcast/msg2d.h"
 #include "tests/virtualscan/integration/PhantomVolume.h"
-#include "virtualscan/ImagePostProcessor.h"
 #include "virtualscan/DenollCall.h"
+#include "virtualscan/ImagePostProcessor.h"
 
 namespace {
 
@@ -53,46 +55,47 @@ PostProcessSettings StepSettings(int step)
 {
     PostProcessSettings settings;
     switch (step) {
-    case 0:
-        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
-        break;
-    case 1:
-        settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
-        break;
-    case 2:
-        settings.Apply(MI_POST_CURVE, 1, 10, 0);
-        break;
-    case 3:
-        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
-        break;
-    case 4:
-        settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
-        break;
-    case 5:
-        settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
-        break;
-    case 6:
-        settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
-        break;
-    case 7:
-        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
-        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
-        break;
-    default:
-        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
-        settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
-        settings.Apply(MI_POST_CURVE, 1, 10, 0);
-        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
-        settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
-        settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
-        settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
-        break;
+        case 0:
+            settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+            break;
+        case 1:
+            settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
+            break;
+        case 2:
+            settings.Apply(MI_POST_CURVE, 1, 10, 0);
+            break;
+        case 3:
+            settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+            break;
+        case 4:
+            settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
+            break;
+        case 5:
+            settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
+            break;
+        case 6:
+            settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
+            break;
+        case 7:
+            settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+            settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+            break;
+        default:
+            settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+            settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
+            settings.Apply(MI_POST_CURVE, 1, 10, 0);
+            settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+            settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
+            settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
+            settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
+            break;
     }
     return settings;
 }
 
-const char* const kStepNames[] = {"Sharpen",  "Threshold", "Curve",          "AutoContrast", "FlipLR",
-                                  "FlipTB",   "Gradient",  "SharpenAndAuto", "Pipeline"};
+const char* const kStepNames[] = {"Sharpen",      "Threshold",      "Curve",
+                                  "AutoContrast", "FlipLR",         "FlipTB",
+                                  "Gradient",     "SharpenAndAuto", "Pipeline"};
 
 void BM_PostStep(benchmark::State& state)
 {
@@ -143,7 +146,8 @@ void BM_Denoll(benchmark::State& state)
     const int32_t dims[3] = {side, side, 1};
     const sweepcast::SpeckleParameters parameters = sweepcast::DefaultSpeckleParameters();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(B_Image_Filter(source.data(), target.data(), dims, parameters.Words));
+        benchmark::DoNotOptimize(
+            B_Image_Filter(source.data(), target.data(), dims, parameters.Words));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -215,7 +219,8 @@ uint32_t Send3D(uint32_t msg, uint32_t cmd, int32_t p0, void* replyPtr)
 // sets the view up. Returns the first answer that is not 1.
 int32_t OpenPhantom(int32_t side)
 {
-    static const std::string path = std::string(SWEEPCAST_BENCH_FOLDER) + "/sweepcast-bench-phantom.qdr";
+    static const std::string path =
+        std::string(SWEEPCAST_BENCH_FOLDER) + "/sweepcast-bench-phantom.qdr";
     static const uint32_t written =
         sweepcast::test::PhantomVolume::Write(path, DATA_CODE_GREY, kPhantomSide);
     if (written != ERR_OK) {
@@ -223,12 +228,11 @@ int32_t OpenPhantom(int32_t side)
     }
     std::string name = path;
     double refSize = 0.0;
-    for (const int32_t result :
-         {Send2D(ICM_CREATE_VIRTUALSCAN), Send2D(ICM_INIT_VIRTUALSCAN),
-          Send2D(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send2D(ICM_INIT_MSV),
-          Send2D(ICM_SET_DISPLAY_SIZE, 0, side, side),
-          Send2D(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
-          Send2D(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize)}) {
+    for (const int32_t result : {Send2D(ICM_CREATE_VIRTUALSCAN), Send2D(ICM_INIT_VIRTUALSCAN),
+                                 Send2D(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send2D(ICM_INIT_MSV),
+                                 Send2D(ICM_SET_DISPLAY_SIZE, 0, side, side),
+                                 Send2D(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
+                                 Send2D(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize)}) {
         if (result != ERR_OK) {
             return result;
         }
@@ -252,42 +256,66 @@ bool Opened(benchmark::State& state, int32_t side)
     return true;
 }
 
-// The Sweepcast page: per tile ICM_SLICE_CONTROL, ICM_EXECUTE and
-// ICM_GET_IMAGE, the slices around the middle one. Returns the first answer
-// that is not 1.
-int32_t SweepcastPage(int32_t tiles, std::vector<uint8_t>& buffer)
-{
-    for (int32_t tile = 0; tile < tiles; ++tile) {
-        for (const int32_t result :
-             {Send2D(ICM_SLICE_CONTROL, 0, tile - tiles / 2), Send2D(ICM_EXECUTE, ICC_PLANE_A),
-              Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data())}) {
-            if (result != ERR_OK) {
-                return result;
-            }
-        }
+// The seconds a pass took on the wall clock, or nothing when one of its
+// messages failed.
+using PassTime = std::optional<double>;
+
+class Stopwatch {
+public:
+    [[nodiscard]] double Seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     }
-    return ERR_OK;
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The slice of a page's tile: the slices around the middle one.
+int32_t TileSlice(int32_t tile, int32_t tiles)
+{
+    return tile - tiles / 2;
 }
 
-// The same count of plane renders of the engine's current plane A through
-// Msg3DPool: ECM_EXECUTE and ECM_GET_IMAGE, as Sweepcast sends them.
-uint32_t EnginePage(int32_t tiles, std::vector<uint8_t>& buffer)
+// The Sweepcast page: per tile ICM_SLICE_CONTROL, ICM_EXECUTE and
+// ICM_GET_IMAGE.
+PassTime SweepcastPage(int32_t tiles, std::vector<uint8_t>& buffer)
 {
+    const Stopwatch stopwatch;
     for (int32_t tile = 0; tile < tiles; ++tile) {
-        for (const uint32_t result : {Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr),
-                                      Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data())}) {
-            if (result != ERR_OK) {
-                return result;
-            }
+        if (Send2D(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK ||
+            Send2D(ICM_EXECUTE, ICC_PLANE_A) != ERR_OK ||
+            Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
+            return std::nullopt;
         }
     }
-    return ERR_OK;
+    return stopwatch.Seconds();
+}
+
+// The engine's own render of the same planes: per tile an untimed
+// ICM_SLICE_CONTROL puts plane A where the Sweepcast page has it, then
+// ECM_EXECUTE and ECM_GET_IMAGE through Msg3DPool, as Sweepcast sends them,
+// are timed.
+PassTime EnginePage(int32_t tiles, std::vector<uint8_t>& buffer)
+{
+    double seconds = 0.0;
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (Send2D(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK) {
+            return std::nullopt;
+        }
+        const Stopwatch stopwatch;
+        if (Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr) != ERR_OK ||
+            Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data()) != ERR_OK) {
+            return std::nullopt;
+        }
+        seconds += stopwatch.Seconds();
+    }
+    return seconds;
 }
 
 // Opens the phantom at the tile side, sets the layout, turns sharpen and
-// auto contrast on when asked, and runs one untimed Sweepcast page: the
-// engine's first-render work stays out of the timed passes, and its plane A
-// is then set up as Sweepcast sets it (the baseline renders that plane).
+// auto contrast on when asked, and runs one untimed Sweepcast page, so that
+// the engine's first-render work stays out of the timed passes.
 bool PageReady(benchmark::State& state, int32_t side, int32_t tiles, bool postProcessing,
                std::vector<uint8_t>& buffer)
 {
@@ -299,57 +327,56 @@ bool PageReady(benchmark::State& state, int32_t side, int32_t tiles, bool postPr
         Send2D(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
         Send2D(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
     }
-    const int32_t first = SweepcastPage(tiles, buffer);
-    if (first != ERR_OK) {
-        state.SkipWithError(("the first page answered " + std::to_string(first)).c_str());
+    if (!SweepcastPage(tiles, buffer)) {
+        state.SkipWithError("the first page failed");
         ClosePhantom();
         return false;
     }
     return true;
 }
 
-// Times one pass on the wall clock, in seconds.
-template <typename Pass>
-double TimedPass(Pass&& pass)
-{
-    const auto start = std::chrono::steady_clock::now();
-    pass();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Runs a Sweepcast pass and its engine baseline in turn within each
-// iteration, so that a load that comes and goes on the machine weighs on
-// both alike. The iteration time is the Sweepcast pass; the counters hold the
-// baseline's mean time and the ratio of the two sums. Each pass answers
-// whether it succeeded.
+// iteration, the baseline first in every other one, so that whatever the pass
+// before leaves behind weighs on both alike. The iteration time is the
+// Sweepcast pass; the counters hold the baseline's mean time and the median
+// of the iterations' ratios, which a burst of load on a shared machine during
+// a few iterations does not move.
 template <typename Measured, typename Baseline>
 void RunPaired(benchmark::State& state, Measured&& measured, Baseline&& baseline)
 {
-    double measuredSum = 0.0;
     double baselineSum = 0.0;
+    std::vector<double> ratios;
+    bool baselineFirst = false;
     for (auto _ : state) {
-        bool measuredOk = false;
-        bool baselineOk = false;
-        const double measuredSeconds = TimedPass([&] { measuredOk = measured(); });
-        const double baselineSeconds = TimedPass([&] { baselineOk = baseline(); });
-        if (!measuredOk || !baselineOk) {
-            state.SkipWithError(measuredOk ? "a baseline pass failed" : "a Sweepcast pass failed");
+        PassTime measuredTime;
+        PassTime baselineTime;
+        if (baselineFirst) {
+            baselineTime = baseline();
+            measuredTime = measured();
+        } else {
+            measuredTime = measured();
+            baselineTime = baseline();
+        }
+        baselineFirst = !baselineFirst;
+        if (!measuredTime || !baselineTime || *baselineTime <= 0.0) {
+            state.SkipWithError(measuredTime ? "a baseline pass failed"
+                                             : "a Sweepcast pass failed");
             return;
         }
-        state.SetIterationTime(measuredSeconds);
-        measuredSum += measuredSeconds;
-        baselineSum += baselineSeconds;
+        state.SetIterationTime(*measuredTime);
+        baselineSum += *baselineTime;
+        ratios.push_back(*measuredTime / *baselineTime);
     }
-    if (baselineSum > 0.0) {
+    if (!ratios.empty()) {
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
         state.counters["baseline_ms"] = 1e3 * baselineSum / static_cast<double>(state.iterations());
-        state.counters["ratio"] = measuredSum / baselineSum;
+        state.counters["ratio"] = *middle;
     }
 }
 
 // Arguments: tile side, tile count and post-processing (sharpen and auto
-// contrast) on or off; off shows what the slice messages alone add. The
-// baseline renders the same count of planes of the same size through the
-// engine's own messages.
+// contrast) on or off; off shows what the slice messages alone add.
 void BM_RenderPass(benchmark::State& state)
 {
     const auto side = static_cast<int32_t>(state.range(0));
@@ -359,12 +386,13 @@ void BM_RenderPass(benchmark::State& state)
         return;
     }
     RunPaired(
-        state, [&] { return SweepcastPage(tiles, buffer) == ERR_OK; },
-        [&] { return EnginePage(tiles, buffer) == ERR_OK; });
+        state, [&] { return SweepcastPage(tiles, buffer); },
+        [&] { return EnginePage(tiles, buffer); });
     ClosePhantom();
 }
 
-// The engine's plane render alone: the baseline of the post-processing steps.
+// The engine's plane renders alone: the baseline of the post-processing
+// steps.
 void BM_EngineRenderPass(benchmark::State& state)
 {
     const auto side = static_cast<int32_t>(state.range(0));
@@ -374,10 +402,12 @@ void BM_EngineRenderPass(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (EnginePage(tiles, buffer) != ERR_OK) {
+        const PassTime time = EnginePage(tiles, buffer);
+        if (!time) {
             state.SkipWithError("an engine page failed");
             break;
         }
+        state.SetIterationTime(*time);
     }
     ClosePhantom();
 }
@@ -400,7 +430,7 @@ BENCHMARK(BM_EngineRenderPass)
     ->Args({128, 24})
     ->Args({576, 1})
     ->MinTime(kPassSeconds)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // Opens the phantom, makes the OH view at 576 x 576 and draws it once
@@ -410,9 +440,8 @@ bool OhViewReady(benchmark::State& state, std::vector<uint8_t>& picture)
     if (!Opened(state, 256)) {
         return false;
     }
-    for (const int32_t result :
-         {Send2D(ICM_OH_RENDER_INIT, 0, 576, 576), Send2D(ICM_OH_EXECUTE),
-          Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data())}) {
+    for (const int32_t result : {Send2D(ICM_OH_RENDER_INIT, 0, 576, 576), Send2D(ICM_OH_EXECUTE),
+                                 Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data())}) {
         if (result != ERR_OK) {
             state.SkipWithError(("the OH view answered " + std::to_string(result)).c_str());
             Send2D(ICM_OH_EXIT);
@@ -433,13 +462,21 @@ void BM_OhPass(benchmark::State& state)
     }
     RunPaired(
         state,
-        [&] {
-            return Send2D(ICM_OH_EXECUTE) == ERR_OK &&
-                   Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data()) == ERR_OK;
+        [&]() -> PassTime {
+            const Stopwatch stopwatch;
+            if (Send2D(ICM_OH_EXECUTE) != ERR_OK ||
+                Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data()) != ERR_OK) {
+                return std::nullopt;
+            }
+            return stopwatch.Seconds();
         },
-        [&] {
-            return Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr) == ERR_OK &&
-                   Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data()) == ERR_OK;
+        [&]() -> PassTime {
+            const Stopwatch stopwatch;
+            if (Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr) != ERR_OK ||
+                Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data()) != ERR_OK) {
+                return std::nullopt;
+            }
+            return stopwatch.Seconds();
         });
     Send2D(ICM_OH_EXIT);
     ClosePhantom();
@@ -476,16 +513,19 @@ public:
                    "sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)");
         for (const char* side : {"128", "256", "576"}) {
             const std::string denoll = std::string("BM_Denoll/") + side;
-            PrintRatio(denoll, std::string("BM_BoxMean3x3/") + side, "Denoll / 3x3 box mean (goal <= 4)");
+            PrintRatio(denoll, std::string("BM_BoxMean3x3/") + side,
+                       "Denoll / 3x3 box mean (goal <= 4)");
             PrintRatio(denoll, std::string("BM_DenollMemcpy/") + side, "Denoll / memcpy");
         }
         PrintScaledRatio("BM_Denoll/576", 576.0 * 576.0, "BM_Denoll/128", 128.0 * 128.0,
                          "Denoll per pixel, 576^2 / 128^2 (goal <= 1.2)");
-        std::printf("\npaired ratios (Sweepcast / the engine's own messages, interleaved)\n");
+        std::printf(
+            "\npaired ratios (Sweepcast / the engine's own messages, interleaved; median)\n");
         PrintPairedRatio("BM_RenderPass/128/24/1", "render pass, 24 x 128^2 (goal <= 1.3)");
         PrintPairedRatio("BM_RenderPass/256/6/1", "render pass, 6 x 256^2 (goal <= 1.3)");
         PrintPairedRatio("BM_RenderPass/576/1/1", "render pass, 1 x 576^2");
-        PrintPairedRatio("BM_RenderPass/128/24/0", "render pass without post-processing, 24 x 128^2");
+        PrintPairedRatio("BM_RenderPass/128/24/0",
+                         "render pass without post-processing, 24 x 128^2");
         PrintPairedRatio("BM_OhPass", "OH pass (goal <= 1.1)");
     }
 
@@ -503,8 +543,9 @@ private:
         return nullptr;
     }
 
-    void PrintScaledRatio(const std::string& measured, double measuredScale, const std::string& baseline,
-                          double baselineScale, const char* label) const
+    void PrintScaledRatio(const std::string& measured, double measuredScale,
+                          const std::string& baseline, double baselineScale,
+                          const char* label) const
     {
         const double* m = Find(times_, measured);
         const double* b = Find(times_, baseline);
@@ -515,7 +556,8 @@ private:
         std::printf("%s: %.3f\n", label, (*m / measuredScale) / (*b / baselineScale));
     }
 
-    void PrintRatio(const std::string& measured, const std::string& baseline, const char* label) const
+    void PrintRatio(const std::string& measured, const std::string& baseline,
+                    const char* label) const
     {
         PrintScaledRatio(measured, 1.0, baseline, 1.0, label);
     }
