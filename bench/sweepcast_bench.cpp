@@ -4,10 +4,10 @@
 //   and the engine's plane render at the same size;
 // - the speckle filter at 128, 256 and 576 pixels square, against memcpy and
 //   a 3 x 3 box mean;
-// - a render pass and an OH pass through Msg2DPool against the engine's own
-//   ECM_EXECUTE and ECM_GET_IMAGE through Msg3DPool, on a 256^3 phantom;
-//   the render pass also without post-processing, which shows what the
-//   slice messages alone add.
+// - a render pass and an OH pass through Msg2DPool, on a 256^3 phantom,
+//   each interleaved with the engine's own ECM_EXECUTE and ECM_GET_IMAGE
+//   through Msg3DPool for the same planes; the render pass also without
+//   post-processing, which shows what the slice messages alone add.
 // Passes the engine cannot run yet end with its result code as the error.
 #include <benchmark/benchmark.h>
 
