@@ -1,7 +1,8 @@
 // Sweepcast's costs beside baselines measured in the same run:
 // - each post-processing step and the whole pipeline on a 576 x 576 image
-//   and on a page of 24 tiles of 128 x 128, against memcpy of the same bytes
-//   and the engine's plane render at the same size;
+//   and on a page of 24 tiles of 128 x 128, against memcpy of the same bytes;
+//   sharpen and auto contrast on the engine's own plane images, interleaved
+//   with the engine's render of those planes at the same size;
 // - the speckle filter at 128, 256 and 576 pixels square, against memcpy and
 //   a 3 x 3 box mean;
 // - a render pass and an OH pass through Msg2DPool, on a 256^3 phantom,
@@ -50,6 +51,9 @@ struct Page {
     int Tiles;
 };
 constexpr Page kPages[] = {{576, 1}, {128, 24}};
+
+// The step index of sharpen and auto contrast together.
+constexpr int kSharpenAndAutoContrast = 7;
 
 PostProcessSettings StepSettings(int step)
 {
@@ -335,10 +339,10 @@ bool PageReady(benchmark::State& state, int32_t side, int32_t tiles, bool postPr
     return true;
 }
 
-// Runs a Sweepcast pass and its engine baseline in turn within each
+// Runs a measured pass and its engine baseline in turn within each
 // iteration, the baseline first in every other one, so that whatever the pass
 // before leaves behind weighs on both alike. The iteration time is the
-// Sweepcast pass; the counters hold the baseline's mean time and the median
+// measured pass; the counters hold the baseline's mean time and the median
 // of the iterations' ratios, which a burst of load on a shared machine during
 // a few iterations does not move.
 template <typename Measured, typename Baseline>
@@ -359,8 +363,7 @@ void RunPaired(benchmark::State& state, Measured&& measured, Baseline&& baseline
         }
         baselineFirst = !baselineFirst;
         if (!measuredTime || !baselineTime || *baselineTime <= 0.0) {
-            state.SkipWithError(measuredTime ? "a baseline pass failed"
-                                             : "a Sweepcast pass failed");
+            state.SkipWithError(measuredTime ? "a baseline pass failed" : "a measured pass failed");
             return;
         }
         state.SetIterationTime(*measuredTime);
@@ -391,9 +394,10 @@ void BM_RenderPass(benchmark::State& state)
     ClosePhantom();
 }
 
-// The engine's plane renders alone: the baseline of the post-processing
-// steps.
-void BM_EngineRenderPass(benchmark::State& state)
+// Sharpen and auto contrast, as the render pass runs them, on a copy of the
+// engine's own plane image per tile, against the engine's render of the
+// page's planes. Arguments: tile side and tile count.
+void BM_PostProcessingOverRender(benchmark::State& state)
 {
     const auto side = static_cast<int32_t>(state.range(0));
     const auto tiles = static_cast<int32_t>(state.range(1));
@@ -401,14 +405,24 @@ void BM_EngineRenderPass(benchmark::State& state)
     if (!PageReady(state, side, tiles, false, buffer)) {
         return;
     }
-    for (auto _ : state) {
-        const PassTime time = EnginePage(tiles, buffer);
-        if (!time) {
-            state.SkipWithError("an engine page failed");
-            break;
-        }
-        state.SetIterationTime(*time);
-    }
+    const size_t bytes = static_cast<size_t>(side) * static_cast<size_t>(side);
+    const std::vector<uint8_t> rendered(buffer.begin(),
+                                        buffer.begin() + static_cast<std::ptrdiff_t>(bytes));
+    std::vector<uint8_t> image(bytes);
+    const PostProcessSettings settings = StepSettings(kSharpenAndAutoContrast);
+    const ImagePostProcessor processor;
+    RunPaired(
+        state,
+        [&]() -> PassTime {
+            const Stopwatch stopwatch;
+            for (int32_t tile = 0; tile < tiles; ++tile) {
+                std::memcpy(image.data(), rendered.data(), bytes);
+                processor.RunPipeline(settings, image, side, side);
+                benchmark::DoNotOptimize(image.data());
+            }
+            return stopwatch.Seconds();
+        },
+        [&] { return EnginePage(tiles, buffer); });
     ClosePhantom();
 }
 
@@ -426,10 +440,12 @@ BENCHMARK(BM_RenderPass)
     ->MinTime(kPassSeconds)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineRenderPass)
+// Post-processing takes about a fifth of the render it is timed against: a
+// fifth of the time gives as many pairs.
+BENCHMARK(BM_PostProcessingOverRender)
     ->Args({128, 24})
     ->Args({576, 1})
-    ->MinTime(kPassSeconds)
+    ->MinTime(kPassSeconds / 5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -507,10 +523,6 @@ public:
         std::printf("\nratios (time of the first / time of the second)\n");
         PrintRatio("BM_PostStep/8/0", "BM_PageMemcpy/0", "pipeline / memcpy, 576^2");
         PrintRatio("BM_PostStep/8/1", "BM_PageMemcpy/1", "pipeline / memcpy, 24 x 128^2");
-        PrintRatio("BM_PostStep/7/0", "BM_EngineRenderPass/576/1",
-                   "sharpen + auto contrast / plane render, 576^2 (goal <= 0.3)");
-        PrintRatio("BM_PostStep/7/1", "BM_EngineRenderPass/128/24",
-                   "sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)");
         for (const char* side : {"128", "256", "576"}) {
             const std::string denoll = std::string("BM_Denoll/") + side;
             PrintRatio(denoll, std::string("BM_BoxMean3x3/") + side,
@@ -520,7 +532,12 @@ public:
         PrintScaledRatio("BM_Denoll/576", 576.0 * 576.0, "BM_Denoll/128", 128.0 * 128.0,
                          "Denoll per pixel, 576^2 / 128^2 (goal <= 1.2)");
         std::printf(
-            "\npaired ratios (Sweepcast / the engine's own messages, interleaved; median)\n");
+            "\npaired ratios (against the engine's render of the same planes, interleaved; "
+            "median)\n");
+        PrintPairedRatio("BM_PostProcessingOverRender/576/1",
+                         "sharpen + auto contrast / plane render, 576^2 (goal <= 0.3)");
+        PrintPairedRatio("BM_PostProcessingOverRender/128/24",
+                         "sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)");
         PrintPairedRatio("BM_RenderPass/128/24/1", "render pass, 24 x 128^2 (goal <= 1.3)");
         PrintPairedRatio("BM_RenderPass/256/6/1", "render pass, 6 x 256^2 (goal <= 1.3)");
         PrintPairedRatio("BM_RenderPass/576/1/1", "render pass, 1 x 576^2");
