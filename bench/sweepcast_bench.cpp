@@ -1,19 +1,23 @@
 // Sweepcast's costs beside baselines measured in the same run:
 // - each post-processing step and the whole pipeline on a 576 x 576 image
-//   and on a page of 24 tiles of 128 x 128, against memcpy of the same bytes
-//   and the engine's plane render at the same size;
+//   and on a page of 24 tiles of 128 x 128, against memcpy of the same bytes;
+//   sharpen and auto contrast on the engine's own plane images, interleaved
+//   with the engine's render of those planes at the same size;
 // - the speckle filter at 128, 256 and 576 pixels square, against memcpy and
 //   a 3 x 3 box mean;
-// - a render pass and an OH pass through Msg2DPool against the engine's own
-//   ECM_EXECUTE and ECM_GET_IMAGE through Msg3DPool, on a 256^3 phantom.
+// - a render pass and an OH pass through Msg2DPool, on a 256^3 phantom,
+//   each interleaved with the engine's own ECM_EXECUTE and ECM_GET_IMAGE
+//   through Msg3DPool for the same planes; the render pass also without
+//   post-processing, which shows what the slice messages alone add.
 // Passes the engine cannot run yet end with its result code as the error.
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <bit>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,8 +25,8 @@
 #include "denoll/denoll.h"
 #include "sweepcast/msg2d.h"
 #include "tests/virtualscan/integration/PhantomVolume.h"
-#include "virtualscan/ImagePostProcessor.h"
 #include "virtualscan/DenollCall.h"
+#include "virtualscan/ImagePostProcessor.h"
 
 namespace {
 
@@ -48,62 +52,69 @@ struct Page {
 };
 constexpr Page kPages[] = {{576, 1}, {128, 24}};
 
+// The step index of sharpen and auto contrast together.
+constexpr int kSharpenAndAutoContrast = 7;
+
 PostProcessSettings StepSettings(int step)
 {
     PostProcessSettings settings;
     switch (step) {
-    case 0:
-        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
-        break;
-    case 1:
-        settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
-        break;
-    case 2:
-        settings.Apply(MI_POST_CURVE, 1, 10, 0);
-        break;
-    case 3:
-        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
-        break;
-    case 4:
-        settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
-        break;
-    case 5:
-        settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
-        break;
-    case 6:
-        settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
-        break;
-    case 7:
-        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
-        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
-        break;
-    default:
-        settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
-        settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
-        settings.Apply(MI_POST_CURVE, 1, 10, 0);
-        settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
-        settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
-        settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
-        settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
-        break;
+        case 0:
+            settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+            break;
+        case 1:
+            settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
+            break;
+        case 2:
+            settings.Apply(MI_POST_CURVE, 1, 10, 0);
+            break;
+        case 3:
+            settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+            break;
+        case 4:
+            settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
+            break;
+        case 5:
+            settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
+            break;
+        case 6:
+            settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
+            break;
+        case 7:
+            settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+            settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+            break;
+        default:
+            settings.Apply(MI_POST_SHARPEN, 1, 512, 0);
+            settings.Apply(MI_POST_THRESHOLD, 1, 30, 220);
+            settings.Apply(MI_POST_CURVE, 1, 10, 0);
+            settings.Apply(MI_POST_AUTOCONTRAST, 1, 0, 0);
+            settings.Apply(MI_POST_FLIPIMAGE_LR, 1, 0, 0);
+            settings.Apply(MI_POST_FLIPIMAGE_TB, 1, 0, 0);
+            settings.Apply(MI_POST_GRADIENT_MASK, 1, 150, 0);
+            break;
     }
     return settings;
 }
 
-const char* const kStepNames[] = {"Sharpen",  "Threshold", "Curve",          "AutoContrast", "FlipLR",
-                                  "FlipTB",   "Gradient",  "SharpenAndAuto", "Pipeline"};
+const char* const kStepNames[] = {"Sharpen",      "Threshold",      "Curve",
+                                  "AutoContrast", "FlipLR",         "FlipTB",
+                                  "Gradient",     "SharpenAndAuto", "Pipeline"};
 
 void BM_PostStep(benchmark::State& state)
 {
     const Page page = kPages[state.range(1)];
     const PostProcessSettings settings = StepSettings(static_cast<int>(state.range(0)));
     const size_t bytes = static_cast<size_t>(page.Side) * static_cast<size_t>(page.Side);
-    // Each tile is processed in place again and again: the steps cost the
-    // same whatever the pixel values.
-    std::vector<uint8_t> image = RandomImage(bytes);
+    // Each tile starts again from the same noise image (the copy costs what
+    // BM_PageMemcpy measures), so that repeated sharpening does not leave a
+    // saturated image whose histogram differs from a plane image's.
+    const std::vector<uint8_t> source = RandomImage(bytes);
+    std::vector<uint8_t> image(bytes);
     const ImagePostProcessor processor;
     for (auto _ : state) {
         for (int tile = 0; tile < page.Tiles; ++tile) {
+            std::memcpy(image.data(), source.data(), bytes);
             processor.RunPipeline(settings, image, page.Side, page.Side);
             benchmark::DoNotOptimize(image.data());
         }
@@ -139,7 +150,8 @@ void BM_Denoll(benchmark::State& state)
     const int32_t dims[3] = {side, side, 1};
     const sweepcast::SpeckleParameters parameters = sweepcast::DefaultSpeckleParameters();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(B_Image_Filter(source.data(), target.data(), dims, parameters.Words));
+        benchmark::DoNotOptimize(
+            B_Image_Filter(source.data(), target.data(), dims, parameters.Words));
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -211,7 +223,8 @@ uint32_t Send3D(uint32_t msg, uint32_t cmd, int32_t p0, void* replyPtr)
 // sets the view up. Returns the first answer that is not 1.
 int32_t OpenPhantom(int32_t side)
 {
-    static const std::string path = std::string(SWEEPCAST_BENCH_FOLDER) + "/sweepcast-bench-phantom.qdr";
+    static const std::string path =
+        std::string(SWEEPCAST_BENCH_FOLDER) + "/sweepcast-bench-phantom.qdr";
     static const uint32_t written =
         sweepcast::test::PhantomVolume::Write(path, DATA_CODE_GREY, kPhantomSide);
     if (written != ERR_OK) {
@@ -219,12 +232,11 @@ int32_t OpenPhantom(int32_t side)
     }
     std::string name = path;
     double refSize = 0.0;
-    for (const int32_t result :
-         {Send2D(ICM_CREATE_VIRTUALSCAN), Send2D(ICM_INIT_VIRTUALSCAN),
-          Send2D(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send2D(ICM_INIT_MSV),
-          Send2D(ICM_SET_DISPLAY_SIZE, 0, side, side),
-          Send2D(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
-          Send2D(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize)}) {
+    for (const int32_t result : {Send2D(ICM_CREATE_VIRTUALSCAN), Send2D(ICM_INIT_VIRTUALSCAN),
+                                 Send2D(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send2D(ICM_INIT_MSV),
+                                 Send2D(ICM_SET_DISPLAY_SIZE, 0, side, side),
+                                 Send2D(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
+                                 Send2D(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize)}) {
         if (result != ERR_OK) {
             return result;
         }
@@ -248,93 +260,244 @@ bool Opened(benchmark::State& state, int32_t side)
     return true;
 }
 
-// Arguments: tile side and tile count.
-void BM_SweepcastRenderPass(benchmark::State& state)
+// The seconds a pass took on the wall clock, or nothing when one of its
+// messages failed.
+using PassTime = std::optional<double>;
+
+class Stopwatch {
+public:
+    [[nodiscard]] double Seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The slice of a page's tile: the slices around the middle one.
+int32_t TileSlice(int32_t tile, int32_t tiles)
 {
-    const auto side = static_cast<int32_t>(state.range(0));
-    const auto tiles = static_cast<int32_t>(state.range(1));
+    return tile - tiles / 2;
+}
+
+// The Sweepcast page: per tile ICM_SLICE_CONTROL, ICM_EXECUTE and
+// ICM_GET_IMAGE.
+PassTime SweepcastPage(int32_t tiles, std::vector<uint8_t>& buffer)
+{
+    const Stopwatch stopwatch;
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (Send2D(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK ||
+            Send2D(ICM_EXECUTE, ICC_PLANE_A) != ERR_OK ||
+            Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
+            return std::nullopt;
+        }
+    }
+    return stopwatch.Seconds();
+}
+
+// The engine's own render of the same planes: per tile an untimed
+// ICM_SLICE_CONTROL puts plane A where the Sweepcast page has it, then
+// ECM_EXECUTE and ECM_GET_IMAGE through Msg3DPool, as Sweepcast sends them,
+// are timed.
+PassTime EnginePage(int32_t tiles, std::vector<uint8_t>& buffer)
+{
+    double seconds = 0.0;
+    for (int32_t tile = 0; tile < tiles; ++tile) {
+        if (Send2D(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK) {
+            return std::nullopt;
+        }
+        const Stopwatch stopwatch;
+        if (Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr) != ERR_OK ||
+            Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data()) != ERR_OK) {
+            return std::nullopt;
+        }
+        seconds += stopwatch.Seconds();
+    }
+    return seconds;
+}
+
+// Opens the phantom at the tile side, sets the layout, turns sharpen and
+// auto contrast on when asked, and runs one untimed Sweepcast page, so that
+// the engine's first-render work stays out of the timed passes.
+bool PageReady(benchmark::State& state, int32_t side, int32_t tiles, bool postProcessing,
+               std::vector<uint8_t>& buffer)
+{
     if (!Opened(state, side)) {
-        return;
+        return false;
     }
     Send2D(ICM_SET_LAYOUT_SIZE, 0, tiles);
-    Send2D(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
-    Send2D(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
-    std::vector<uint8_t> buffer(576 * 576);
-    for (auto _ : state) {
-        for (int32_t tile = 0; tile < tiles; ++tile) {
-            Send2D(ICM_SLICE_CONTROL, 0, tile - tiles / 2);
-            Send2D(ICM_EXECUTE, ICC_PLANE_A);
-            if (Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
-                state.SkipWithError("ICM_GET_IMAGE failed");
-                break;
-            }
-        }
+    if (postProcessing) {
+        Send2D(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
+        Send2D(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
     }
-    ClosePhantom();
+    if (!SweepcastPage(tiles, buffer)) {
+        state.SkipWithError("the first page failed");
+        ClosePhantom();
+        return false;
+    }
+    return true;
 }
-BENCHMARK(BM_SweepcastRenderPass)->Args({128, 24})->Args({256, 6})->Unit(benchmark::kMillisecond);
 
-void BM_EngineRenderPass(benchmark::State& state)
+// Runs a measured pass and its engine baseline in turn within each
+// iteration, the baseline first in every other one, so that whatever the pass
+// before leaves behind weighs on both alike. The iteration time is the
+// measured pass; the counters hold the baseline's mean time and the median
+// of the iterations' ratios, which a burst of load on a shared machine during
+// a few iterations does not move.
+template <typename Measured, typename Baseline>
+void RunPaired(benchmark::State& state, Measured&& measured, Baseline&& baseline)
+{
+    double baselineSum = 0.0;
+    std::vector<double> ratios;
+    bool baselineFirst = false;
+    for (auto _ : state) {
+        PassTime measuredTime;
+        PassTime baselineTime;
+        if (baselineFirst) {
+            baselineTime = baseline();
+            measuredTime = measured();
+        } else {
+            measuredTime = measured();
+            baselineTime = baseline();
+        }
+        baselineFirst = !baselineFirst;
+        if (!measuredTime || !baselineTime || *baselineTime <= 0.0) {
+            state.SkipWithError(measuredTime ? "a baseline pass failed" : "a measured pass failed");
+            return;
+        }
+        state.SetIterationTime(*measuredTime);
+        baselineSum += *baselineTime;
+        ratios.push_back(*measuredTime / *baselineTime);
+    }
+    if (!ratios.empty()) {
+        const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+        std::nth_element(ratios.begin(), middle, ratios.end());
+        state.counters["baseline_ms"] = 1e3 * baselineSum / static_cast<double>(state.iterations());
+        state.counters["ratio"] = *middle;
+    }
+}
+
+// Arguments: tile side, tile count and post-processing (sharpen and auto
+// contrast) on or off; off shows what the slice messages alone add.
+void BM_RenderPass(benchmark::State& state)
 {
     const auto side = static_cast<int32_t>(state.range(0));
     const auto tiles = static_cast<int32_t>(state.range(1));
-    if (!Opened(state, side)) {
+    std::vector<uint8_t> buffer(576 * 576);
+    if (!PageReady(state, side, tiles, state.range(2) != 0, buffer)) {
         return;
     }
+    RunPaired(
+        state, [&] { return SweepcastPage(tiles, buffer); },
+        [&] { return EnginePage(tiles, buffer); });
+    ClosePhantom();
+}
+
+// Sharpen and auto contrast, as the render pass runs them, on a copy of the
+// engine's own plane image per tile, against the engine's render of the
+// page's planes. Arguments: tile side and tile count.
+void BM_PostProcessingOverRender(benchmark::State& state)
+{
+    const auto side = static_cast<int32_t>(state.range(0));
+    const auto tiles = static_cast<int32_t>(state.range(1));
     std::vector<uint8_t> buffer(576 * 576);
-    for (auto _ : state) {
-        for (int32_t tile = 0; tile < tiles; ++tile) {
-            Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr);
-            if (Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data()) != ERR_OK) {
-                state.SkipWithError("ECM_GET_IMAGE failed");
-                break;
+    if (!PageReady(state, side, tiles, false, buffer)) {
+        return;
+    }
+    const size_t bytes = static_cast<size_t>(side) * static_cast<size_t>(side);
+    const std::vector<uint8_t> rendered(buffer.begin(),
+                                        buffer.begin() + static_cast<std::ptrdiff_t>(bytes));
+    std::vector<uint8_t> image(bytes);
+    const PostProcessSettings settings = StepSettings(kSharpenAndAutoContrast);
+    const ImagePostProcessor processor;
+    RunPaired(
+        state,
+        [&]() -> PassTime {
+            const Stopwatch stopwatch;
+            for (int32_t tile = 0; tile < tiles; ++tile) {
+                std::memcpy(image.data(), rendered.data(), bytes);
+                processor.RunPipeline(settings, image, side, side);
+                benchmark::DoNotOptimize(image.data());
             }
+            return stopwatch.Seconds();
+        },
+        [&] { return EnginePage(tiles, buffer); });
+    ClosePhantom();
+}
+
+// The passes with the real engine take milliseconds each, and the
+// orientation picture runs on llvmpipe's threads: they are timed on the
+// wall clock for at least a fifth of a second, whatever a brief run asks, so
+// that each ratio rests on tens of passes.
+constexpr double kPassSeconds = 0.2;
+
+BENCHMARK(BM_RenderPass)
+    ->Args({128, 24, 1})
+    ->Args({256, 6, 1})
+    ->Args({576, 1, 1})
+    ->Args({128, 24, 0})
+    ->MinTime(kPassSeconds)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// Post-processing takes about a fifth of the render it is timed against: a
+// fifth of the time gives as many pairs.
+BENCHMARK(BM_PostProcessingOverRender)
+    ->Args({128, 24})
+    ->Args({576, 1})
+    ->MinTime(kPassSeconds / 5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Opens the phantom, makes the OH view at 576 x 576 and draws it once
+// untimed, so that llvmpipe's first-draw work stays out of the timed frames.
+bool OhViewReady(benchmark::State& state, std::vector<uint8_t>& picture)
+{
+    if (!Opened(state, 256)) {
+        return false;
+    }
+    for (const int32_t result : {Send2D(ICM_OH_RENDER_INIT, 0, 576, 576), Send2D(ICM_OH_EXECUTE),
+                                 Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data())}) {
+        if (result != ERR_OK) {
+            state.SkipWithError(("the OH view answered " + std::to_string(result)).c_str());
+            Send2D(ICM_OH_EXIT);
+            ClosePhantom();
+            return false;
         }
     }
-    ClosePhantom();
+    return true;
 }
-BENCHMARK(BM_EngineRenderPass)->Args({128, 24})->Args({256, 6})->Args({576, 1})->Unit(benchmark::kMillisecond);
 
-void BM_SweepcastOhPass(benchmark::State& state)
+// ICM_OH_EXECUTE and ICM_GET_OH_IMAGE against the engine's ECM_EXECUTE 0x150
+// and ECM_GET_IMAGE 0x60, at 576 x 576.
+void BM_OhPass(benchmark::State& state)
 {
-    if (!Opened(state, 256)) {
-        return;
-    }
-    const int32_t init = Send2D(ICM_OH_RENDER_INIT, 0, 576, 576);
-    if (init != ERR_OK) {
-        state.SkipWithError(("ICM_OH_RENDER_INIT answered " + std::to_string(init)).c_str());
-        ClosePhantom();
-        return;
-    }
     std::vector<uint8_t> picture(576 * 576 * 3);
-    for (auto _ : state) {
-        Send2D(ICM_OH_EXECUTE);
-        Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data());
+    if (!OhViewReady(state, picture)) {
+        return;
     }
+    RunPaired(
+        state,
+        [&]() -> PassTime {
+            const Stopwatch stopwatch;
+            if (Send2D(ICM_OH_EXECUTE) != ERR_OK ||
+                Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data()) != ERR_OK) {
+                return std::nullopt;
+            }
+            return stopwatch.Seconds();
+        },
+        [&]() -> PassTime {
+            const Stopwatch stopwatch;
+            if (Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr) != ERR_OK ||
+                Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data()) != ERR_OK) {
+                return std::nullopt;
+            }
+            return stopwatch.Seconds();
+        });
     Send2D(ICM_OH_EXIT);
     ClosePhantom();
 }
-BENCHMARK(BM_SweepcastOhPass)->Unit(benchmark::kMillisecond);
-
-void BM_EngineOhPass(benchmark::State& state)
-{
-    if (!Opened(state, 256)) {
-        return;
-    }
-    if (Send2D(ICM_OH_RENDER_INIT, 0, 576, 576) != ERR_OK) {
-        state.SkipWithError("the orientation renderer is not ready");
-        ClosePhantom();
-        return;
-    }
-    std::vector<uint8_t> picture(576 * 576 * 3);
-    for (auto _ : state) {
-        Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr);
-        Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data());
-    }
-    Send2D(ICM_OH_EXIT);
-    ClosePhantom();
-}
-BENCHMARK(BM_EngineOhPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OhPass)->MinTime(kPassSeconds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Prints each pair's ratio after the usual console table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -342,8 +505,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (!run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.error_occurred) {
+                continue;
+            }
+            // In seconds, whatever unit the run reports in.
+            times_[run.benchmark_name()] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
+                pairedRatios_[run.benchmark_name()] = ratio->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -354,42 +523,49 @@ public:
         std::printf("\nratios (time of the first / time of the second)\n");
         PrintRatio("BM_PostStep/8/0", "BM_PageMemcpy/0", "pipeline / memcpy, 576^2");
         PrintRatio("BM_PostStep/8/1", "BM_PageMemcpy/1", "pipeline / memcpy, 24 x 128^2");
-        PrintRatio("BM_PostStep/7/0", "BM_EngineRenderPass/576/1",
-                   "sharpen + auto contrast / plane render, 576^2 (goal <= 0.3)");
-        PrintRatio("BM_PostStep/7/1", "BM_EngineRenderPass/128/24",
-                   "sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)");
         for (const char* side : {"128", "256", "576"}) {
             const std::string denoll = std::string("BM_Denoll/") + side;
-            PrintRatio(denoll, std::string("BM_BoxMean3x3/") + side, "Denoll / 3x3 box mean (goal <= 4)");
+            PrintRatio(denoll, std::string("BM_BoxMean3x3/") + side,
+                       "Denoll / 3x3 box mean (goal <= 4)");
             PrintRatio(denoll, std::string("BM_DenollMemcpy/") + side, "Denoll / memcpy");
         }
         PrintScaledRatio("BM_Denoll/576", 576.0 * 576.0, "BM_Denoll/128", 128.0 * 128.0,
                          "Denoll per pixel, 576^2 / 128^2 (goal <= 1.2)");
-        PrintRatio("BM_SweepcastRenderPass/128/24", "BM_EngineRenderPass/128/24",
-                   "render pass, 24 x 128^2 (goal <= 1.3)");
-        PrintRatio("BM_SweepcastRenderPass/256/6", "BM_EngineRenderPass/256/6",
-                   "render pass, 6 x 256^2 (goal <= 1.3)");
-        PrintRatio("BM_SweepcastOhPass", "BM_EngineOhPass", "OH pass (goal <= 1.1)");
+        std::printf(
+            "\npaired ratios (against the engine's render of the same planes, interleaved; "
+            "median)\n");
+        PrintPairedRatio("BM_PostProcessingOverRender/576/1",
+                         "sharpen + auto contrast / plane render, 576^2 (goal <= 0.3)");
+        PrintPairedRatio("BM_PostProcessingOverRender/128/24",
+                         "sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)");
+        PrintPairedRatio("BM_RenderPass/128/24/1", "render pass, 24 x 128^2 (goal <= 1.3)");
+        PrintPairedRatio("BM_RenderPass/256/6/1", "render pass, 6 x 256^2 (goal <= 1.3)");
+        PrintPairedRatio("BM_RenderPass/576/1/1", "render pass, 1 x 576^2");
+        PrintPairedRatio("BM_RenderPass/128/24/0",
+                         "render pass without post-processing, 24 x 128^2");
+        PrintPairedRatio("BM_OhPass", "OH pass (goal <= 1.1)");
     }
 
 private:
-    [[nodiscard]] const double* Find(const std::string& prefix) const
+    // Names carry suffixes such as "/min_time:..."; takes the first run whose
+    // name starts with the prefix.
+    [[nodiscard]] static const double* Find(const std::map<std::string, double>& values,
+                                            const std::string& prefix)
     {
-        // Names carry suffixes such as "/min_time:..." when set from the
-        // command line; take the first run whose name starts with the prefix.
-        for (const auto& [name, time] : times_) {
+        for (const auto& [name, value] : values) {
             if (name == prefix || name.rfind(prefix + "/", 0) == 0) {
-                return &time;
+                return &value;
             }
         }
         return nullptr;
     }
 
-    void PrintScaledRatio(const std::string& measured, double measuredScale, const std::string& baseline,
-                          double baselineScale, const char* label) const
+    void PrintScaledRatio(const std::string& measured, double measuredScale,
+                          const std::string& baseline, double baselineScale,
+                          const char* label) const
     {
-        const double* m = Find(measured);
-        const double* b = Find(baseline);
+        const double* m = Find(times_, measured);
+        const double* b = Find(times_, baseline);
         if (m == nullptr || b == nullptr || *b <= 0.0) {
             std::printf("%s: not measured\n", label);
             return;
@@ -397,12 +573,24 @@ private:
         std::printf("%s: %.3f\n", label, (*m / measuredScale) / (*b / baselineScale));
     }
 
-    void PrintRatio(const std::string& measured, const std::string& baseline, const char* label) const
+    void PrintRatio(const std::string& measured, const std::string& baseline,
+                    const char* label) const
     {
         PrintScaledRatio(measured, 1.0, baseline, 1.0, label);
     }
 
+    void PrintPairedRatio(const std::string& run, const char* label) const
+    {
+        const double* ratio = Find(pairedRatios_, run);
+        if (ratio == nullptr) {
+            std::printf("%s: not measured\n", label);
+            return;
+        }
+        std::printf("%s: %.3f\n", label, *ratio);
+    }
+
     std::map<std::string, double> times_;
+    std::map<std::string, double> pairedRatios_;
 };
 
 }  // namespace

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sweepcast {
 
@@ -35,24 +40,66 @@ size_t At(int x, int y, int width)
 
 namespace {
 
-// Levels whose products stay inside 32 bits: |8 x (64 L + 8192) x 255| and
-// |2040 x 64 L| below 2^31.
-constexpr int32_t kNarrowSharpenLevel = 16000;
+// The sharpened value of a pixel c whose eight neighbours sum to s, with
+// d = 8c - s: floor((c (8 (64 L + 8192)) - 64 L s) / 65536) equals
+// c + floor(L d / 1024), since the term 65536 c leaves the floor whole.
+// Limited to 0..255; |L d| < 2^42, so int64 holds every level.
+uint8_t SharpenedPixel(int32_t centre, int32_t difference, int32_t level)
+{
+    const int64_t value = centre + ((int64_t{level} * difference) >> 10);
+    return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
+}
 
-// One row of the sharpen step in integer type T (int32_t for narrow levels,
-// int64_t otherwise); both give the same bytes.
-template <typename T>
-void SharpenRow(uint8_t* row, const uint8_t* current, const int32_t* columns, size_t width,
+#if defined(__SSE2__)
+// Eight pixels at a time for levels that fit 16 bits, from x = 1 while eight
+// pixels and their right neighbours lie inside the row; returns the first
+// column not written. Each lane computes SharpenedPixel exactly: d fits 16
+// bits, L d is formed whole in 32 bits from its low and high halves and
+// shifted arithmetically; packing to 16 bits saturates only values whose sum
+// with c lies beyond 0..255 anyway, and the last pack limits to 0..255.
+size_t SharpenLanes(uint8_t* row, const uint8_t* current, const int16_t* columns, size_t width,
+                    int16_t level)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i levels = _mm_set1_epi16(level);
+    const __m128i nine = _mm_set1_epi16(9);
+    size_t x = 1;
+    for (; x + 9 <= width; x += 8) {
+        const __m128i centre =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(current + x)), zero);
+        const __m128i sum = _mm_add_epi16(
+            _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x - 1)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x + 1)));
+        const __m128i difference = _mm_sub_epi16(_mm_mullo_epi16(centre, nine), sum);
+        const __m128i low = _mm_mullo_epi16(difference, levels);
+        const __m128i high = _mm_mulhi_epi16(difference, levels);
+        const __m128i shifted = _mm_packs_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(low, high), 10),
+                                                _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 10));
+        const __m128i sharpened = _mm_adds_epi16(shifted, centre);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x),
+                         _mm_packus_epi16(sharpened, sharpened));
+    }
+    return x;
+}
+#endif
+
+// One row from the unsharpened centre row and the column sums of the three
+// unsharpened rows around it; the first and last pixels are kept.
+void SharpenRow(uint8_t* row, const uint8_t* current, const int16_t* columns, size_t width,
                 int32_t level)
 {
-    const T l64 = static_cast<T>(level) * 64;
-    const T centreWeight = 8 * (l64 + 8192);
-    for (size_t x = 1; x + 1 < width; ++x) {
-        const T c = current[x];
-        const T neighbours = static_cast<T>(columns[x - 1] + columns[x] + columns[x + 1]) - c;
-        const T t = c * centreWeight - neighbours * l64;
-        const T shifted = t >> 16;
-        row[x] = static_cast<uint8_t>(shifted < 0 ? 0 : (shifted > 255 ? 255 : shifted));
+    size_t x = 1;
+#if defined(__SSE2__)
+    if (level >= std::numeric_limits<int16_t>::min() &&
+        level <= std::numeric_limits<int16_t>::max()) {
+        x = SharpenLanes(row, current, columns, width, static_cast<int16_t>(level));
+    }
+#endif
+    for (; x + 1 < width; ++x) {
+        const int32_t c = current[x];
+        const int32_t difference = 9 * c - (columns[x - 1] + columns[x] + columns[x + 1]);
+        row[x] = SharpenedPixel(c, difference, level);
     }
 }
 
@@ -64,34 +111,34 @@ void ImagePostProcessor::Sharpen(std::span<uint8_t> image, int width, int height
         return;
     }
     const auto w = static_cast<size_t>(width);
-    const bool narrow = level >= -kNarrowSharpenLevel && level <= kNarrowSharpenLevel;
     // The unsharpened rows above and at the row being written; the row below
     // is still unchanged in the image.
     std::vector<uint8_t> above(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(w));
     std::vector<uint8_t> current(w);
-    std::vector<int32_t> columns(w);
+    std::vector<int16_t> columns(w);
     for (int y = 1; y < height - 1; ++y) {
         uint8_t* row = image.data() + static_cast<size_t>(y) * w;
         const uint8_t* below = row + w;
         std::copy_n(row, w, current.begin());
         for (size_t x = 0; x < w; ++x) {
-            columns[x] = static_cast<int32_t>(above[x]) + current[x] + below[x];
+            columns[x] = static_cast<int16_t>(above[x] + current[x] + below[x]);
         }
-        if (narrow) {
-            SharpenRow<int32_t>(row, current.data(), columns.data(), w, level);
-        } else {
-            SharpenRow<int64_t>(row, current.data(), columns.data(), w, level);
-        }
+        SharpenRow(row, current.data(), columns.data(), w, level);
         above.swap(current);
     }
 }
 
 void ImagePostProcessor::Threshold(std::span<uint8_t> image, int32_t low, int32_t high)
 {
+    // A pixel stays when low < pixel <= high: in bytes, from first to last.
+    if (low >= 255 || high <= low || high < 0) {
+        std::fill(image.begin(), image.end(), uint8_t{0});
+        return;
+    }
+    const auto first = static_cast<uint8_t>(std::max(low + 1, 0));
+    const auto last = static_cast<uint8_t>(std::min(high, 255));
     for (uint8_t& pixel : image) {
-        if (pixel <= low || pixel > high) {
-            pixel = 0;
-        }
+        pixel = pixel >= first && pixel <= last ? pixel : uint8_t{0};
     }
 }
 
@@ -201,26 +248,27 @@ void ImagePostProcessor::GradientMask(std::span<uint8_t> image, int width, int h
         return;
     }
     const float g = static_cast<float>(value) * 0.01f / static_cast<float>(width);
-    for (int y = 0; y < height; ++y) {
+    // The factor of each column of the current row: steps x g, the steps by
+    // row for selectors 1 and 2, by column for 3 and 4.
+    std::vector<float> factors(static_cast<size_t>(width));
+    const auto fillRow = [&](int steps) {
+        std::fill(factors.begin(), factors.end(), static_cast<float>(steps) * g);
+    };
+    if (selector >= 3) {
         for (int x = 0; x < width; ++x) {
-            int steps = 0;
-            switch (selector) {
-            case 1:
-                steps = y;
-                break;
-            case 2:
-                steps = height - y;
-                break;
-            case 3:
-                steps = width - x;
-                break;
-            default:
-                steps = x;
-                break;
-            }
-            const float factor = static_cast<float>(steps) * g;
-            uint8_t& pixel = image[At(x, y, width)];
-            pixel = TruncateToByte(static_cast<float>(pixel) * factor);
+            const int steps = selector == 3 ? width - x : x;
+            factors[static_cast<size_t>(x)] = static_cast<float>(steps) * g;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        if (selector == 1) {
+            fillRow(y);
+        } else if (selector == 2) {
+            fillRow(height - y);
+        }
+        uint8_t* row = image.data() + At(0, y, width);
+        for (size_t x = 0; x < factors.size(); ++x) {
+            row[x] = TruncateToByte(static_cast<float>(row[x]) * factors[x]);
         }
     }
 }

@@ -33,8 +33,10 @@ Image Processed(const Image& in, const PostProcessSettings& settings)
     return out;
 }
 
-const std::pair<int, int> kSizes[] = {{1, 1}, {1, 7}, {7, 1}, {2, 2},   {3, 3},
-                                      {4, 5}, {5, 4}, {9, 6}, {16, 16}, {31, 17}};
+// Widths around and past eight and sixteen pixels reach the kernels' wide
+// paths and their tails.
+const std::pair<int, int> kSizes[] = {{1, 1}, {1, 7}, {7, 1},  {2, 2},   {3, 3},   {4, 5},
+                                      {5, 4}, {9, 6}, {10, 3}, {16, 16}, {31, 17}, {67, 5}};
 
 TEST(PostProcessorKernels, SharpenMatchesTheReference)
 {
@@ -45,6 +47,10 @@ TEST(PostProcessorKernels, SharpenMatchesTheReference)
                               1024,
                               5000,
                               -256,
+                              32767,
+                              -32768,
+                              32768,
+                              -32769,
                               std::numeric_limits<int32_t>::max(),
                               std::numeric_limits<int32_t>::min()};
     for (const auto& [w, h] : kSizes) {
@@ -89,11 +95,25 @@ TEST(PostProcessorKernels, ThresholdEdges)
     settings.ThresholdHigh = 200;
     // At most low, or above high: 0.
     EXPECT_EQ(Processed(in, settings).Pixels, (std::vector<uint8_t>{0, 0, 11, 199, 200, 0}));
+    // Bounds outside 0..255, crossed or equal bounds, and the extremes.
+    const std::pair<int32_t, int32_t> bounds[] = {
+        {-5, 300},
+        {254, 300},
+        {255, 300},
+        {100, 100},
+        {100, 99},
+        {-1, -1},
+        {-1, 0},
+        {0, 255},
+        {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}};
     std::mt19937 random(12);
-    const Image noise = RandomImage(random, 16, 16);
-    settings.ThresholdLow = -5;
-    settings.ThresholdHigh = 300;
-    EXPECT_EQ(Processed(noise, settings).Pixels, reference::Threshold(noise, -5, 300).Pixels);
+    const Image noise = RandomImage(random, 31, 17);
+    for (const auto& [low, high] : bounds) {
+        settings.ThresholdLow = low;
+        settings.ThresholdHigh = high;
+        EXPECT_EQ(Processed(noise, settings).Pixels, reference::Threshold(noise, low, high).Pixels)
+            << low << ".." << high;
+    }
 }
 
 TEST(PostProcessorKernels, CurveTablesMatchTheReferenceForEveryEntry)
