@@ -43,6 +43,11 @@ constexpr int32_t kViewSide = 40;
 constexpr uint8_t kGrey = 90;
 constexpr uint8_t kGate = 9;
 constexpr uint8_t kSigned = 200;
+// Execute and image sub-codes of planes A, B and C.
+constexpr std::array<uint32_t, 3> kExecutes{ECC_EXECUTE_A, ECC_EXECUTE_B, ECC_EXECUTE_C};
+constexpr std::array<uint32_t, 3> kGreyImages{ECC_IMAGE_A, ECC_IMAGE_B, ECC_IMAGE_C};
+constexpr std::array<uint32_t, 3> kSecondImages{ECC_COLOR_IMAGE_A, ECC_COLOR_IMAGE_B,
+                                                ECC_COLOR_IMAGE_C};
 
 // The fixture volume widened so that the view centre the engine takes without an
 // orientation renderer (the middle of the model cube, 31.5 on each axis) lies
@@ -109,6 +114,14 @@ protected:
             ConstantChannels(volume_, kGrey, dataCode == DATA_CODE_GREY ? 0 : gate, kSigned));
     }
 
+    // ECM_SET_VIEW_SIZE of planes A, B and C, kPlaneSide square.
+    static void SizePlanes()
+    {
+        for (int32_t plane = 0; plane < 3; ++plane) {
+            ASSERT_EQ(SetViewSize(plane, kPlaneSide, kPlaneSide), ERR_OK);
+        }
+    }
+
     // ECM_GET_IMAGE of `cmd` into a caller buffer of `pixels` bytes and a canary tail.
     std::vector<uint8_t> Fetch(uint32_t cmd, size_t pixels)
     {
@@ -157,21 +170,15 @@ TEST_F(Geometry0Messages, SectionPlanesOfConstantVolumesShowTheConstantOrEmpty)
         ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
         ASSERT_EQ(HandOverStandard(row.dataCode), ERR_OK);
         const size_t pixels = size_t{kPlaneSide} * kPlaneSide;
-        for (int32_t plane = 0; plane < 3; ++plane) {
-            ASSERT_EQ(SetViewSize(plane, kPlaneSide, kPlaneSide), ERR_OK);
-        }
-        const std::array<uint32_t, 3> executes{ECC_EXECUTE_A, ECC_EXECUTE_B, ECC_EXECUTE_C};
-        const std::array<uint32_t, 3> greyImages{ECC_IMAGE_A, ECC_IMAGE_B, ECC_IMAGE_C};
-        const std::array<uint32_t, 3> secondImages{ECC_COLOR_IMAGE_A, ECC_COLOR_IMAGE_B,
-                                                   ECC_COLOR_IMAGE_C};
+        SizePlanes();
         for (size_t plane = 0; plane < 3; ++plane) {
             SCOPED_TRACE(plane);
-            ASSERT_EQ(Msg3DCall(ECM_EXECUTE, executes[plane], 1).Result, ERR_OK);
+            ASSERT_EQ(Msg3DCall(ECM_EXECUTE, kExecutes[plane], 1).Result, ERR_OK);
             // Plane B through the view centre passes beside the fan.
             const bool meetsFan = plane != 1;
-            ExpectOnly(Fetch(greyImages[plane], pixels), {0, kGrey}, kGrey, meetsFan);
+            ExpectOnly(Fetch(kGreyImages[plane], pixels), {0, kGrey}, kGrey, meetsFan);
             if (row.second >= 0) {
-                ExpectOnly(Fetch(secondImages[plane], pixels), {row.secondEmpty, row.second},
+                ExpectOnly(Fetch(kSecondImages[plane], pixels), {row.secondEmpty, row.second},
                            row.second, meetsFan);
             }
         }
@@ -388,26 +395,20 @@ void Geometry0FileMessages::Check(int32_t dataCode, uint32_t seed)
 
     // Planes: grey and second images of planes A, B and C.
     const size_t pixels = size_t{kPlaneSide} * kPlaneSide;
-    for (int32_t plane = 0; plane < 3; ++plane) {
-        ASSERT_EQ(SetViewSize(plane, kPlaneSide, kPlaneSide), ERR_OK);
-    }
-    const std::array<uint32_t, 3> executes{ECC_EXECUTE_A, ECC_EXECUTE_B, ECC_EXECUTE_C};
-    const std::array<uint32_t, 3> greyImages{ECC_IMAGE_A, ECC_IMAGE_B, ECC_IMAGE_C};
-    const std::array<uint32_t, 3> secondImages{ECC_COLOR_IMAGE_A, ECC_COLOR_IMAGE_B,
-                                               ECC_COLOR_IMAGE_C};
+    SizePlanes();
     size_t shown = 0;
     for (size_t index = 0; index < 3; ++index) {
         SCOPED_TRACE(index);
-        ASSERT_EQ(Msg3DCall(ECM_EXECUTE, executes[index], 1).Result, ERR_OK);
+        ASSERT_EQ(Msg3DCall(ECM_EXECUTE, kExecutes[index], 1).Result, ERR_OK);
         // The file's voxels reach the renderer as they are.
         ASSERT_NE(engineRenderer->Grey(), nullptr);
         EXPECT_TRUE(std::equal(channels.grey.begin(), channels.grey.end(), engineRenderer->Grey()));
-        const std::vector<uint8_t> grey = Fetch(greyImages[index], pixels);
+        const std::vector<uint8_t> grey = Fetch(kGreyImages[index], pixels);
         EXPECT_EQ(grey, (ClassLevelPlane<R>(*engineRenderer, volume_, dataCode, index,
                                             static_cast<int16_t>(PLANE_A + index))));
         shown += static_cast<size_t>(std::count_if(grey.begin(), grey.end(), [](uint8_t v) { return v != 0; }));
         if (dataCode != DATA_CODE_GREY) {
-            EXPECT_EQ(Fetch(secondImages[index], pixels),
+            EXPECT_EQ(Fetch(kSecondImages[index], pixels),
                       (ClassLevelPlane<R>(*engineRenderer, volume_, dataCode, index,
                                           static_cast<int16_t>(IMAGE_PLANE_A2 + index))));
         }
