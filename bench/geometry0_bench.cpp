@@ -7,10 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
 #include "engine/core/GrayMap.h"
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
@@ -282,4 +285,38 @@ BENCHMARK(BM_ReferenceColorView)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    quadrel::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratios (time of the first / time of the second)\n");
+    reporter.PrintRatio("mapping: reference / production (goal >= 3)", "BM_MapReference",
+                        "BM_MapGroup4");
+    for (const char* plane : {"576/50", "600/50", "576/52", "600/52"}) {
+        reporter.PrintRatio(std::string("plane A ") + plane + ": reference / production (goal >= 2.5)",
+                            std::string("BM_ReferencePlaneA/") + plane,
+                            std::string("BM_RenderPlaneA/") + plane);
+    }
+    reporter.PrintRatio("cut plane A / plane A, 576 x 576", "BM_RenderCutPlaneA",
+                        "BM_RenderPlaneA/576/50");
+    const auto view = [&](const std::string& kind, int mode) {
+        const std::string m = std::to_string(mode);
+        for (const char* quality : {"1", "0"}) {
+            reporter.PrintRatio("mode " + m + (quality[0] == '1' ? " full" : " preview") +
+                                    ": reference / production (goal >= 2)",
+                                "BM_Reference" + kind + "/" + m + "/" + quality,
+                                "BM_Render" + kind + "/" + m + "/" + quality);
+        }
+        reporter.PrintRatio("mode " + m + " preview / full, production (goal <= 0.35)",
+                            "BM_Render" + kind + "/" + m + "/0", "BM_Render" + kind + "/" + m + "/1");
+    };
+    for (const int mode : {0, 1, 3, 4, 17}) {
+        view("View", mode);
+    }
+    for (const int mode : {20, 22, 25, 28}) {
+        view("ColorView", mode);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
