@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -460,6 +461,76 @@ TEST(Geometry0MaskedSlicesTest, CountsMasksAndVolumesByClass)
     ASSERT_EQ(grey.ExtractMaskedSlices(mask.data(), mask.size(), 0, 1), ERR_OK);
     EXPECT_EQ(grey.GetBoxVolume3(), nullptr);
     EXPECT_EQ(grey.GetBoxVolume4(), nullptr);
+}
+
+// ---- Cut planes ------------------------------------------------------------------
+
+struct CutCase {
+    int16_t planeId;
+    int32_t width;
+    int32_t height;
+    int32_t startRow;
+    int32_t step;
+    int32_t offsetX;
+    int32_t offsetY;
+    bool invert;
+};
+
+template <typename R>
+void CompareCut(int32_t dataCode, const CutCase& k, uint32_t seed)
+{
+    RandomRig<R> r(dataCode, seed);
+    std::mt19937 random(seed);
+    for (int16_t id = PLANE_A; id <= PLANE_C; ++id) {
+        ASSERT_TRUE(SizeView(*r.renderer, id, k.width, k.height));
+    }
+    const ViewMatrix matrix = RandomTransform(random, std::max(k.width, k.height));
+    ASSERT_EQ(r.renderer->SetTransform(matrix), ERR_OK);
+    r.renderer->SetPlaneInvert(k.invert ? 1 : 0);
+    r.renderer->SetThresholds(5, 255);
+    // A wandering line, some points outside the image, three in four flagged.
+    ReferenceCutLine line{{}, k.startRow, k.step, k.offsetX, k.offsetY};
+    std::uniform_int_distribution<int32_t> jitter(-1, 1);
+    int32_t x = k.width / 2;
+    for (int32_t i = 0; i < k.height + 3; ++i) {
+        x += jitter(random);
+        line.points.push_back({i % 7 == 5 ? -3 : x, i, static_cast<uint8_t>(i % 4 == 0 ? 0 : 1)});
+    }
+    std::vector<CutLinePoint> points;
+    for (const ReferenceCutPoint& p : line.points) {
+        points.push_back({p.x, p.y, p.flag});
+    }
+    const size_t bytes = static_cast<size_t>(k.width * k.height);
+    std::memset(r.renderer->Cut(1), 0x5A, bytes);
+    ASSERT_EQ(r.renderer->RenderCutPlane(k.planeId, {points.data(), points.size(), k.startRow,
+                                                      k.step, k.offsetX, k.offsetY}),
+              ERR_OK);
+    std::vector<uint8_t> grey(bytes);
+    std::vector<uint8_t> second(bytes, 0x5A);
+    ReferenceCutPlane(AcquisitionOf(*r.renderer, r.rig.volume), KindOf(dataCode), r.Volumes(), 5,
+                      k.invert, matrix, k.planeId, line, k.width, k.height, grey.data(),
+                      second.data());
+    EXPECT_TRUE(std::equal(grey.begin(), grey.end(), r.renderer->Cut(0)))
+        << "plane " << k.planeId << " code " << dataCode;
+    EXPECT_TRUE(std::equal(second.begin(), second.end(), r.renderer->Cut(1)))
+        << "plane " << k.planeId << " code " << dataCode;
+    EXPECT_GT(std::count_if(grey.begin(), grey.end(), [](uint8_t v) { return v != 0; }),
+              static_cast<std::ptrdiff_t>(bytes / 8));
+}
+
+TEST(Geometry0CutReferenceTest, EqualsTheReferenceByClassPlaneAndLine)
+{
+    const CutCase cases[] = {
+        {PLANE_A, 16, 12, 0, 1, 0, 0, false}, {PLANE_B, 16, 12, 2, 1, 1, -1, true},
+        {PLANE_C, 16, 12, 1, 2, 0, 0, false}, {PLANE_A, 6, 10, 0, 1, 0, 0, true},
+        {PLANE_C, 13, 9, -2, 1, 0, 1, false}, {PLANE_B, 4, 8, 3, 1, 0, 0, false},
+    };
+    uint32_t seed = 120;
+    for (const CutCase& k : cases) {
+        CompareCut<Geometry0Renderer50>(DATA_CODE_GREY, k, seed++);
+        CompareCut<Geometry0Renderer51>(DATA_CODE_GREY_COLOR, k, seed++);
+        CompareCut<Geometry0Renderer52>(DATA_CODE_GREY_SIGNED, k, seed++);
+    }
 }
 
 // ---- Cut slots -------------------------------------------------------------------

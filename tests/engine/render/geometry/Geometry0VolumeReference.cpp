@@ -1,5 +1,6 @@
 #include "tests/engine/render/geometry/Geometry0VolumeReference.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace quadrel::geometry_test {
@@ -202,6 +203,89 @@ std::vector<std::vector<uint8_t>> ReferenceMaskedSlices(const ReferenceAcquisiti
         }
     }
     return out;
+}
+
+void ReferenceCutPlane(const ReferenceAcquisition& acquisition, ReferenceChannels kind,
+                       const ReferenceVolumes& volumes, int32_t lowThreshold, bool invert,
+                       const ViewMatrix& m, int planeId, const ReferenceCutLine& line,
+                       int32_t width, int32_t height, uint8_t* greyOut, uint8_t* secondOut)
+{
+    const auto w = static_cast<size_t>(width);
+    const size_t bytes = w * static_cast<size_t>(height);
+    for (size_t i = 0; i < bytes; ++i) {
+        greyOut[i] = 0;
+        if (kind == ReferenceChannels::Color) {
+            secondOut[i] = 0;
+        } else if (kind == ReferenceChannels::Signed) {
+            secondOut[i] = 128;
+        }
+    }
+    const auto visited = static_cast<int32_t>(
+        std::min(line.points.size(), static_cast<size_t>(height > 0 ? height : 0)));
+    if (line.step < 1) {
+        return;
+    }
+    // A: (a, b, c) = (x, j, y); B: (j, x, y); C: (x, H - 1 - y, j).
+    const int xAxis = planeId == 71 ? 1 : 0;
+    const int yAxis = planeId == 72 ? 1 : 2;
+    const int runAxis = planeId == 70 ? 1 : (planeId == 71 ? 0 : 2);
+    int32_t k = 0;
+    for (int32_t i = 0; i < visited; i += line.step) {
+        const ReferenceCutPoint& point = line.points[static_cast<size_t>(i)];
+        const int32_t x = point.x + line.offsetX;
+        const int32_t y = point.y + line.offsetY;
+        if (x < 0 || x >= width || y < 0 || y >= height) {
+            continue;
+        }
+        const int32_t r = height - 1 - line.startRow - k;
+        const bool averaged = point.flag == 1 && k > 0 && k < width - 1 && r + 1 < height;
+        ++k;
+        if (r < 0 || r >= height) {
+            continue;
+        }
+        const double yCoordinate = planeId == 72 ? height - 1 - y : y;
+        const std::vector<ReferenceVec> run =
+            ReferenceRun({Column(m, 3), Column(m, yAxis), Column(m, xAxis)},
+                         {yCoordinate, static_cast<double>(x)}, Column(m, runAxis), width);
+        for (int32_t j = 0; j < width; ++j) {
+            const size_t index = static_cast<size_t>(r) * w + static_cast<size_t>(j);
+            const ReferenceVec& p = run[static_cast<size_t>(j)];
+            const ReferencePoint sample = acquisition.map(p.x, p.y, p.z);
+            if (!sample.inside) {
+                greyOut[index] = 0;
+                if (kind == ReferenceChannels::Color) {
+                    secondOut[index] = 0;
+                } else if (kind == ReferenceChannels::Signed) {
+                    secondOut[index] = 128;
+                }
+                continue;
+            }
+            const auto fetch = [&](const uint8_t* volume) {
+                return ReferenceFetch(volume, acquisition.sampleCount, acquisition.frameStride,
+                                      sample);
+            };
+            const int32_t g = fetch(volumes.grey);
+            int32_t grey = invert ? 255 - g : g;
+            int32_t second = 0;
+            if (kind == ReferenceChannels::Color) {
+                second = fetch(volumes.color);
+            } else if (kind == ReferenceChannels::Signed) {
+                const int32_t v = fetch(volumes.signedColor);
+                const int32_t distance = v > 128 ? v - 128 : 128 - v;
+                second = volumes.color[sample.offset] > 2 && distance > lowThreshold ? v : 128;
+            }
+            if (averaged) {
+                grey = (greyOut[index + w] + grey) >> 1;
+                if (kind != ReferenceChannels::Grey) {
+                    second = (secondOut[index + w] + second) >> 1;
+                }
+            }
+            greyOut[index] = static_cast<uint8_t>(grey);
+            if (kind != ReferenceChannels::Grey) {
+                secondOut[index] = static_cast<uint8_t>(second);
+            }
+        }
+    }
 }
 
 }  // namespace quadrel::geometry_test

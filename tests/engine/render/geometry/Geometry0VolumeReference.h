@@ -47,4 +47,28 @@ struct ReferenceVolumes {
     const ReferenceVolumes& volumes, const ViewMatrix& matrix, const uint8_t* mask, int32_t first,
     int32_t count, int32_t width, int32_t height);
 
+// One point of a cut line in pixels of the plane image, with its averaging flag.
+struct ReferenceCutPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint8_t flag = 0;
+};
+
+// The cut line: points, start row, step between visited points and the shifts.
+struct ReferenceCutLine {
+    std::vector<ReferenceCutPoint> points;
+    int32_t startRow = 0;
+    int32_t step = 1;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+};
+
+// The cut plane of plane 70, 71 or 72 (width x height) along the line into
+// greyOut and, for Color (every colour value) and Signed (gated signed colour),
+// secondOut.
+void ReferenceCutPlane(const ReferenceAcquisition& acquisition, ReferenceChannels kind,
+                       const ReferenceVolumes& volumes, int32_t lowThreshold, bool invert,
+                       const ViewMatrix& matrix, int planeId, const ReferenceCutLine& line,
+                       int32_t width, int32_t height, uint8_t* greyOut, uint8_t* secondOut);
+
 }  // namespace quadrel::geometry_test
