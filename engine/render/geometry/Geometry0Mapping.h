@@ -50,6 +50,14 @@ public:
     // Inline with SSE2 so that the walks keep the group in registers.
     void MapGroup4(const Point4& points, MappedGroup4& out) const;
 
+    // The trilinear fetch of lane `lane`, written as scalar steps.
+    [[nodiscard]] int32_t Fetch(const uint8_t* volume, const MappedGroup4& group, size_t lane) const
+    {
+        return TrilinearFetch4(volume + group.offset[lane], lineStep_, 1, frameStride_,
+                               group.lineWeight[lane], group.sampleWeight[lane],
+                               group.frameWeight[lane]);
+    }
+
 private:
     float halfLineSpan_;
     int32_t lineBound_;
