@@ -1,16 +1,19 @@
-// The geometry-0 mapping, the section planes and the grey 3D view on an
-// acquisition of 150 frames x 200 lines x 256 samples. The mapping and the planes
-// run beside their scalar references from the test tree in the same run; the 3D
-// view (grey modes, and two-channel modes of the signed-colour class) runs in full
-// quality and preview beside its reference.
+// The geometry-0 mapping, the section planes, the cut plane and the 3D views on an
+// acquisition of 150 frames x 200 lines x 256 samples. The mapping, plane A and the
+// cut plane run beside their scalar references from the test tree in the same run;
+// the 3D view (grey modes, and two-channel modes of the signed-colour class) runs in
+// full quality and preview beside its reference.
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
 #include "engine/core/GrayMap.h"
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
@@ -18,6 +21,7 @@
 #include "tests/engine/render/geometry/Geometry0ColorRayReference.h"
 #include "tests/engine/render/geometry/Geometry0RayReference.h"
 #include "tests/engine/render/geometry/Geometry0Reference.h"
+#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 
 namespace {
@@ -156,15 +160,25 @@ void BM_ReferencePlaneA(benchmark::State& state)
 }
 BENCHMARK(BM_ReferencePlaneA)->Args({576, 50})->Args({600, 50})->Args({576, 52})->Args({600, 52});
 
-// A straight cut line of 576 points down plane A, against the plane's own render.
+// A slanted cut line of 576 points down plane A, every third point averaged.
+ReferenceCutLine CutLine576()
+{
+    ReferenceCutLine line;
+    for (int32_t i = 0; i < 576; ++i) {
+        line.points.push_back({100 + i / 3, i, static_cast<uint8_t>(i % 3 == 0 ? 1 : 0)});
+    }
+    return line;
+}
+
+// The cut line on plane A, against its scalar reference and the plane's own render.
 void BM_RenderCutPlaneA(benchmark::State& state)
 {
     Geometry0Renderer50& renderer = *Rig().renderer50;
     static_cast<void>(renderer.SetPlaneImageSize(PLANE_A, 576, 576, 576, 576));
     static_cast<void>(renderer.SetTransform(PlaneTransform(576)));
     std::vector<CutLinePoint> points;
-    for (int32_t i = 0; i < 576; ++i) {
-        points.push_back({100 + i / 3, i, static_cast<uint8_t>(i % 3 == 0 ? 1 : 0)});
+    for (const ReferenceCutPoint& p : CutLine576().points) {
+        points.push_back({p.x, p.y, p.flag});
     }
     const CutLineView line{points.data(), points.size(), 0, 1, 0, 0};
     for (auto _ : state) {
@@ -172,6 +186,24 @@ void BM_RenderCutPlaneA(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RenderCutPlaneA);
+
+void BM_ReferenceCutPlaneA(benchmark::State& state)
+{
+    const ReferenceMappingInputs in = Rig().reference;
+    const ReferenceAcquisition acquisition{
+        [in](float x, float y, float z) { return ReferenceMap(in, x, y, z); }, in.sampleCount,
+        in.frameStride};
+    const ReferenceVolumes volumes{Rig().grey.channels.grey.data(), nullptr, nullptr, nullptr};
+    const ReferenceCutLine line = CutLine576();
+    const ViewMatrix matrix = PlaneTransform(576);
+    std::vector<uint8_t> grey(576 * 576);
+    for (auto _ : state) {
+        ReferenceCutPlane(acquisition, ReferenceChannels::Grey, volumes, 2, false, matrix, PLANE_A,
+                          line, 576, 576, grey.data(), nullptr);
+        benchmark::DoNotOptimize(grey.data());
+    }
+}
+BENCHMARK(BM_ReferenceCutPlaneA);
 
 ViewMatrix ViewTransform()
 {
@@ -282,4 +314,40 @@ BENCHMARK(BM_ReferenceColorView)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    quadrel::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratios (time of the first / time of the second)\n");
+    reporter.PrintRatio("mapping: reference / production (goal >= 3)", "BM_MapReference",
+                        "BM_MapGroup4");
+    for (const char* plane : {"576/50", "600/50", "576/52", "600/52"}) {
+        reporter.PrintRatio(std::string("plane A ") + plane + ": reference / production (goal >= 2.5)",
+                            std::string("BM_ReferencePlaneA/") + plane,
+                            std::string("BM_RenderPlaneA/") + plane);
+    }
+    reporter.PrintRatio("cut plane A: reference / production (goal >= 2)",
+                        "BM_ReferenceCutPlaneA", "BM_RenderCutPlaneA");
+    reporter.PrintRatio("cut plane A / plane A, 576 x 576", "BM_RenderCutPlaneA",
+                        "BM_RenderPlaneA/576/50");
+    const auto view = [&](const std::string& kind, int mode) {
+        const std::string m = std::to_string(mode);
+        for (const char* quality : {"1", "0"}) {
+            reporter.PrintRatio("mode " + m + (quality[0] == '1' ? " full" : " preview") +
+                                    ": reference / production (goal >= 2)",
+                                "BM_Reference" + kind + "/" + m + "/" + quality,
+                                "BM_Render" + kind + "/" + m + "/" + quality);
+        }
+        reporter.PrintRatio("mode " + m + " preview / full, production (goal <= 0.35)",
+                            "BM_Render" + kind + "/" + m + "/0", "BM_Render" + kind + "/" + m + "/1");
+    };
+    for (const int mode : {0, 1, 3, 4, 17}) {
+        view("View", mode);
+    }
+    for (const int mode : {20, 22, 25, 28}) {
+        view("ColorView", mode);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,7 +2,8 @@
 // The section planes and the box export of a scanner-geometry renderer family,
 // over the family's mapping policy: the planes through the shared plane walk
 // (with or without the family's grey inversion), the export through the shared
-// box walk. A family derives its grey class from this template and gives it the
+// box walk; for the families that have them, the cut planes along the base's
+// cut line and the masked slices. A family derives its grey class from this template and gives it the
 // mapping of the current geometry; its two-channel classes swap the channel
 // policy through AcquisitionChannelRenderer.
 //
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "engine/core/GreyChannelRenderer.h"
 #include "engine/render/CartesianBoxWalk.h"
@@ -159,6 +161,89 @@ protected:
         return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
             SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
                                        targets);
+        });
+    }
+
+    // The cut plane of plane 70, 71 or 72 along `line` with the channel policy
+    // Channels: clears the cut pair over the plane's image size, writes one row
+    // per visited point and records the size it wrote for the image hand-out. 1;
+    // 1 with nothing written when the cut images are missing; 1109 for another
+    // plane id; 1108 for a missing input.
+    template <typename Channels>
+    [[nodiscard]] uint32_t RenderCutPlaneWith(int16_t planeId, const CutLineView& line,
+                                              CutSmoothing smoothing)
+    {
+        static constexpr CutRoles kRoles[3] = {kCutRolesA, kCutRolesB, kCutRolesC};
+        if (planeId < PLANE_A || planeId > PLANE_C) {
+            return ERR_BAD_INDEX;
+        }
+        const auto index = static_cast<size_t>(planeId - PLANE_A);
+        const ImagePair image{CutImage(0), CutImage(1), Plane(index).imageWidth,
+                              Plane(index).imageHeight};
+        if (image.grey == nullptr || (Channels::kHasSecond && image.second == nullptr)) {
+            return ERR_OK;
+        }
+        const VoxelInputs voxels = Voxels();
+        if (!Channels::HasInputs(voxels)) {
+            return ERR_NULL_OBJECT;
+        }
+        RecordCutPlane(planeId);
+        SampleCutPlane<Channels>(SamplingMapping(), voxels, Transform(), kRoles[index], line,
+                                 PlaneInvert() != 0, image, smoothing);
+        return ERR_OK;
+    }
+
+    // The points of the base's cut line once it is finished; none while it is
+    // drawn, so a render then only clears the cut images.
+    [[nodiscard]] std::vector<CutLinePoint> FinishedCutPoints() const
+    {
+        const CutLine& cut = Cut();
+        std::vector<CutLinePoint> points;
+        if (cut.ReadyFlag() == 1) {
+            points.reserve(cut.Points().size());
+            for (const CutPoint& point : cut.Points()) {
+                points.push_back({point.X, point.Y, point.Continuation});
+            }
+        }
+        return points;
+    }
+
+    // The base's cut line over `points` (from FinishedCutPoints), one point a step.
+    [[nodiscard]] CutLineView CutLineOver(const std::vector<CutLinePoint>& points) const
+    {
+        const CutLine& cut = Cut();
+        return {points.data(), points.size(), cut.FirstRow(), 1, cut.OffsetX(), cut.OffsetY()};
+    }
+
+    // `count` plane-A slices from depth `first` into box volumes 1-2 (50), 1-3
+    // (51) or 1-4 (52) of count x W x H bytes, sampled where the mask (read only
+    // inside its maskBytes) is not 0. 1; 1111 for a negative count; 1110 for
+    // volumes above the largest box volume; 1108 for a missing input or when
+    // memory runs out. Refusals keep the old volumes.
+    template <typename Channels>
+    [[nodiscard]] uint32_t ExtractMaskedSlicesWith(const uint8_t* mask, size_t maskBytes,
+                                                   int16_t first, int16_t count)
+    {
+        constexpr size_t kCount = kBoxVolumeCount<Channels>;
+        if (count < 0) {
+            return ERR_OUT_OF_RANGE;
+        }
+        const PlaneGeometry& plane = Plane(0);
+        const int32_t width = plane.imageWidth > 0 ? plane.imageWidth : 0;
+        const int32_t height = plane.imageHeight > 0 ? plane.imageHeight : 0;
+        const size_t bytes =
+            static_cast<size_t>(count) * static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (bytes > static_cast<size_t>(CartesianBoxWalk::kMaxBoxBytes)) {
+            return ERR_BAD_SIZE;
+        }
+        const VoxelInputs voxels = Voxels();
+        if (!Channels::HasInputs(voxels)) {
+            return ERR_NULL_OBJECT;
+        }
+        return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
+            SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(),
+                                         mask, maskBytes, first, static_cast<size_t>(count), width,
+                                         height, targets);
         });
     }
 

@@ -1,17 +1,17 @@
 #pragma once
 // The geometry-0 renderers of two-channel volumes share everything but the
-// channel policy: planes, cut planes and box export write the policy's second
-// channel; the 3D view renders the two-channel modes 20-22 and 25-29 through the
-// acquisition colour rays with the policy's samples; the grey 3D view is the grey
-// class's, reached by a qualified call of Geometry0Renderer50::RenderView (the
-// engine's grey-channel render).
+// channel policies: planes, box volumes, masked slices and box export write the
+// policy Channels, cut planes the policy CutChannels; the 3D view renders the
+// two-channel modes 20-22 and 25-29 through the acquisition colour rays with the
+// policy's samples; the grey 3D view is the grey class's, reached by a qualified
+// call of Geometry0Renderer50::RenderView (the engine's grey-channel render), and
+// the thick slabs are the grey class's too.
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
 #include "engine/core/CheckedConversion.h"
-#include "engine/core/GreyChannelRenderer.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/ColorModeTables.h"
 #include "engine/render/PreviewFill.h"
@@ -21,20 +21,16 @@
 
 namespace quadrel {
 
-template <typename Channels>
-class Geometry0ChannelRenderer : public Geometry0Renderer50, public GreyChannelRenderer {
+template <typename Channels, typename CutChannels>
+class Geometry0ChannelRenderer
+    : public AcquisitionChannelRenderer<Geometry0Renderer50, Channels> {
 public:
-    using Geometry0Renderer50::Geometry0Renderer50;
+    using Base = AcquisitionChannelRenderer<Geometry0Renderer50, Channels>;
+    using Base::Base;
 
     static constexpr bool kSigned = AcquisitionColorRayEngine<Geometry0Mapping, Channels>::kSigned;
     static constexpr ColorFamily kFamily =
         kSigned ? ColorFamily::SignedColor : ColorFamily::GreyColor;
-
-    // Grey modes 0-17 on the grey channel alone.
-    [[nodiscard]] uint32_t RenderGreyChannel(uint32_t flags) override
-    {
-        return Geometry0Renderer50::RenderView(flags);
-    }
 
     // Two-channel modes 20-22 and 25-29. Sets the pass quality (1.0 when the flags'
     // low 16 bits are non-zero, else 0.96) before the mode is tested, runs the
@@ -46,7 +42,7 @@ public:
     {
         const bool preview = (flags & kQualityMask) == 0;
         SetPassQuality(preview ? kPreviewScale : 1.0, 0);
-        const auto row = CartesianColorTraitsRow(kFamily, GetRenderMode());
+        const auto row = CartesianColorTraitsRow(kFamily, this->GetRenderMode());
         if (!row) {
             return ERR_BAD_INDEX;
         }
@@ -82,23 +78,27 @@ public:
         return RenderSharedModes(ColorLoop::Dual, flags);
     }
 
-    [[nodiscard]] uint32_t RenderPlane(int16_t planeId, float depth) override
-    {
-        return RenderPlaneWith<Channels>(planeId, depth);
-    }
-
     [[nodiscard]] uint32_t RenderCutPlane(int16_t planeId, const CutLineView& line) override
     {
-        return RenderCutPlaneWith<Channels>(planeId, line);
+        return this->template RenderCutPlaneWith<CutChannels>(planeId, line,
+                                                              CutSmoothing::WithinWidth);
     }
 
-    [[nodiscard]] uint32_t ExtractBoxToBuffers(uint8_t* first, uint8_t* second,
-                                               uint8_t* third) override
+    [[nodiscard]] uint32_t ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
+                                               int16_t first, int16_t count) override
     {
-        return ExtractBoxWith<Channels>({first, second, third});
+        return this->template ExtractMaskedSlicesWith<Channels>(mask, maskBytes, first, count);
     }
 
 protected:
+    using typename Base::ImageSlot;
+    using Base::Image;
+    using Base::kPlaneIndex3D;
+    using Base::kPreviewScale;
+    using Base::kQualityMask;
+    using Base::SetPassQuality;
+    using Base::Voxels;
+
     // The split tables of the signed channel (empty for code 51).
     [[nodiscard]] virtual SignedSplit Split() const { return {}; }
 
@@ -114,7 +114,7 @@ private:
 
     [[nodiscard]] uint32_t RenderSharedModes(ColorLoop loop, uint32_t flags)
     {
-        const auto row = CartesianColorTraitsRow(kFamily, GetRenderMode());
+        const auto row = CartesianColorTraitsRow(kFamily, this->GetRenderMode());
         if ((flags & kQualityMask) > 1 || !row || CartesianColorRows(kFamily)[*row].loop != loop) {
             return ERR_BAD_INDEX;
         }
@@ -127,32 +127,32 @@ private:
         if (quality > 1) {
             return ERR_BAD_INDEX;
         }
-        const PlaneGeometry& view = Plane(kPlaneIndex3D);
+        const PlaneGeometry& view = this->Plane(kPlaneIndex3D);
         AcquisitionColorInputs in;
         in.voxels = Voxels();
-        in.transform = Transform();
-        in.box = GetRenderBox();
+        in.transform = this->Transform();
+        in.box = this->GetRenderBox();
         in.width = view.imageWidth;
         in.height = view.imageHeight;
         in.images = {Image(ImageSlot::ViewPrimary), Image(ImageSlot::ViewCompanion),
                      Image(ImageSlot::ColorPrimary), Image(ImageSlot::ColorCompanion)};
-        in.opacity = GetOpacityTable().data();
+        in.opacity = this->GetOpacityTable().data();
         in.split = Split();
-        in.cap = TruncToInt32(RenderScale() * 1024.0).value_or(1024);
+        in.cap = TruncToInt32(this->RenderScale() * 1024.0).value_or(1024);
         in.preview = quality == 0;
         const ColorModeTables tables(*this, traits, kSigned);
         in.grey1 = tables.grey1;
         in.grey2 = tables.grey2;
         in.color1 = tables.color1;
         in.color2 = tables.color2;
-        const Geometry0Mapping mapping = Mapping();
+        const Geometry0Mapping mapping = this->SamplingMapping();
         AcquisitionColorRayEngine<Geometry0Mapping, Channels> engine(mapping, in);
         return engine.Run(traits);
     }
 
     [[nodiscard]] uint32_t FillPreview(const CartesianColorModeTraits& traits)
     {
-        const PlaneGeometry& view = Plane(kPlaneIndex3D);
+        const PlaneGeometry& view = this->Plane(kPlaneIndex3D);
         const auto fill = [&view](uint8_t* image, uint8_t* companion, uint8_t signedFlag) {
             return FillSkippedPixels(image, companion, view.imageWidth, view.imageHeight,
                                      signedFlag);

@@ -3,10 +3,6 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quadrel {
 
 namespace {
@@ -19,6 +15,7 @@ int32_t LineBound(int32_t modelExtent)
                                                        : static_cast<int32_t>(bound);
 }
 
+#if !defined(__SSE2__)
 // The three coordinates of four points as 16-bit integers: sample s, line index
 // k and tangent index t.
 struct Coordinates4 {
@@ -27,27 +24,6 @@ struct Coordinates4 {
     std::array<int16_t, 4> tangent{};
 };
 
-#if defined(__SSE2__)
-// Four lanes in one pass; every operation is the IEEE single-precision one of the
-// scalar steps, and cvttps gives INT32_MIN for NaN or out-of-range values just as
-// CvttSat16 does before the saturating pack.
-void Coordinates(const Point4& p, float half, float r1, float r2, Coordinates4& out)
-{
-    const __m128 x = _mm_loadu_ps(p.x.data());
-    const __m128 y = _mm_loadu_ps(p.y.data());
-    const __m128 z = _mm_loadu_ps(p.z.data());
-    const __m128 radius = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(y, y), _mm_mul_ps(z, z)));
-    const __m128 sample = _mm_mul_ps(
-        _mm_sub_ps(_mm_sub_ps(radius, _mm_set1_ps(r1)), _mm_set1_ps(r2)), _mm_set1_ps(16.0f));
-    const __m128 line = _mm_mul_ps(_mm_add_ps(x, _mm_set1_ps(half)), _mm_set1_ps(32.0f));
-    const __m128 q0 = _mm_div_ps(_mm_set1_ps(1.0f), z);
-    const __m128 q = _mm_sub_ps(_mm_add_ps(q0, q0), _mm_mul_ps(_mm_mul_ps(z, q0), q0));
-    const __m128 tangent = _mm_mul_ps(_mm_mul_ps(y, q), _mm_set1_ps(1024.0f));
-    CvttSat16Lanes(sample, line, out.sample, out.line);
-    std::array<int16_t, 4> unused{};
-    CvttSat16Lanes(tangent, tangent, out.tangent, unused);
-}
-#else
 void Coordinates(const Point4& p, float half, float r1, float r2, Coordinates4& out)
 {
     for (size_t i = 0; i < 4; ++i) {
@@ -75,6 +51,7 @@ Geometry0Mapping::Geometry0Mapping(const Geometry0Constants& constants)
 {
 }
 
+#if !defined(__SSE2__)
 void Geometry0Mapping::MapGroup4(const Point4& points, MappedGroup4& out) const
 {
     Coordinates4 c;
@@ -98,5 +75,6 @@ void Geometry0Mapping::MapGroup4(const Point4& points, MappedGroup4& out) const
                         static_cast<int64_t>(line) * lineStep_ + sample;
     }
 }
+#endif
 
 }  // namespace quadrel

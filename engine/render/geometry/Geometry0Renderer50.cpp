@@ -1,22 +1,24 @@
 #include "engine/render/geometry/Geometry0Renderer50.h"
 
 #include <optional>
+#include <vector>
 
 #include "engine/core/CheckedConversion.h"
 #include "engine/render/PreviewFill.h"
 #include "engine/render/geometry/AcquisitionRayEngine.h"
+#include "engine/render/geometry/Geometry0SlabSampling.h"
 #include "engine/render/geometry/GreyRayModes.h"
 
 namespace quadrel {
 
 Geometry0Renderer50::Geometry0Renderer50(FrameBlendState& frameBlend)
-    : VolumeRendererBase(frameBlend)
+    : AcquisitionFamilyRenderer(frameBlend, PlaneInversion::Applied)
 {
 }
 
 Geometry0Renderer50::~Geometry0Renderer50() = default;
 
-Geometry0Mapping Geometry0Renderer50::Mapping() const
+Geometry0Mapping Geometry0Renderer50::SamplingMapping() const
 {
     Geometry0Constants constants;
     constants.halfLineSpan = HalfLineSpan();
@@ -30,21 +32,6 @@ Geometry0Mapping Geometry0Renderer50::Mapping() const
     constants.lineLookup = LineIndexTable().data();
     constants.frameLookup = FrameIndexTable().data();
     return Geometry0Mapping(constants);
-}
-
-VoxelInputs Geometry0Renderer50::Voxels() const
-{
-    return {GreyVolume(), ColorVolume(), SecondColorVolume(), SampleThreshold()};
-}
-
-ImagePair Geometry0Renderer50::PlaneImages(size_t index) const
-{
-    static constexpr ImageSlot kGrey[3] = {ImageSlot::PlaneAGrey, ImageSlot::PlaneBGrey,
-                                           ImageSlot::PlaneCGrey};
-    static constexpr ImageSlot kSecond[3] = {ImageSlot::PlaneASecond, ImageSlot::PlaneBSecond,
-                                             ImageSlot::PlaneCSecond};
-    return {Image(kGrey[index]), Image(kSecond[index]), Plane(index).imageWidth,
-            Plane(index).imageHeight};
 }
 
 uint32_t Geometry0Renderer50::RenderView(uint32_t flags)
@@ -80,7 +67,7 @@ uint32_t Geometry0Renderer50::RenderGreyModes(uint32_t flags)
     inputs.opacityThreshold = TruncToInt32(OpacityCurveWeight() * 1024.0).value_or(INT32_MAX);
     inputs.opacityLimit = TruncToInt32(RenderScale() * 1024.0).value_or(1024);
     inputs.preview = quality == 0;
-    const Geometry0Mapping mapping = Mapping();
+    const Geometry0Mapping mapping = SamplingMapping();
     AcquisitionRayEngine<Geometry0Mapping> engine(mapping, inputs);
     const uint32_t result = engine.Run(*mode);
     if (result != ERR_OK || !inputs.preview) {
@@ -89,49 +76,69 @@ uint32_t Geometry0Renderer50::RenderGreyModes(uint32_t flags)
     return FillSkippedPixels(inputs.primary, inputs.companion, inputs.width, inputs.height, 0);
 }
 
-uint32_t Geometry0Renderer50::RenderPlane(int16_t planeId, float depth)
-{
-    return RenderPlaneWith<GreyChannels>(planeId, depth);
-}
-
-uint32_t Geometry0Renderer50::RenderPlaneC(uint32_t, float depth)
-{
-    return RenderPlane(PLANE_C, depth);
-}
-
-uint32_t Geometry0Renderer50::RenderPlaneB(uint32_t, float depth)
-{
-    return RenderPlane(PLANE_B, depth);
-}
-
-uint32_t Geometry0Renderer50::RenderPlaneA(uint32_t, float depth)
-{
-    return RenderPlane(PLANE_A, depth);
-}
-
 uint32_t Geometry0Renderer50::RenderCutPlane(int16_t planeId, const CutLineView& line)
 {
-    return RenderCutPlaneWith<GreyChannels>(planeId, line);
+    return RenderCutPlaneWith<GreyChannels>(planeId, line, CutSmoothing::WithinWidth);
+}
+
+uint32_t Geometry0Renderer50::RenderCutLine(int16_t planeId)
+{
+    const std::vector<CutLinePoint> points = FinishedCutPoints();
+    return RenderCutPlane(planeId, CutLineOver(points));
 }
 
 uint32_t Geometry0Renderer50::RenderCutPlaneC(uint32_t)
 {
-    return RenderCutPlane(PLANE_C, CutLineView{});
+    return RenderCutLine(PLANE_C);
 }
 
 uint32_t Geometry0Renderer50::RenderCutPlaneB(uint32_t)
 {
-    return RenderCutPlane(PLANE_B, CutLineView{});
+    return RenderCutLine(PLANE_B);
 }
 
 uint32_t Geometry0Renderer50::RenderCutPlaneA(uint32_t)
 {
-    return RenderCutPlane(PLANE_A, CutLineView{});
+    return RenderCutLine(PLANE_A);
 }
 
-uint32_t Geometry0Renderer50::ExtractBoxToBuffers(uint8_t* first, uint8_t* second, uint8_t* third)
+uint32_t Geometry0Renderer50::RenderSlab(int16_t planeId, float depth)
 {
-    return ExtractBoxWith<GreyChannels>({first, second, third});
+    static constexpr PlaneRoles kRoles[3] = {kPlaneRolesA, kPlaneRolesB, kPlaneRolesC};
+    static constexpr ImageSlot kGrey[3] = {ImageSlot::PlaneAGrey, ImageSlot::PlaneBGrey,
+                                           ImageSlot::PlaneCGrey};
+    const auto index = static_cast<size_t>(planeId - PLANE_A);
+    const PlaneGeometry& plane = Plane(index);
+    uint8_t* image = Image(kGrey[index]);
+    if (image == nullptr || GreyVolume() == nullptr) {
+        return ERR_OK;
+    }
+    const SlabWeights weights = SlabWeightsFor(SlabSubMode(), planeId == PLANE_C);
+    SampleSlabPlane(SamplingMapping(), GreyVolume(), Transform(), kRoles[index], depth,
+                    SlabSpacingFor(SlabSpacing(), plane.imageWidth), weights, PlaneInvert() != 0,
+                    image, plane.imageWidth, plane.imageHeight);
+    return ERR_OK;
+}
+
+uint32_t Geometry0Renderer50::RenderSlabPlaneA(uint32_t, float depth)
+{
+    return RenderSlab(PLANE_A, depth);
+}
+
+uint32_t Geometry0Renderer50::RenderSlabPlaneB(uint32_t, float depth)
+{
+    return RenderSlab(PLANE_B, depth);
+}
+
+uint32_t Geometry0Renderer50::RenderSlabPlaneC(uint32_t, float depth)
+{
+    return RenderSlab(PLANE_C, depth);
+}
+
+uint32_t Geometry0Renderer50::ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
+                                                  int16_t first, int16_t count)
+{
+    return ExtractMaskedSlicesWith<GreyChannels>(mask, maskBytes, first, count);
 }
 
 }  // namespace quadrel

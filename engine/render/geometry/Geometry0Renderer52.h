@@ -12,7 +12,8 @@
 
 namespace quadrel {
 
-class Geometry0Renderer52 : public Geometry0ChannelRenderer<GatedSignedChannels> {
+class Geometry0Renderer52
+    : public Geometry0ChannelRenderer<GatedSignedChannels, GatedSignedChannels> {
 public:
     explicit Geometry0Renderer52(FrameBlendState& frameBlend);
     ~Geometry0Renderer52() override;
