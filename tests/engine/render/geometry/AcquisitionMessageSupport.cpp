@@ -62,15 +62,6 @@ Geometry0Volume CentredGeometry0Volume()
     return volume;
 }
 
-std::vector<uint8_t> Seeded(size_t count, std::mt19937& random, uint32_t modulo = 256)
-{
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes) {
-        byte = static_cast<uint8_t>((random() >> 8) % modulo);
-    }
-    return bytes;
-}
-
 template <typename Grey, typename Color, typename SignedColor>
 std::unique_ptr<VolumeRendererBase> MakeByCode(int32_t dataCode, FrameBlendState& frames)
 {
@@ -112,13 +103,13 @@ FamilyVolume MakeFamilyVolume(int32_t family, int32_t dataCode, uint32_t seed)
         bytes = shape.VoxelBytes();
     }
     std::mt19937 random(seed);
-    volume.channels.grey = Seeded(bytes, random);
+    volume.channels.grey = RandomBytes(bytes, random);
     if (dataCode != DATA_CODE_GREY) {
         volume.channels.color =
-            Seeded(bytes, random, dataCode == DATA_CODE_GREY_SIGNED ? 5 : 256);
+            RandomBytes(bytes, random, dataCode == DATA_CODE_GREY_SIGNED ? 5 : 256);
     }
     if (dataCode == DATA_CODE_GREY_SIGNED) {
-        volume.channels.signedColor = Seeded(bytes, random);
+        volume.channels.signedColor = RandomBytes(bytes, random);
     }
     return volume;
 }
