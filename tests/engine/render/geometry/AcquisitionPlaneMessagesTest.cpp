@@ -62,7 +62,7 @@ size_t NonZero(const std::vector<uint8_t>& image)
 }
 
 // Each plane's grey and second image through the entry equals the class-level
-// render with the engine's matrix and depth.
+// render with the engine's matrix and depth, with and without ECM_SET_INVERT.
 TEST_F(AcquisitionPlaneMessages, PlanesEqualTheClassLevelRenders)
 {
     for (const int32_t geometry : {1, 2, 3, 4}) {
@@ -88,22 +88,34 @@ TEST_F(AcquisitionPlaneMessages, PlanesEqualTheClassLevelRenders)
             // Planes through the first view's centre that show the volume; one
             // of them may pass beside the scanned region.
             int32_t meeting = 0;
-            for (size_t plane = 0; plane < 3; ++plane) {
-                SCOPED_TRACE(plane);
-                const auto [w, h] = kPlaneSizes[plane];
-                const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
-                ASSERT_EQ(Msg3DCall(ECM_EXECUTE, kExecutes[plane], 1).Result, ERR_OK);
-                const VolumeEngine::PlaneInputs& used = gEngine->LastPlaneInputs(plane);
-                ASSERT_EQ(expected->SetTransform(used.Matrix), ERR_OK);
-                ASSERT_EQ(RenderClassPlane(*expected, plane, 1, used.Depth), ERR_OK);
-                const std::vector<uint8_t> grey = FetchImage(kGreyImages[plane], pixels);
-                EXPECT_EQ(grey, ClassImage(*expected, static_cast<int16_t>(PLANE_A + plane),
-                                           pixels));
-                meeting += NonZero(grey) > pixels / 8 ? 1 : 0;
-                if (dataCode != DATA_CODE_GREY) {
-                    EXPECT_EQ(FetchImage(kSecondImages[plane], pixels),
-                              ClassImage(*expected,
-                                         static_cast<int16_t>(IMAGE_PLANE_A2 + plane), pixels));
+            std::array<std::vector<uint8_t>, 3> plain;
+            for (const int32_t invert : {0, 1}) {
+                ASSERT_EQ(Msg3DCall(ECM_SET_INVERT, 0, invert).Result, ERR_OK);
+                expected->SetPlaneInvert(invert);
+                for (size_t plane = 0; plane < 3; ++plane) {
+                    SCOPED_TRACE(testing::Message() << "plane " << plane << " invert " << invert);
+                    const auto [w, h] = kPlaneSizes[plane];
+                    const size_t pixels = static_cast<size_t>(w) * static_cast<size_t>(h);
+                    ASSERT_EQ(Msg3DCall(ECM_EXECUTE, kExecutes[plane], 1).Result, ERR_OK);
+                    const VolumeEngine::PlaneInputs& used = gEngine->LastPlaneInputs(plane);
+                    ASSERT_EQ(expected->SetTransform(used.Matrix), ERR_OK);
+                    ASSERT_EQ(RenderClassPlane(*expected, plane, 1, used.Depth), ERR_OK);
+                    const std::vector<uint8_t> grey = FetchImage(kGreyImages[plane], pixels);
+                    EXPECT_EQ(grey, ClassImage(*expected, static_cast<int16_t>(PLANE_A + plane),
+                                               pixels));
+                    if (invert == 0) {
+                        meeting += NonZero(grey) > pixels / 8 ? 1 : 0;
+                        plain[plane] = grey;
+                    } else if (NonZero(plain[plane]) > 0) {
+                        // Geometry 1/4 planes show 255 - grey, geometry 2/3 ignore the flag.
+                        EXPECT_EQ(grey == plain[plane], geometry == 2 || geometry == 3);
+                    }
+                    if (dataCode != DATA_CODE_GREY) {
+                        EXPECT_EQ(FetchImage(kSecondImages[plane], pixels),
+                                  ClassImage(*expected,
+                                             static_cast<int16_t>(IMAGE_PLANE_A2 + plane),
+                                             pixels));
+                    }
                 }
             }
             EXPECT_GE(meeting, 2);
