@@ -116,7 +116,7 @@ TEST_F(CutRoad, FamiliesWithoutCutsAnswer1114)
 // Geometries 1 and 4: each plane's cut pair through the entry equals the
 // class-level cut of the same line with the transform the engine installed;
 // displayed rows outside the marker range hold the empty values, and the cut
-// along plane A meets the volume.
+// along plane A meets the volume; then plane A's cut with the invert flag.
 TEST_F(CutRoad, CutImagesEqualTheClassLevelCuts)
 {
     for (const int32_t family : {1, 4}) {
@@ -179,6 +179,18 @@ TEST_F(CutRoad, CutImagesEqualTheClassLevelCuts)
                               static_cast<std::ptrdiff_t>(pixels / 8));
                 }
             }
+            // ECM_SET_INVERT: the cut's grey image shows 255 - grey, the second
+            // image stays.
+            ASSERT_EQ(Msg3DCall(ECM_SET_INVERT, 0, 1).Result, ERR_OK);
+            expected->SetPlaneInvert(1);
+            ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_CUT_A).Result, ERR_OK);
+            ASSERT_EQ(expected->SetTransform(VolumeEngineProbe::Renderer(*gEngine).Transform()),
+                      ERR_OK);
+            ASSERT_EQ(ClassCut(*expected, 0), ERR_OK);
+            EXPECT_EQ(FetchImage(ECC_IMAGE_EXTRA_1, Pixels(0)),
+                      ClassImage(*expected, IMAGE_CUT, Pixels(0)));
+            EXPECT_EQ(FetchImage(ECC_IMAGE_EXTRA_2, Pixels(0)),
+                      ClassImage(*expected, IMAGE_CUT2, Pixels(0)));
         }
     }
 }
