@@ -1,18 +1,24 @@
-// The mappings of acquisition geometries 1-4 and the section planes of the two
-// families on an acquisition of 150 frames x 201 lines x 256 samples, each beside
-// its scalar reference from the test tree in the same run.
+// The mappings of acquisition geometries 1-4, the section planes of the two
+// families, the box volumes and the cut plane on an acquisition of 150 frames x
+// 201 lines x 256 samples, each beside its scalar reference from the test tree in
+// the same run; the box volumes also beside a copy of their bytes.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
+#include "bench/BenchRatios.h"
 #include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/engine/render/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
 namespace {
@@ -37,6 +43,7 @@ template <typename R50, typename R52>
 struct FamilyRig {
     ProbeRig grey;
     ProbeRig signedColor;
+    std::vector<uint8_t> extra;
     std::unique_ptr<R50> renderer50;
     std::unique_ptr<R52> renderer52;
     ProbeReferenceInputs reference;
@@ -50,10 +57,13 @@ struct FamilyRig {
             rig->channels = {RandomBytes(bytes, random), RandomBytes(bytes, random, 5),
                              RandomBytes(bytes, random)};
         }
+        // The box volumes read an extra volume; the grey one serves.
+        signedColor.extra = signedColor.channels.grey;
         renderer50 = std::make_unique<R50>(grey.frames);
         renderer52 = std::make_unique<R52>(signedColor.frames);
         static_cast<void>(Prepare(*renderer50, grey, DATA_CODE_GREY));
-        static_cast<void>(Prepare(*renderer52, signedColor, DATA_CODE_GREY_SIGNED));
+        static_cast<void>(Prepare(*renderer52, signedColor, DATA_CODE_GREY_SIGNED,
+                                  signedColor.extra.data()));
         reference = ProbeInputsOf(*renderer50, grey.volume);
     }
 };
@@ -200,6 +210,126 @@ void PlaneArgs(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_RenderPlaneA)->Apply(PlaneArgs);
 BENCHMARK(BM_ReferencePlaneA)->Apply(PlaneArgs);
 
+// A 128^3 box of the geometry-1 volume, data code 52: four bordered volumes.
+constexpr int32_t kBoxSide = 128;
+constexpr RenderBox kBox{0, 0, 0, kBoxSide - 1, kBoxSide - 1, kBoxSide - 1};
+
+ViewMatrix BoxTransform()
+{
+    return PlaneTransform(kBoxSide, BenchVolume(1));
+}
+
+void BM_ExtractBoxVolumes(benchmark::State& state)
+{
+    Geometry14Renderer52& renderer = *Rig14(1).renderer52;
+    static_cast<void>(renderer.SetTransform(BoxTransform()));
+    renderer.SetRenderBox(kBox.x0, kBox.y0, kBox.z0, kBox.x1, kBox.y1, kBox.z1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.ExtractBoxVolumes());
+    }
+    renderer.FreeBoxVolumes();
+}
+BENCHMARK(BM_ExtractBoxVolumes)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceBoxVolumes(benchmark::State& state)
+{
+    const Family14& rig = Rig14(1);
+    const ViewMatrix matrix = BoxTransform();
+    for (auto _ : state) {
+        const auto volumes = ReferenceBoxVolumes(rig.reference, rig.signedColor,
+                                                 DATA_CODE_GREY_SIGNED, matrix, kBox);
+        benchmark::DoNotOptimize(volumes.data());
+    }
+}
+BENCHMARK(BM_ReferenceBoxVolumes)->Unit(benchmark::kMillisecond);
+
+// A copy of the four bordered box volumes' bytes.
+void BM_BoxVolumesMemcpy(benchmark::State& state)
+{
+    const size_t bytes = size_t{kBoxSide + 2} * (kBoxSide + 2) * (kBoxSide + 2);
+    std::vector<uint8_t> source(4 * bytes, 90);
+    std::vector<uint8_t> destination(4 * bytes);
+    for (auto _ : state) {
+        for (size_t v = 0; v < 4; ++v) {
+            std::memcpy(destination.data() + v * bytes, source.data() + v * bytes, bytes);
+        }
+        benchmark::DoNotOptimize(destination.data());
+    }
+}
+BENCHMARK(BM_BoxVolumesMemcpy)->Unit(benchmark::kMillisecond);
+
+// Plane A of 576 x 576 on the geometry-1 volume with a straight cut line of 576
+// points across it.
+constexpr int32_t kCutSide = 576;
+
+Geometry14Renderer50& CutRenderer()
+{
+    Geometry14Renderer50& renderer = *Rig14(1).renderer50;
+    static_cast<void>(renderer.SetPlaneImageSize(PLANE_A, kCutSide, kCutSide, kCutSide, kCutSide));
+    static_cast<void>(renderer.SetTransform(PlaneTransform(kCutSide, BenchVolume(1))));
+    static_cast<void>(renderer.BeginCutLine(0, 100, CUT_LINE_STRAIGHT));
+    static_cast<void>(renderer.FinishCutLine(kCutSide - 1, 475));
+    return renderer;
+}
+
+void BM_RenderCutPlaneA(benchmark::State& state)
+{
+    Geometry14Renderer50& renderer = CutRenderer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(renderer.RenderCutPlaneA(0));
+    }
+    state.counters["points"] = static_cast<double>(renderer.Cut().Points().size());
+}
+BENCHMARK(BM_RenderCutPlaneA)->Unit(benchmark::kMillisecond);
+
+void BM_ReferenceCutPlaneA(benchmark::State& state)
+{
+    Geometry14Renderer50& renderer = CutRenderer();
+    const Family14& rig = Rig14(1);
+    std::vector<CutLinePoint> points;
+    for (const CutPoint& point : renderer.Cut().Points()) {
+        points.push_back({point.X, point.Y, point.Continuation});
+    }
+    std::vector<uint8_t> grey;
+    std::vector<uint8_t> second;
+    for (auto _ : state) {
+        ReferenceCut(rig.reference, rig.grey, DATA_CODE_GREY, 2, false, renderer.Transform(),
+                     PLANE_A, points, renderer.Cut().FirstRow(), 0, 0, kCutSide, kCutSide, true,
+                     grey, second);
+        benchmark::DoNotOptimize(grey.data());
+    }
+}
+BENCHMARK(BM_ReferenceCutPlaneA)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    quadrel::bench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nratios (time of the first / time of the second)\n");
+    for (const char* geometry : {"1", "2", "3", "4"}) {
+        reporter.PrintRatio(std::string("mapping, geometry ") + geometry +
+                                ": reference / production (goal >= 3)",
+                            std::string("BM_MapReference/") + geometry,
+                            std::string("BM_MapGroup4/") + geometry);
+    }
+    for (const char* side : {"576", "600", "192"}) {
+        for (const char* geometry : {"1", "2"}) {
+            for (const char* code : {"50", "52"}) {
+                const std::string args = std::string(side) + "/" + geometry + "/" + code;
+                reporter.PrintRatio("plane A " + args + ": reference / production (goal >= 2.5)",
+                                    "BM_ReferencePlaneA/" + args, "BM_RenderPlaneA/" + args);
+            }
+        }
+    }
+    reporter.PrintRatio("box volumes 128^3, code 52: reference / production (goal >= 2)",
+                        "BM_ReferenceBoxVolumes", "BM_ExtractBoxVolumes");
+    reporter.PrintRatio("box volumes 128^3, code 52: production / memcpy of their bytes",
+                        "BM_ExtractBoxVolumes", "BM_BoxVolumesMemcpy");
+    reporter.PrintRatio("cut plane A 576 points on 576^2: reference / production (goal >= 2)",
+                        "BM_ReferenceCutPlaneA", "BM_RenderCutPlaneA");
+    benchmark::Shutdown();
+    return 0;
+}

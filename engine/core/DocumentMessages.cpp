@@ -154,7 +154,10 @@ uint32_t GetContourRecordsMessage(const Msg3DRequest& request, Msg3DReply& reply
         reply.Param0 = count;
         return status;
     }
-    return gEngine->GetContourPoints(OutputBytes(reply));
+    int32_t copied = 0;
+    const uint32_t status = gEngine->GetContourPoints(OutputBytes(reply), request.Param0, copied);
+    reply.Param0 = copied;
+    return status;
 }
 
 }  // namespace quadrel

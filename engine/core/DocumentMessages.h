@@ -42,7 +42,8 @@ namespace quadrel {
 [[nodiscard]] uint32_t SetContourRecordsMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_GET_OBLIQUE_CONTOUR_4LOAD: the record count into reply.Param0
 // (ECC_CONTOUR_NUMBER) or the records into the buffer at reply.Ptr
-// (ECC_CONTOUR_DATA).
+// (ECC_CONTOUR_DATA): at most request.Param0 records, all of them when
+// Param0 is below 1; reply.Param0 the number copied.
 [[nodiscard]] uint32_t GetContourRecordsMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
 }  // namespace quadrel

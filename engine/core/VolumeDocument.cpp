@@ -1,5 +1,6 @@
 #include "engine/core/VolumeDocument.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -488,14 +489,18 @@ uint32_t VolumeDocument::SetRecords(int32_t n, const uint8_t* records)
     return ERR_OK;
 }
 
-uint32_t VolumeDocument::GetRecords(uint8_t* out) const
+uint32_t VolumeDocument::GetRecords(uint8_t* out, int32_t capacity, int32_t& copied) const
 {
+    copied = 0;
     if (out == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    if (!records_.empty()) {
-        std::memcpy(out, records_.data(), records_.size());
+    const size_t held = records_.size() / CONTOUR_RECORD_BYTES;
+    const size_t count = capacity < 1 ? held : std::min(held, static_cast<size_t>(capacity));
+    if (count > 0) {
+        std::memcpy(out, records_.data(), count * CONTOUR_RECORD_BYTES);
     }
+    copied = static_cast<int32_t>(count);
     return ERR_OK;
 }
 

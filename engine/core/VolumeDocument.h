@@ -133,9 +133,10 @@ public:
 
     // Contour records of 16 bytes each. SetRecords replaces them by a copy of
     // n records: 1, 1125 for n below 1 or null (the old records stay),
-    // 1108 when memory runs out.
+    // 1108 when memory runs out. GetRecords copies at most `capacity` records
+    // (all of them for a capacity below 1) and reports how many it copied.
     [[nodiscard]] uint32_t SetRecords(int32_t n, const uint8_t* records);
-    [[nodiscard]] uint32_t GetRecords(uint8_t* out) const;
+    [[nodiscard]] uint32_t GetRecords(uint8_t* out, int32_t capacity, int32_t& copied) const;
     [[nodiscard]] uint32_t GetRecordCount(int32_t* out) const;
 
     // Degrees between the volume's middle scan line and the perpendicular.

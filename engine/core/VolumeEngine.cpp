@@ -265,12 +265,14 @@ uint32_t VolumeEngine::GetContourPointCount(int32_t* count) const
     return document_->GetRecordCount(count);
 }
 
-uint32_t VolumeEngine::GetContourPoints(uint8_t* destination) const
+uint32_t VolumeEngine::GetContourPoints(uint8_t* destination, int32_t capacity,
+                                        int32_t& copied) const
 {
+    copied = 0;
     if (!document_) {
         return ERR_NULL_OBJECT;
     }
-    return document_->GetRecords(destination);
+    return document_->GetRecords(destination, capacity, copied);
 }
 
 

@@ -184,10 +184,12 @@ public:
     // Replaces the document by an empty one.
     [[nodiscard]] uint32_t ClearDocument();
     // Contour records of CONTOUR_RECORD_BYTES bytes. A refused count answers
-    // ERR_BAD_COUNT and keeps the stored records.
+    // ERR_BAD_COUNT and keeps the stored records. GetContourPoints copies at
+    // most `capacity` records (all for a capacity below 1) into `copied`.
     [[nodiscard]] uint32_t SetContourPoints(int32_t count, const uint8_t* records);
     [[nodiscard]] uint32_t GetContourPointCount(int32_t* count) const;
-    [[nodiscard]] uint32_t GetContourPoints(uint8_t* destination) const;
+    [[nodiscard]] uint32_t GetContourPoints(uint8_t* destination, int32_t capacity,
+                                           int32_t& copied) const;
 
     // ---- Grey and render settings ----
     // Needs the document. ERR_OUT_OF_RANGE for low below 0 or high above 255;

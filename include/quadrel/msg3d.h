@@ -351,6 +351,8 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_SET_OBLIQUE_CONTOUR_4SAVE 0x144000u /* P0 count, Ptr: P0 records of 16 bytes */
 #define ECM_GET_OBLIQUE_CONTOUR_4LOAD 0x145000u
 #define ECC_CONTOUR_NUMBER 0x00u
+/* ECC_CONTOUR_DATA: P0 the buffer's capacity in records (below 1: no limit),
+   Ptr the buffer; reply P0 the number of records copied. */
 #define ECC_CONTOUR_DATA 0x10u
 #define ECM_UPDATE_TRANSFORM 0x150000u
 #define ECM_MOVE_PLANE 0x160000u

@@ -240,7 +240,7 @@ TEST_F(DocumentRoundTrip, ContourRecordsAndARefusedCount)
     std::vector<uint8_t> copy(2 * CONTOUR_RECORD_BYTES, 0);
     EXPECT_TRUE(ReplyMatches(Msg3DCall(ECM_GET_OBLIQUE_CONTOUR_4LOAD, ECC_CONTOUR_DATA, 0, 0, 0,
                                        nullptr, copy.data()),
-                             ExpectedReply{.Ptr = PointsTo(copy.data())}));
+                             ExpectedReply{.Ptr = PointsTo(copy.data()), .Param0 = test::Is(2)}));
     EXPECT_EQ(copy, records);
     // No buffer to copy into.
     EXPECT_EQ(Msg3DCall(ECM_GET_OBLIQUE_CONTOUR_4LOAD, ECC_CONTOUR_DATA).Result, ERR_NULL_OBJECT);

@@ -827,24 +827,45 @@ TEST(VolumeDocumentTest, RecordsRoundTrip)
     EXPECT_EQ(document.GetRecordCount(&count), ERR_OK);
     EXPECT_EQ(count, 3);
     std::vector<uint8_t> out(4 * CONTOUR_RECORD_BYTES, 0xEE);
-    EXPECT_EQ(document.GetRecords(out.data()), ERR_OK);
+    int32_t copied = -1;
+    EXPECT_EQ(document.GetRecords(out.data(), 0, copied), ERR_OK);
+    EXPECT_EQ(copied, 3);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 48), three);
     // Exactly count x 16 bytes are written.
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 48, out.end()), std::vector<uint8_t>(16, 0xEE));
+
+    // A capacity: at most that many records, the rest of the buffer untouched.
+    struct Capacity {
+        int32_t capacity;
+        int32_t copied;
+    };
+    for (const Capacity c : {Capacity{1, 1}, Capacity{2, 2}, Capacity{3, 3}, Capacity{4, 3},
+                             Capacity{-1, 3}, Capacity{INT32_MIN, 3}, Capacity{INT32_MAX, 3}}) {
+        SCOPED_TRACE(c.capacity);
+        std::vector<uint8_t> bounded(4 * CONTOUR_RECORD_BYTES, 0xEE);
+        EXPECT_EQ(document.GetRecords(bounded.data(), c.capacity, copied), ERR_OK);
+        EXPECT_EQ(copied, c.copied);
+        const auto bytes = static_cast<std::ptrdiff_t>(c.copied) * CONTOUR_RECORD_BYTES;
+        EXPECT_TRUE(std::equal(bounded.begin(), bounded.begin() + bytes, three.begin()));
+        EXPECT_TRUE(std::all_of(bounded.begin() + bytes, bounded.end(),
+                                [](uint8_t byte) { return byte == 0xEE; }));
+    }
 
     const std::vector<uint8_t> one = PatternBytes(CONTOUR_RECORD_BYTES, 12);
     ASSERT_EQ(document.SetRecords(1, one.data()), ERR_OK);
     EXPECT_EQ(document.GetRecordCount(&count), ERR_OK);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(document.GetRecords(out.data()), ERR_OK);
+    EXPECT_EQ(document.GetRecords(out.data(), 0, copied), ERR_OK);
     EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), one);
 
-    EXPECT_EQ(document.GetRecords(nullptr), ERR_NULL_OBJECT);
+    EXPECT_EQ(document.GetRecords(nullptr, 0, copied), ERR_NULL_OBJECT);
+    EXPECT_EQ(copied, 0);
     EXPECT_EQ(document.GetRecordCount(nullptr), ERR_NULL_OBJECT);
 
     VolumeDocument empty;
     std::vector<uint8_t> untouched(16, 0xEE);
-    EXPECT_EQ(empty.GetRecords(untouched.data()), ERR_OK);
+    EXPECT_EQ(empty.GetRecords(untouched.data(), 0, copied), ERR_OK);
+    EXPECT_EQ(copied, 0);
     EXPECT_EQ(untouched, std::vector<uint8_t>(16, 0xEE));
 }
 
@@ -869,7 +890,8 @@ TEST(VolumeDocumentTest, RefusedRecordsKeepTheOldOnes)
         EXPECT_EQ(document.GetRecordCount(&count), ERR_OK);
         EXPECT_EQ(count, 2);
         std::vector<uint8_t> out(old.size());
-        EXPECT_EQ(document.GetRecords(out.data()), ERR_OK);
+        int32_t copied = 0;
+        EXPECT_EQ(document.GetRecords(out.data(), 0, copied), ERR_OK);
         EXPECT_EQ(out, old);
     }
 }

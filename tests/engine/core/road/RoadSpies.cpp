@@ -19,6 +19,16 @@ const CutLine& VolumeEngineProbe::Cut(const VolumeEngine& engine)
     return engine.renderer_->Cut();
 }
 
+const VolumeRendererBase& VolumeEngineProbe::Renderer(const VolumeEngine& engine)
+{
+    return *engine.renderer_;
+}
+
+void VolumeEngineProbe::SetDataCode(VolumeEngine& engine, int32_t code)
+{
+    engine.dataCode_ = code;
+}
+
 void VolumeEngineProbe::SetSlabFlag(VolumeEngine& engine, bool flag)
 {
     engine.slabFlag_ = flag;

@@ -23,6 +23,8 @@ namespace quadrel {
 class VolumeEngineProbe {
 public:
     static void SetSlabFlag(VolumeEngine& engine, bool flag);
+    // The data code the engine took from the header at its preparation.
+    static void SetDataCode(VolumeEngine& engine, int32_t code);
     static void SetCameraPending(VolumeEngine& engine, int32_t zoomPercent);
     [[nodiscard]] static int32_t Mode3D(const VolumeEngine& engine);
     [[nodiscard]] static double Zoom(const VolumeEngine& engine);
@@ -32,6 +34,8 @@ public:
     [[nodiscard]] static bool SnapshotInUse(const VolumeEngine& engine);
     // The renderer's cut line; the engine must hold a renderer.
     [[nodiscard]] static const CutLine& Cut(const VolumeEngine& engine);
+    // The engine's renderer; the engine must hold one.
+    [[nodiscard]] static const VolumeRendererBase& Renderer(const VolumeEngine& engine);
 };
 
 }  // namespace quadrel

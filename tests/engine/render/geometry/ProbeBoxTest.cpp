@@ -15,63 +15,12 @@
 #include "engine/render/geometry/Geometry23Renderer51.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
 #include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/engine/render/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
 namespace quadrel::geometry_test {
 namespace {
-
-ReferenceVec RoundedTerm(const ReferenceVec& column, double coordinate)
-{
-    return {static_cast<float>(static_cast<double>(column.x) * coordinate),
-            static_cast<float>(static_cast<double>(column.y) * coordinate),
-            static_cast<float>(static_cast<double>(column.z) * coordinate)};
-}
-
-// The reference box volumes: count volumes of the bordered box.
-std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs& in,
-                                                      const ProbeRig& rig, int32_t dataCode,
-                                                      const ViewMatrix& m, const RenderBox& b)
-{
-    const size_t count = dataCode == DATA_CODE_GREY ? 2 : (dataCode == DATA_CODE_GREY_COLOR ? 3 : 4);
-    const int64_t nx = b.x1 - b.x0 + 3;
-    const int64_t ny = b.y1 - b.y0 + 3;
-    const int64_t nz = b.z1 - b.z0 + 3;
-    std::vector<std::vector<uint8_t>> out(count);
-    for (size_t v = 0; v < count; ++v) {
-        out[v].assign(static_cast<size_t>(nx * ny * nz), v == 3 ? 128 : 0);
-    }
-    for (int32_t y = b.y0; y <= b.y1; ++y) {
-        for (int32_t x = b.x0; x <= b.x1; ++x) {
-            const std::vector<ReferenceVec> points =
-                ReferenceRun({ReferenceColumn(m, 3), RoundedTerm(ReferenceColumn(m, 1), y), ReferenceColumn(m, 0), ReferenceColumn(m, 2)},
-                             {1.0, static_cast<double>(x), static_cast<double>(b.z0)}, ReferenceColumn(m, 2),
-                             b.z1 - b.z0 + 1);
-            for (int32_t z = b.z0; z <= b.z1; ++z) {
-                const ReferenceVec& p = points[static_cast<size_t>(z - b.z0)];
-                const ReferencePoint point = ReferenceProbeMap(in, p.x, p.y, p.z);
-                if (!point.inside) {
-                    continue;
-                }
-                const auto index = static_cast<size_t>((z - b.z0 + 1) * nx * ny +
-                                                       (b.y1 - y + 1) * nx + (x - b.x0 + 1));
-                auto fetch = [&](const std::vector<uint8_t>& volume) {
-                    return static_cast<uint8_t>(
-                        ReferenceFetch(volume.data(), in.sampleCount, in.frameStride, point));
-                };
-                out[0][index] = fetch(rig.channels.grey);
-                out[1][index] = fetch(rig.extra);
-                if (count == 3) {
-                    out[2][index] = fetch(rig.channels.color);
-                } else if (count == 4) {
-                    out[2][index] = rig.channels.color[static_cast<size_t>(point.offset)];
-                    out[3][index] = fetch(rig.channels.signedColor);
-                }
-            }
-        }
-    }
-    return out;
-}
 
 // The reference export: y slowest, then z, then x.
 std::vector<std::vector<uint8_t>> ReferenceExport(const ProbeReferenceInputs& in, const ProbeRig& rig,
