@@ -113,13 +113,13 @@ TEST_F(CutRoad, FamiliesWithoutCutsAnswer1114)
     }
 }
 
-// Geometries 1 and 4: each plane's cut pair through the entry equals the
+// Geometries 0, 1 and 4: each plane's cut pair through the entry equals the
 // class-level cut of the same line with the transform the engine installed;
 // displayed rows outside the marker range hold the empty values, and the cut
 // along plane A meets the volume; then plane A's cut with the invert flag.
 TEST_F(CutRoad, CutImagesEqualTheClassLevelCuts)
 {
-    for (const int32_t family : {1, 4}) {
+    for (const int32_t family : {0, 1, 4}) {
         for (const int32_t dataCode : kDataCodes) {
             SCOPED_TRACE(testing::Message() << "family " << family << " code " << dataCode);
             FamilyVolume volume =
@@ -199,7 +199,7 @@ TEST_F(CutRoad, CutImagesEqualTheClassLevelCuts)
 // straight line and while a free-hand line grows.
 TEST_F(CutRoad, ARenderWhileDrawingGivesClearedImages)
 {
-    for (const int32_t family : {1, 4}) {
+    for (const int32_t family : {0, 1, 4}) {
         for (const int32_t dataCode : kDataCodes) {
             SCOPED_TRACE(testing::Message() << "family " << family << " code " << dataCode);
             Load(MakeFamilyVolume(family, dataCode, 11));
