@@ -78,6 +78,7 @@ void WriteScanFields(void* block)
     }
     auto* bytes = static_cast<uint8_t*>(block);
     std::memcpy(bytes + 8, &gScript.GridFlag, sizeof(double));
+    std::memcpy(bytes + 16, &gScript.Geometry, sizeof(double));
     std::memcpy(bytes + 32, &gScript.DataCode, sizeof(double));
 }
 

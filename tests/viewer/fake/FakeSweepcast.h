@@ -39,6 +39,7 @@ struct FakeSweepcastScript {
     double GridFlag;       // written at byte 8 of the scan block with DataCode
     uint32_t FailMessage;  // this message answers FailResult instead (0: none)
     int32_t FailResult;
+    double Geometry;  // written at byte 16 of the scan block with DataCode
 };
 
 typedef void (*FakeSweepcastResetFunction)(const FakeSweepcastScript* script);
