@@ -73,32 +73,43 @@ int32_t GetImage(VirtualScanController& controller, const Msg2DRequest& request,
     if (result != ERR_OK) {
         return result;
     }
+    const bool colour = (*sub & 0x01u) != 0;
+    if (colour) {
+        return PostProcessImage(controller, reply.Ptr, ImageTreatment::FlipsOnly, false);
+    }
+    const PostProcessSettings& post = controller.Post;
+    return PostProcessImage(controller, reply.Ptr, ImageTreatment::Grey,
+                            post.SpeckleSlice == controller.View.CurrentSlice);
+}
+
+int32_t PostProcessImage(VirtualScanController& controller, void* buffer, ImageTreatment treatment,
+                         bool speckleThisImage)
+{
     if (!controller.PostProcessor) {
         return ERR_NULL_OBJECT;
     }
     const MultiSliceState& view = controller.View;
     if (view.Width < 1 || view.Height < 1) {
-        return result;
+        return ERR_OK;
     }
     const std::span<uint8_t> image(
-        static_cast<uint8_t*>(reply.Ptr),
+        static_cast<uint8_t*>(buffer),
         static_cast<size_t>(view.Width) * static_cast<size_t>(view.Height));
-    const bool colour = (*sub & 0x01u) != 0;
     const PostProcessSettings& post = controller.Post;
-    if (colour) {
+    if (treatment == ImageTreatment::FlipsOnly) {
         const PostProcessSettings flips = post.FlipsOnly();
         if (flips.AnyStepOn) {
             controller.PostProcessor->RunPipeline(flips, image, view.Width, view.Height);
         }
-        return result;
+        return ERR_OK;
     }
     if (post.AnyStepOn) {
         controller.PostProcessor->RunPipeline(post, image, view.Width, view.Height);
     }
-    if (post.SpeckleOn && post.SpeckleSlice == view.CurrentSlice) {
+    if (post.SpeckleOn && speckleThisImage) {
         static_cast<void>(RunDenollFilter(image, controller.WorkBuffer, view.Width, view.Height));
     }
-    return result;
+    return ERR_OK;
 }
 
 int32_t SetPostProcessing(VirtualScanController& controller, const Msg2DRequest& request,

@@ -1,5 +1,5 @@
 #pragma once
-// The VCT, oblique and software-renderer messages, whose views this library
+// The VCT and software-renderer messages, whose views this library
 // does not draw yet: each checks its words and answers 1108 where it would
 // need a view that does not exist.
 

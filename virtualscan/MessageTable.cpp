@@ -5,6 +5,7 @@
 #include "virtualscan/ImageMessages.h"
 #include "virtualscan/LaterMessages.h"
 #include "virtualscan/MultiSliceMessages.h"
+#include "virtualscan/ObliqueMessages.h"
 #include "virtualscan/OhMessages.h"
 #include "virtualscan/SetupMessages.h"
 
@@ -87,22 +88,22 @@ constexpr std::array<MessageRow, kMessageCount> kRows = {{
     Chosen(ICM_SET_VCT_PLANE_DIR, SetVctPlaneDir, kVctBad, ICC_VCT_FACE_1, ICC_VCT_FACE_2,
            ICC_VCT_FACE_3, ICC_VCT_FACE_4, ICC_VCT_FACE_5, ICC_VCT_FACE_6),
     Row(ICM_SET_VCT_COLOR_PALETTE, SetVctColorPalette),
-    Row(ICM_OBLIQUE_INIT, MissingView),
-    Chosen(ICM_OBLIQUE_MOUSE_DOWN, MissingView, ERR_UNKNOWN_MESSAGE, ICC_OBLIQUE_STYLE_1,
+    Row(ICM_OBLIQUE_INIT, ObliqueInit),
+    Chosen(ICM_OBLIQUE_MOUSE_DOWN, ObliqueMouseDown, ERR_UNKNOWN_MESSAGE, ICC_OBLIQUE_STYLE_1,
            ICC_OBLIQUE_STYLE_2),
-    Row(ICM_OBLIQUE_MOUSE_MOVE, MissingView),
-    Row(ICM_OBLIQUE_MOUSE_UP, MissingView),
-    Row(ICM_OBLIQUE_EXECUTE, MissingView),
-    Row(ICM_GET_OBLIQUE_IMAGE, MissingView),
-    Row(ICM_OBLIQUE_EXIT, MissingView),
-    Row(ICM_GET_OBLIQUE_MARKER_POS, MissingView),
-    Chosen(ICM_SET_OBLIQUE_OFFSET, MissingView, ERR_UNKNOWN_MESSAGE, ICC_OBLIQUE_OFFSET_1,
+    Row(ICM_OBLIQUE_MOUSE_MOVE, ObliqueMouseMove),
+    Row(ICM_OBLIQUE_MOUSE_UP, ObliqueMouseUp),
+    Row(ICM_OBLIQUE_EXECUTE, ObliqueExecute),
+    Row(ICM_GET_OBLIQUE_IMAGE, GetObliqueImage),
+    Row(ICM_OBLIQUE_EXIT, ObliqueExit),
+    Row(ICM_GET_OBLIQUE_MARKER_POS, GetObliqueMarkerPos),
+    Chosen(ICM_SET_OBLIQUE_OFFSET, SetObliqueOffset, ERR_UNKNOWN_MESSAGE, ICC_OBLIQUE_OFFSET_1,
            ICC_OBLIQUE_OFFSET_2),
-    Row(ICM_SET_OBLIQUE_LINE_CONTROL_XY, MissingView),
-    Row(ICM_OBLIQUE_LINE_ROTATION, MissingView),
-    Row(ICM_SET_OBLIQUE_CONTOUR_4SAVE, MissingView),
-    Chosen(ICM_GET_OBLIQUE_CONTOUR_4LOAD, MissingView, ERR_OK, ICC_GET_OBLIQUE_CONTOUR_NUMBER,
-           ICC_GET_OBLIQUE_CONTOUR_DATA),
+    Row(ICM_SET_OBLIQUE_LINE_CONTROL_XY, SetObliqueLineControlXY),
+    Row(ICM_OBLIQUE_LINE_ROTATION, ObliqueLineRotation),
+    Row(ICM_SET_OBLIQUE_CONTOUR_4SAVE, SetObliqueContour4Save),
+    Chosen(ICM_GET_OBLIQUE_CONTOUR_4LOAD, GetObliqueContour4Load, ERR_OK,
+           ICC_GET_OBLIQUE_CONTOUR_NUMBER, ICC_GET_OBLIQUE_CONTOUR_DATA),
     Row(ICM_OH_RENDER_INIT, OhRenderInit),
     Row(ICM_OH_EXECUTE, OhExecute),
     Row(ICM_GET_OH_IMAGE, GetOhImage),

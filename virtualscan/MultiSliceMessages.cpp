@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <optional>
 
-#include "engine/core/CheckedConversion.h"
 #include "virtualscan/EngineLink.h"
 #include "virtualscan/SideCheck.h"
+#include "virtualscan/ViewSteps.h"
 
 namespace sweepcast {
 
@@ -25,66 +24,17 @@ int32_t SaturateToInt32(int64_t value)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-int32_t ResetView(int32_t mode)
-{
-    return EngineResult({.Msg = ECM_RESET_VIEW, .Param0 = mode});
-}
-
-int32_t UpdateTransform(int32_t plane)
-{
-    return EngineResult({.Msg = ECM_UPDATE_TRANSFORM, .Cmd = PlaneSubCode(plane)});
-}
-
-int32_t UpdateAllTransforms()
-{
-    int32_t result = ERR_OK;
-    for (int32_t plane = 0; plane < 3; ++plane) {
-        result = UpdateTransform(plane);
-    }
-    return result;
-}
-
-int32_t GetViewVectors(MultiSliceState& view)
-{
-    return EngineResult({.Msg = ECM_GET_VIEW_VECTORS, .ReplyPtr = view.ViewVectors.data()});
-}
-
-double ReadDouble(const std::vector<uint8_t>& block, size_t offset)
-{
-    double value = 0.0;
-    std::memcpy(&value, block.data() + offset, sizeof value);
-    return value;
-}
-
-struct SetUpOutcome {
-    bool Prepared = false;
-    int32_t Result = ERR_OK;
-};
-
-// The first set-up: render preparation (a failure ends the message), the
-// information block and, for a loaded file, the second user block.
+// The first set-up: render preparation and information block, then, for a
+// loaded file, the second user block.
 SetUpOutcome FirstSetUp(VirtualScanController& controller)
 {
-    const Msg3DReply prepared =
-        SendToEngine({.Msg = ECM_PREPARE_RENDER, .Cmd = ECC_PREPARE_AFTER_LOAD});
-    if (prepared.Result != ERR_OK) {
-        return {false, static_cast<int32_t>(prepared.Result)};
+    SetUpOutcome outcome = PrepareAndReadScanInfo(controller);
+    if (outcome.Prepared && controller.ColourFlag == 1) {
+        outcome.Result = EngineResult({.Msg = ECM_GET_INFO,
+                                       .Cmd = ECC_INFO_USER2,
+                                       .ReplyPtr = controller.User2Info.data()});
     }
-    controller.ColourFlag = prepared.Param0;
-    int32_t result =
-        EngineResult({.Msg = ECM_GET_INFO, .Cmd = ECC_INFO_SCAN, .ReplyPtr = controller.Info.data()});
-    if (result == ERR_OK) {
-        controller.DataCode =
-            quadrel::TruncToInt32(ReadDouble(controller.Info, INFO_DATA_CODE)).value_or(controller.DataCode);
-        controller.GridFlag =
-            quadrel::TruncToInt32(ReadDouble(controller.Info, INFO_GRID_FLAG)).value_or(controller.GridFlag);
-    }
-    if (controller.ColourFlag == 1) {
-        result = EngineResult({.Msg = ECM_GET_INFO,
-                               .Cmd = ECC_INFO_USER2,
-                               .ReplyPtr = controller.User2Info.data()});
-    }
-    return {true, result};
+    return outcome;
 }
 
 // The sub-code along which a slice of reference plane 0, 1 or 2 moves.
@@ -92,11 +42,6 @@ int32_t TranslationSubCode(int32_t plane)
 {
     static constexpr int32_t kSubCodes[3] = {0x10, 0x00, 0x20};
     return kSubCodes[plane];
-}
-
-std::optional<int32_t> PanHundredths(double pan)
-{
-    return quadrel::TruncToInt32(pan * 100.0);
 }
 
 }  // namespace
@@ -265,14 +210,7 @@ int32_t SliceControl(VirtualScanController& controller, const Msg2DRequest& requ
     const int32_t slice = request.Param0;
     ResetView(view.Camera.Mode);
     UpdateTransform(view.ReferencePlane);
-    if (!(view.RefSizeMm > 0.0)) {
-        return ERR_OUT_OF_RANGE;
-    }
-    int32_t result = EngineResult({.Msg = ECM_SET_REF_SIZE_MM, .Ptr = &view.RefSizeMm});
-    if (result != ERR_OK) {
-        return result;
-    }
-    result = EngineResult({.Msg = ECM_SET_VIEW_VECTORS, .Ptr = view.ViewVectors.data()});
+    int32_t result = ApplyReferenceSizeAndVectors(view);
     if (result != ERR_OK) {
         return result;
     }
@@ -295,16 +233,7 @@ int32_t SliceControl(VirtualScanController& controller, const Msg2DRequest& requ
         EngineResult({.Msg = ECM_ORIENTATION_ROTATE, .Param0 = slice});
     }
     EngineResult({.Msg = ECM_SET_MAGNIFICATION, .Param0 = view.Magnification});
-    const std::optional<int32_t> panX = PanHundredths(view.PanX);
-    const std::optional<int32_t> panY = PanHundredths(view.PanY);
-    if (!panX || !panY) {
-        return ERR_OUT_OF_RANGE;
-    }
-    return EngineResult({.Msg = ECM_MOVE_PLANE,
-                         .Cmd = PlaneSubCode(view.ReferencePlane),
-                         .Param0 = *panX,
-                         .Param1 = *panY,
-                         .Param2 = controller.ScanMode});
+    return MoveReferencePlane(controller);
 }
 
 int32_t GetCurPosition(VirtualScanController& controller, const Msg2DRequest& request,

@@ -10,6 +10,7 @@
 
 #include "quadrel/msg3d.h"
 #include "virtualscan/ImagePostProcessor.h"
+#include "virtualscan/ObliqueLine.h"
 #include "virtualscan/PostProcessSettings.h"
 
 namespace sweepcast {
@@ -52,6 +53,19 @@ struct MultiSliceState {
     std::array<int32_t, 3> Position{};
 };
 
+// The oblique line: the engine's contour mode, whether a drawing is under
+// way, the line as the engine has it, the line as last drawn (which
+// rotations start from) and the centre of rotation.
+struct ObliqueState {
+    int16_t Mode = CUT_LINE_STRAIGHT;
+    bool Drawing = false;
+    LinePoint LineStart;
+    LinePoint LineEnd;
+    LinePoint ShownStart;
+    LinePoint ShownEnd;
+    LinePoint Centre;
+};
+
 class VirtualScanController {
 public:
     virtual ~VirtualScanController() = default;
@@ -72,6 +86,7 @@ public:
     PostProcessSettings Post;
     std::unique_ptr<ImagePostProcessor> PostProcessor;
     std::vector<uint8_t> WorkBuffer;
+    ObliqueState Oblique;
     int32_t OhReady = 0;
     const void* VctPalette = nullptr;
 };

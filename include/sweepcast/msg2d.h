@@ -216,10 +216,20 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 #define ICC_OBLIQUE_OFFSET_2 0x1420          /* vertical */
 #define ICM_SET_OBLIQUE_LINE_CONTROL_XY 0x14000180u /* P0..P3 two points */
 #define ICM_OBLIQUE_LINE_ROTATION 0x14000190u /* P0 angle; reply P0..P3 end points */
-#define ICM_SET_OBLIQUE_CONTOUR_4SAVE 0x14000200u /* P0 count, Ptr ObliqueContourPoint */
+/* Points of the oblique messages are image pixels of the display size: x from
+ * the left, y from the top edge of the displayed image; a point outside
+ * 0..width-1, 0..height-1 answers ERR_OUT_OF_RANGE and is not sent. */
+#define ICM_SET_OBLIQUE_CONTOUR_4SAVE 0x14000200u /* P0 count, Ptr ObliqueContourPoint; null Ptr: ERR_NULL_OBJECT */
+/* ICM_GET_OBLIQUE_CONTOUR_4LOAD: ICC_GET_OBLIQUE_CONTOUR_NUMBER answers the
+ * stored point count in reply.Param0. ICC_GET_OBLIQUE_CONTOUR_DATA takes the
+ * capacity of the caller's buffer in request.Param0, in points
+ * (ObliqueContourPoint, 16 bytes each): at most that many points are copied
+ * into reply.Ptr and reply.Param0 holds the number copied. A capacity below 1
+ * answers ERR_OUT_OF_RANGE, a null reply.Ptr ERR_NULL_OBJECT, with nothing
+ * copied. Another command does nothing and answers 1. */
 #define ICM_GET_OBLIQUE_CONTOUR_4LOAD 0x14000210u
 #define ICC_GET_OBLIQUE_CONTOUR_NUMBER 0x1410 /* reply P0 count */
-#define ICC_GET_OBLIQUE_CONTOUR_DATA 0x1420   /* count ObliqueContourPoint into reply.Ptr */
+#define ICC_GET_OBLIQUE_CONTOUR_DATA 0x1420   /* P0 capacity; points into reply.Ptr, reply P0 copied */
 
 /* ---- OH rendering (family 0x15) ------------------------------------------ */
 

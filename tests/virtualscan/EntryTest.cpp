@@ -116,23 +116,6 @@ TEST_F(EntryTest, MessagesOfViewsNotDrawnYet)
 {
     Create();
     const LaterCase cases[] = {
-        // Oblique slicing.
-        {ICM_OBLIQUE_INIT, 0, 0, 0, false, 1108},
-        {ICM_OBLIQUE_MOUSE_DOWN, ICC_OBLIQUE_STYLE_1, 1, 1, false, 1108},
-        {ICM_OBLIQUE_MOUSE_DOWN, 0x1500, 1, 1, false, 1101},
-        {ICM_OBLIQUE_MOUSE_MOVE, 0, 1, 1, false, 1108},
-        {ICM_OBLIQUE_MOUSE_UP, 0, 1, 1, false, 1108},
-        {ICM_OBLIQUE_EXECUTE, 0x1410, 0, 0, false, 1108},
-        {ICM_GET_OBLIQUE_IMAGE, ICC_OBLIQUE_IMAGE_1, 0, 0, true, 1108},
-        {ICM_OBLIQUE_EXIT, 0, 0, 0, false, 1108},
-        {ICM_GET_OBLIQUE_MARKER_POS, 0, 0, 0, false, 1108},
-        {ICM_SET_OBLIQUE_OFFSET, ICC_OBLIQUE_OFFSET_2, 1, 0, false, 1108},
-        {ICM_SET_OBLIQUE_OFFSET, 0, 1, 0, false, 1101},
-        {ICM_SET_OBLIQUE_LINE_CONTROL_XY, 0, 1, 1, false, 1108},
-        {ICM_OBLIQUE_LINE_ROTATION, 0, 10, 0, false, 1108},
-        {ICM_SET_OBLIQUE_CONTOUR_4SAVE, 0, 2, 0, true, 1108},
-        {ICM_GET_OBLIQUE_CONTOUR_4LOAD, ICC_GET_OBLIQUE_CONTOUR_NUMBER, 0, 0, false, 1108},
-        {ICM_GET_OBLIQUE_CONTOUR_4LOAD, 0, 0, 0, false, 1},
         // VCT.
         {ICM_VCT_INIT, ICC_VCT_CUBE, 576, 576, false, 1108},
         {ICM_VCT_INIT, ICC_VCT_CROSS, 300, 200, false, 1108},

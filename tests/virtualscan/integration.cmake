@@ -2,7 +2,9 @@
 # writes through the engine's entry into the build folder.
 quadrel_add_test(sweepcast_engine_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/integration/PhantomVolume.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/FanPhantom.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/SweepcastEngineTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/ObliqueEngineTest.cpp
   LIBS sweepcast quadrel denoll
   ENVIRONMENT LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
   LABELS "virtualscan;integration;gl")

@@ -17,9 +17,9 @@
 namespace {
 
 
-constexpr std::array<int32_t, 16> kCommands = {0,      1,      2,      3,      0x1100, 0x1101,
+constexpr std::array<int32_t, 18> kCommands = {0,      1,      2,      3,      0x1100, 0x1101,
                                                0x1110, 0x1111, 0x1120, 0x1121, 0x1130, 0x1210,
-                                               0x1220, 0x1230, 0x1410, 0x1610};
+                                               0x1220, 0x1230, 0x1410, 0x1420, 0x1430, 0x1610};
 
 class Reader {
 public:
@@ -81,9 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Msg2DReply reply{0, 0, 0, 0, 0, 0, (pointers & 2) != 0 ? buffer.data() : nullptr};
         // Everything this step sends gets the same answer.
         const uint32_t answer = (pointers & 4) != 0 ? ERR_NULL_OBJECT : ERR_OK;
-        for (const uint32_t engineMsg : {ECM_CREATE_ENGINE, ECM_PREPARE_RENDER, ECM_GET_INFO,
-                                         ECM_SET_VIEW_SIZE, ECM_GET_IMAGE, ECM_EXECUTE}) {
-            for (const uint32_t sub : {0x00u, 0x01u, 0x10u, 0x20u, 0x30u, 0x60u}) {
+        for (const uint32_t engineMsg :
+             {ECM_CREATE_ENGINE, ECM_PREPARE_RENDER, ECM_GET_INFO, ECM_SET_VIEW_SIZE, ECM_GET_IMAGE,
+              ECM_EXECUTE, ECM_OBLIQUE_CONTOUR, ECM_SET_OBLIQUE_OFFSET, ECM_GET_OBLIQUE_CONTOUR_4LOAD}) {
+            for (const uint32_t sub : {0x00u, 0x01u, 0x10u, 0x20u, 0x30u, 0x60u, 0x70u, 0x80u, 0x160u}) {
                 engine.Answer(engineMsg, sub, {.Result = answer});
             }
         }

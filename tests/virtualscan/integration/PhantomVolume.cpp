@@ -8,14 +8,6 @@ namespace sweepcast::test {
 
 namespace {
 
-void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
-{
-    const auto bits = std::bit_cast<uint64_t>(value);
-    for (size_t i = 0; i < 8; ++i) {
-        block[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-}
-
 uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0, void* ptr)
 {
     Msg3DRequest request{msg, cmd, p0, 0, 0, ptr};
@@ -24,6 +16,14 @@ uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0, void* ptr)
 }
 
 }  // namespace
+
+void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
+{
+    const auto bits = std::bit_cast<uint64_t>(value);
+    for (size_t i = 0; i < 8; ++i) {
+        block[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+}
 
 uint8_t PhantomVolume::Voxel(int x, int y, int z)
 {
@@ -62,14 +62,21 @@ uint32_t PhantomVolume::Write(const std::string& path, int32_t dataCode, int sid
     PutDouble(header, INFO_VOXEL_SIZE, 0.5);
     PutDouble(header, INFO_SLICE_BYTES, static_cast<double>(side) * side);
     PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(side) * side * side);
+    PhantomContents contents{std::move(header), Voxels(side), {}, {}, {}};
+    if (dataCode != DATA_CODE_GREY) {
+        // The colour twin carries a second channel of the same size.
+        contents.Colour = contents.Grey;
+    }
+    return WritePhantomFile(path, std::move(contents));
+}
+
+uint32_t WritePhantomFile(const std::string& path, PhantomContents contents)
+{
     std::vector<uint8_t> user(USER_INFO_BLOCK_BYTES, 0);
     PutDouble(user, USER_VALUE_LOW, 0.0);
     PutDouble(user, USER_VALUE_HIGH, 255.0);
     PutDouble(user, USER_CHECKED_VALUE, 100.0);
     PutDouble(user, USER_CHECKED_VALUE_2, 100.0);
-    std::vector<uint8_t> voxels = Voxels(side);
-    // The colour twin carries a second channel of the same size.
-    std::vector<uint8_t> colour = voxels;
     std::string name = path;
 
     uint32_t result = Send(ECM_CREATE_ENGINE, 0, 0, nullptr);
@@ -78,10 +85,18 @@ uint32_t PhantomVolume::Write(const std::string& path, int32_t dataCode, int sid
             result = Send(msg, cmd, p0, ptr);
         }
     };
-    step(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, header.data());
-    step(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, voxels.data());
-    if (dataCode != DATA_CODE_GREY) {
-        step(ECM_SET_VOLUME, ECC_VOLUME_DATA2, 0, colour.data());
+    step(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, contents.Header.data());
+    step(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, contents.Grey.data());
+    if (!contents.Colour.empty()) {
+        step(ECM_SET_VOLUME, ECC_VOLUME_DATA2, 0, contents.Colour.data());
+    }
+    if (!contents.LineAngles.empty()) {
+        step(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST, static_cast<int32_t>(contents.LineAngles.size()),
+             contents.LineAngles.data());
+    }
+    if (!contents.FrameAngles.empty()) {
+        step(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_SECOND,
+             static_cast<int32_t>(contents.FrameAngles.size()), contents.FrameAngles.data());
     }
     step(ECM_SET_USER_INFO, 0, 0, user.data());
     step(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME, name.data());

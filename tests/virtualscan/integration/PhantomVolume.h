@@ -25,4 +25,22 @@ struct PhantomVolume {
     static uint32_t Write(const std::string& path, int32_t dataCode, int side = kSide);
 };
 
+// What a phantom file holds: the scan information block, the grey voxels, a
+// colour channel (empty for data code 50) and the two angle tables (empty:
+// none).
+struct PhantomContents {
+    std::vector<uint8_t> Header;
+    std::vector<uint8_t> Grey;
+    std::vector<uint8_t> Colour;
+    std::vector<double> LineAngles;
+    std::vector<double> FrameAngles;
+};
+
+// Hands the contents to a fresh engine with a user block of the full value
+// window and saves them; the engine's first result that is not 1, or 1.
+uint32_t WritePhantomFile(const std::string& path, PhantomContents contents);
+
+// A little-endian double into a block.
+void PutDouble(std::vector<uint8_t>& block, size_t offset, double value);
+
 }  // namespace sweepcast::test
