@@ -45,9 +45,8 @@ ObliquePanel::ObliquePanel(TVsModeObliqueManager& manager, TKelvoTrackBar& rotat
     for (size_t index = 0; index < kShiftButtons.size(); ++index) {
         const ShiftButtonSpec& spec = kShiftButtons[index];
         shifts_[index] = new QPushButton(QString::fromLatin1(spec.text), this);
-        connect(shifts_[index], &QPushButton::clicked, this, [this, spec] {
-            manager_.ShiftLine(spec.direction, spec.sign * kOffsetStep);
-        });
+        connect(shifts_[index], &QPushButton::clicked, this,
+                [this, spec] { manager_.ShiftLine(spec.direction, spec.sign * kOffsetStep); });
         grid->addWidget(shifts_[index], 1, static_cast<int>(index));
     }
     grid->addWidget(new QLabel(QStringLiteral("Oblique rotation"), this), 2, 0, 1, 4);
@@ -55,11 +54,6 @@ ObliquePanel::ObliquePanel(TVsModeObliqueManager& manager, TKelvoTrackBar& rotat
     grid->addWidget(&rotationBar_, 3, 0, 1, 4);
     manager_.OnLineChanged = [this] { ShowState(obliqueMode_); };
     ShowState(false);
-}
-
-ObliquePanel::~ObliquePanel()
-{
-    manager_.OnLineChanged = nullptr;
 }
 
 void ObliquePanel::ShowState(bool obliqueMode)

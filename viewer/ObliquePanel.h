@@ -24,13 +24,11 @@ public:
     static constexpr int32_t kOffsetStep = 4;
     static constexpr int32_t kRotationLimit = 180;
 
-    // The manager must outlive the panel. The track bar, made and wired by
-    // the window, is placed in the panel.
+    // The panel follows the manager through its OnLineChanged callback,
+    // which the owner clears when either goes. The track bar, made and wired
+    // by the window, is placed in the panel.
     ObliquePanel(TVsModeObliqueManager& manager, TKelvoTrackBar& rotationBar,
                  QWidget* parent = nullptr);
-    ~ObliquePanel() override;
-    ObliquePanel(const ObliquePanel&) = delete;
-    ObliquePanel& operator=(const ObliquePanel&) = delete;
 
     // Follows the manager: style, rotation and which parts are enabled.
     void ShowState(bool obliqueMode);

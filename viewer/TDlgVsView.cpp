@@ -60,6 +60,7 @@ TDlgVsView::~TDlgVsView()
 {
     view_->OnInitialize = nullptr;
     view_->OnModeChange = nullptr;
+    view_->Oblique().OnLineChanged = nullptr;
 }
 
 QWidget* TDlgVsView::BuildControls()
@@ -132,8 +133,8 @@ QWidget* TDlgVsView::BuildControls()
         rotationBars_[axis] = MakeTrackBar(controls, -kRotationLimit, kRotationLimit, 0);
         column->addWidget(rotationBars_[axis]);
     }
-    obliqueRotationBar_ = MakeTrackBar(controls, -ObliquePanel::kRotationLimit,
-                                       ObliquePanel::kRotationLimit, 0);
+    obliqueRotationBar_ =
+        MakeTrackBar(controls, -ObliquePanel::kRotationLimit, ObliquePanel::kRotationLimit, 0);
     obliquePanel_ = new ObliquePanel(view_->Oblique(), *obliqueRotationBar_, controls);
     column->addWidget(obliquePanel_);
     column->addStretch(1);

@@ -254,8 +254,8 @@ void TVSMDllWrapper::SendGetObliqueContour4Load(int32_t& lastIndex,
     reply_.Ptr = received.data();
     CallMsg2DPool();
 
-    const size_t converted = static_cast<size_t>(
-        std::clamp(reply_.Param0, 0, static_cast<int32_t>(received.size())));
+    const size_t converted =
+        static_cast<size_t>(std::clamp(reply_.Param0, 0, static_cast<int32_t>(received.size())));
     for (size_t index = 0; index < converted; ++index) {
         points[index] = PixelPoint{RoundHalfEven(received[index].x).value_or(0),
                                    RoundHalfEven(received[index].y).value_or(0)};

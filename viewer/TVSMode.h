@@ -6,9 +6,10 @@
 // page and the switch between view modes.
 //
 // Multi-slice is built in and the oblique mode is registered at creation;
-// other modes arrive as registered ViewModeManager objects. Everything runs on the user-interface thread and
-// every library call is synchronous; the rendering and mode-switch flags keep
-// a render pass and a mode switch from running into each other.
+// other modes arrive as registered ViewModeManager objects. Everything runs
+// on the user-interface thread and every library call is synchronous; the
+// rendering and mode-switch flags keep a render pass and a mode switch from
+// running into each other.
 
 #include <QWidget>
 #include <array>

@@ -14,6 +14,7 @@
 #include "tests/viewer/BindingTestSupport.h"
 #include "tests/viewer/BuiltSweepcast.h"
 #include "tests/viewer/ProgramRun.h"
+#include "tests/viewer/SilentDialogs.h"
 #include "viewer/TDlgVsView.h"
 #include "viewer/TVSMImage.h"
 #include "viewer/TVSMode.h"
@@ -26,17 +27,6 @@ namespace fs = std::filesystem;
 
 // The ball's echo is 240 and the tissue's 40.
 constexpr int kBallLevel = 200;
-
-class NoFiles final : public IFileChooser {
-public:
-    std::optional<std::string> ChooseVolumeFile() override { return std::nullopt; }
-    std::optional<std::string> ChooseScreenshotFile() override { return std::nullopt; }
-};
-
-class NoMessages final : public INotifier {
-public:
-    void Show(std::string_view) override {}
-};
 
 bool IsBright(QRgb pixel)
 {

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/viewer/BuiltSweepcast.h"
 #include "tests/viewer/ProgramRun.h"
+#include "tests/viewer/ScriptedProgram.h"
 #include "tests/viewer/TilePictureCheck.h"
 
 namespace quadrel::testing {
@@ -28,16 +27,6 @@ constexpr uint8_t kBallLevel = 200;
 // middle: a row through it, and a row through tissue above it.
 const std::string kLineAcrossTheBall = "0,190,383,190";
 const std::string kLineAboveTheBall = "0,100,383,100";
-
-struct Platform {
-    const char* name;
-    bool xvfb;
-};
-
-void PrintTo(const Platform& platform, std::ostream* out)
-{
-    *out << platform.name;
-}
 
 // Pixels of the central half of the oblique (right) tile's image whose
 // channels all exceed the level, and those showing colour.
@@ -65,7 +54,7 @@ RightTile LookAtRightTile(const BmpPicture& picture)
     return seen;
 }
 
-class ObliqueEndToEndTest : public ::testing::TestWithParam<Platform> {
+class ObliqueEndToEndTest : public ::testing::TestWithParam<ScriptedPlatform> {
 protected:
     void SetUp() override
     {
@@ -73,8 +62,8 @@ protected:
         if (library_.empty()) {
             GTEST_SKIP() << "libsweepcast.so is not built yet";
         }
-        if (GetParam().xvfb && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (const std::string missing = MissingPlatform(GetParam()); !missing.empty()) {
+            GTEST_SKIP() << missing;
         }
         folder_ = ::testing::TempDir() + "/oblique-end-to-end-" + std::to_string(getpid());
         fs::create_directories(folder_);
@@ -96,17 +85,7 @@ protected:
         std::vector<std::string> arguments{"--load", folder_ + "/" + volume};
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.insert(arguments.end(), {"--screenshot", shot, "--quit"});
-        std::vector<std::string> environment{"BRISCA_SWEEPCAST=" + library_,
-                                             "XDG_RUNTIME_DIR=" + folder_};
-        std::string program = BRISCA_PROGRAM;
-        if (GetParam().xvfb) {
-            arguments.insert(arguments.begin(), {"-a", program});
-            program = "/usr/bin/xvfb-run";
-            environment.push_back("LSAN_OPTIONS=suppressions=" BRISCA_XVFB_LSAN_SUPPRESSIONS);
-        } else {
-            environment.push_back("QT_QPA_PLATFORM=offscreen");
-        }
-        return RunProgram(program, arguments, environment);
+        return RunScripted(GetParam(), library_, folder_, arguments);
     }
 
     RightTile ShootOblique(const std::string& volume, const std::string& line,
@@ -157,8 +136,9 @@ TEST_P(ObliqueEndToEndTest, LineOffTheImageFailsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, ObliqueEndToEndTest,
-                         ::testing::Values(Platform{"offscreen", false}, Platform{"xvfb", true}),
-                         [](const ::testing::TestParamInfo<Platform>& platform) {
+                         ::testing::Values(ScriptedPlatform{"offscreen", false},
+                                           ScriptedPlatform{"xvfb", true}),
+                         [](const ::testing::TestParamInfo<ScriptedPlatform>& platform) {
                              return std::string(platform.param.name);
                          });
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/viewer/BindingTestSupport.h"
+#include "tests/viewer/SilentDialogs.h"
 #include "viewer/ObliqueLineOverlay.h"
 #include "viewer/ObliquePanel.h"
 #include "viewer/TDlgVsView.h"
@@ -29,17 +30,6 @@ namespace {
 constexpr int32_t kImageSize = 384;
 constexpr QPoint kImageOrigin{(400 - kImageSize) / 2, (543 - kImageSize) / 2};
 constexpr int32_t kOffsetStep = ObliquePanel::kOffsetStep;
-
-class NoFiles final : public IFileChooser {
-public:
-    std::optional<std::string> ChooseVolumeFile() override { return std::nullopt; }
-    std::optional<std::string> ChooseScreenshotFile() override { return std::nullopt; }
-};
-
-class NoMessages final : public INotifier {
-public:
-    void Show(std::string_view) override {}
-};
 
 std::vector<uint32_t> Messages(const std::vector<FakeSweepcastCall>& calls)
 {
@@ -271,8 +261,7 @@ TEST_F(ObliqueModeTest, DragOnTheReferenceTileSendsImagePoints)
 TEST_F(ObliqueModeTest, PressInTheMarginSendsNothing)
 {
     LoadAndEnter();
-    const std::vector<QPoint> margins{kImageOrigin + QPoint(-1, 10),
-                                      kImageOrigin + QPoint(10, -1),
+    const std::vector<QPoint> margins{kImageOrigin + QPoint(-1, 10), kImageOrigin + QPoint(10, -1),
                                       kImageOrigin + QPoint(kImageSize, 10),
                                       kImageOrigin + QPoint(10, kImageSize)};
     for (const QPoint& margin : margins) {
@@ -393,8 +382,9 @@ TEST_F(ObliqueModeTest, ColourVolumeGetsTheSecondImageAsOverlay)
     ASSERT_TRUE(Manager().SetLine({10, 10}, {200, 200}));
     const std::vector<FakeSweepcastCall> calls = fake_.Calls();
     std::vector<FakeSweepcastCall> images;
-    std::ranges::copy_if(calls, std::back_inserter(images),
-                         [](const FakeSweepcastCall& call) { return call.Msg == ICM_GET_OBLIQUE_IMAGE; });
+    std::ranges::copy_if(calls, std::back_inserter(images), [](const FakeSweepcastCall& call) {
+        return call.Msg == ICM_GET_OBLIQUE_IMAGE;
+    });
     ASSERT_EQ(images.size(), 2u);
     TImages& buffers = *View().Binding().Images();
     EXPECT_EQ(images[0].Cmd, ICC_OBLIQUE_IMAGE_1);

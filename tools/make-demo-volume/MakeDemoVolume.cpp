@@ -193,7 +193,6 @@ std::vector<uint8_t> SampleFan(const Fan& fan, Echo echo)
 
 bool WriteFanFile(const std::string& path, const Fan& fan, const std::vector<uint8_t>& voxels)
 {
-
     // The scanner's stored view: no rotation, grey window 25 to 255.
     std::vector<uint8_t> settings(524, 0);
     PutDouble(settings, 64, 1.0);
@@ -297,12 +296,10 @@ bool WriteAcquisitionQdr(const std::string& path, const Blocks& blocks, int32_t 
     bool saved =
         Answered("ECM_CREATE_ENGINE", Send(ECM_CREATE_ENGINE, 0, 0, nullptr)) &&
         Answered("ECM_SET_SCAN_INFO", Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, header.data())) &&
-        Answered("ECM_SET_ANGLE_TABLE",
-                 Send(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST, static_cast<int32_t>(lines.size()),
-                      lines.data())) &&
-        Answered("ECM_SET_ANGLE_TABLE",
-                 Send(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_SECOND,
-                      static_cast<int32_t>(frames.size()), frames.data())) &&
+        Answered("ECM_SET_ANGLE_TABLE", Send(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST,
+                                             static_cast<int32_t>(lines.size()), lines.data())) &&
+        Answered("ECM_SET_ANGLE_TABLE", Send(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_SECOND,
+                                             static_cast<int32_t>(frames.size()), frames.data())) &&
         Answered("ECM_SET_VOLUME", Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, grey.data()));
     if (dataCode != DATA_CODE_GREY) {
         saved = saved && Answered("ECM_SET_VOLUME",
@@ -317,8 +314,7 @@ bool WriteAcquisitionQdr(const std::string& path, const Blocks& blocks, int32_t 
 // The geometry-1 volumes with the ball. The scan and user blocks come from
 // the engine's own reading of the same fan as a scanner file, so that every
 // derived field (extents, radii, first view) is the engine's.
-bool WriteBallFans(const std::string& folder, const std::string& grey,
-                   const std::string& colour)
+bool WriteBallFans(const std::string& folder, const std::string& grey, const std::string& colour)
 {
     const Fan fan{BallFanSamples, BallFanLines, BallFanFrames};
     constexpr double CentreDepth = FanRadius1 + BallFanSamples / 2.0 + FanRadius2;
@@ -338,17 +334,17 @@ bool WriteBallFans(const std::string& folder, const std::string& grey,
     std::vector<double> lines(static_cast<size_t>(fan.lines), 0.0);
     std::vector<double> frames(static_cast<size_t>(fan.frames), 0.0);
     bool ok = WriteFanFile(scanner, fan, echoes) && LoadOnce(scanner, blocks) &&
-              Answered("ECM_GET_INFO", Send(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_1, 0, nullptr,
-                                            lines.data())) &&
-              Answered("ECM_GET_INFO", Send(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_2, 0, nullptr,
-                                            frames.data()));
+              Answered("ECM_GET_INFO",
+                       Send(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_1, 0, nullptr, lines.data())) &&
+              Answered("ECM_GET_INFO",
+                       Send(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_2, 0, nullptr, frames.data()));
     static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
     std::error_code ignored;
     std::filesystem::remove(scanner, ignored);
     ok = ok && WriteAcquisitionQdr(grey, blocks, DATA_CODE_GREY, lines, frames, echoes, {});
     std::printf("%s: %s\n", grey.c_str(), ok ? "written" : "not written");
-    ok = ok && WriteAcquisitionQdr(colour, blocks, DATA_CODE_GREY_COLOR, lines, frames, echoes,
-                                   colours);
+    ok = ok &&
+         WriteAcquisitionQdr(colour, blocks, DATA_CODE_GREY_COLOR, lines, frames, echoes, colours);
     std::printf("%s: %s\n", colour.c_str(), ok ? "written" : "not written");
     return ok;
 }

@@ -130,8 +130,7 @@ void Answer(const Msg2DRequest& request, Msg2DReply& reply)
                 reply.Param0 = gScript.ContourCount;
             } else if (request.Cmd == ICC_GET_OBLIQUE_CONTOUR_DATA && reply.Ptr != nullptr) {
                 // At most the capacity in Param0; Param0 answers the points copied.
-                const int32_t copied =
-                    std::max(0, std::min(gScript.ContourCount, request.Param0));
+                const int32_t copied = std::max(0, std::min(gScript.ContourCount, request.Param0));
                 auto* target = static_cast<uint8_t*>(reply.Ptr);
                 for (int32_t index = 0; index < copied; ++index) {
                     const ObliqueContourPoint point{FakeContourX(static_cast<size_t>(index)),

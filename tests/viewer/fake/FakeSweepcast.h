@@ -31,7 +31,7 @@ struct FakeSweepcastScript {
     int32_t PlaneSize;        // ICM_GET_PLANE_SIZE writes PlaneSize + Cmd
     double RefSizeMm;
     double MmPerPixel;
-    int32_t ContourCount;     // stored points; DATA copies at most Param0 of them
+    int32_t ContourCount;  // stored points; DATA copies at most Param0 of them
     int32_t SliceRanges[6];
     int32_t EndPoints[4];  // reply Param0..Param3 of the oblique line messages
     uint8_t Seed;          // of the buffer pattern
