@@ -202,7 +202,7 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 #define ICC_OBLIQUE_STYLE_2 0x1420           /* contour */
 #define ICM_OBLIQUE_MOUSE_MOVE 0x14000110u   /* P0 x, P1 y */
 #define ICM_OBLIQUE_MOUSE_UP 0x14000120u     /* P0 x, P1 y */
-#define ICM_OBLIQUE_EXECUTE 0x14000130u
+#define ICM_OBLIQUE_EXECUTE 0x14000130u   /* another command: ERR_BAD_INDEX, nothing sent */
 #define ICC_OBLIQUE_EXECUTE_1 0x1410         /* (ours) */
 #define ICC_OBLIQUE_EXECUTE_2 0x1420         /* (ours) */
 #define ICC_OBLIQUE_EXECUTE_3 0x1430         /* (ours) */
