@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,26 @@ TEST_P(ObliqueEndToEndTest, LineOffTheImageFailsTheRun)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("oblique line"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(shot));
+}
+
+// On the fake library, whose volume is Cartesian, the oblique view is not
+// offered: the run fails before any screenshot.
+TEST(ObliqueProgramTest, CartesianVolumeRefusesTheObliqueView)
+{
+    const std::string folder =
+        ::testing::TempDir() + "/oblique-program-" + std::to_string(getpid());
+    fs::create_directories(folder);
+    const std::string volume = folder + "/cartesian.qdr";
+    std::ofstream(volume) << "volume";
+    const std::string shot = folder + "/refused.bmp";
+    const ProgramResult result = RunProgram(
+        BRISCA_PROGRAM, {"--load", volume, "--oblique", "1,2,3,4", "--screenshot", shot, "--quit"},
+        {"QT_QPA_PLATFORM=offscreen", "BRISCA_SWEEPCAST=" BRISCA_FAKE_SWEEPCAST,
+         "XDG_RUNTIME_DIR=" + folder});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("no oblique view"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(shot));
+    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, ObliqueEndToEndTest,
