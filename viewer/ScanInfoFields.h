@@ -1,7 +1,7 @@
 #pragma once
 // The fields of the scan-information block that the view reads: the grid flag
-// (byte offset 8) and the data code (byte offset 32), little-endian doubles,
-// each rounded to an integer.
+// (byte offset 8), the geometry code (16) and the data code (32),
+// little-endian doubles.
 
 #include <cstdint>
 #include <span>
@@ -9,9 +9,15 @@
 namespace quadrel {
 
 inline constexpr size_t kGridFlagOffset = 8;
+inline constexpr size_t kGeometryOffset = 16;
 inline constexpr size_t kDataCodeOffset = 32;
 
 // 0 when the block is too short or the value is not a finite int32.
 [[nodiscard]] int32_t ReadRoundedField(std::span<const uint8_t> block, size_t offset);
+
+// Whether the engine can cut oblique planes through the volume: an
+// acquisition grid (grid flag exactly 1.0) of geometry 0, 1 or 4 (the code
+// truncated toward zero, as the engine reads it).
+[[nodiscard]] bool HasCutPlanes(std::span<const uint8_t> block);
 
 }  // namespace quadrel

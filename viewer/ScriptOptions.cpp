@@ -1,5 +1,7 @@
 #include "viewer/ScriptOptions.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "viewer/TLayoutSetting.h"
@@ -40,6 +42,26 @@ bool ParsePlane(std::string_view text, ScriptOptions& options)
         return false;
     }
     options.plane = text[0] - 'A';
+    return true;
+}
+
+// X0,Y0,X1,Y1: four whole numbers.
+bool ParseObliqueLine(std::string_view text, ScriptOptions& options)
+{
+    std::array<int32_t, 4> values{};
+    for (size_t index = 0; index < values.size(); ++index) {
+        const size_t comma = index + 1 < values.size() ? text.find(',') : text.size();
+        if (comma == std::string_view::npos) {
+            return false;
+        }
+        const std::optional<int32_t> value = ParseInt(text.substr(0, comma));
+        if (!value) {
+            return false;
+        }
+        values[index] = *value;
+        text.remove_prefix(std::min(comma + 1, text.size()));
+    }
+    options.obliqueLine = ObliqueEndPoints{{values[0], values[1]}, {values[2], values[3]}};
     return true;
 }
 
@@ -85,12 +107,16 @@ ParsedScript ParseScriptOptions(std::span<const std::string> arguments)
                 return Refuse("--next-page takes a count of pages: " + value);
             }
             options.nextPages = *pages;
+        } else if (name == "--oblique") {
+            if (!ParseObliqueLine(value, options)) {
+                return Refuse("--oblique takes X0,Y0,X1,Y1 in image pixels: " + value);
+            }
         } else {
             return Refuse("unknown option: " + name);
         }
     }
     if (!options.load && (options.screenshot || options.oh || options.nextPages > 0 ||
-                          options.columns || options.plane)) {
+                          options.columns || options.plane || options.obliqueLine)) {
         return Refuse("the scripted options need --load");
     }
     return ParsedScript{options, {}};

@@ -1,13 +1,15 @@
 #pragma once
 // The command line of the program's scripted mode:
 //   brisca --load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]
-//          [--screenshot out.bmp] [--quit]
+//          [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]
 // Without options the program starts empty and waits for the user.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+
+#include "viewer/ObliqueEndPoints.h"
 
 namespace quadrel {
 
@@ -18,6 +20,8 @@ struct ScriptOptions {
     std::optional<int32_t> plane;  // 0, 1, 2 for A, B, C
     int32_t nextPages = 0;
     bool oh = false;
+    // The oblique view with a line between two image points.
+    std::optional<ObliqueEndPoints> obliqueLine;
     std::optional<std::string> screenshot;
     bool quit = false;
 };

@@ -12,9 +12,11 @@
 #include <span>
 
 #include "viewer/BmpFile.h"
+#include "viewer/ObliquePanel.h"
 #include "viewer/PostProcessPanel.h"
 #include "viewer/QtDeferralTimer.h"
 #include "viewer/TVSMode.h"
+#include "viewer/TVsModeObliqueManager.h"
 #include "viewer/VolumeChoice.h"
 #include "viewer/controls/TKelvoTrackBar.h"
 
@@ -27,6 +29,7 @@ constexpr int32_t kZoomMin = 100;
 constexpr int32_t kZoomMax = 400;
 constexpr int32_t kRotationLimit = 180;
 constexpr size_t kZoomBar = 0;
+constexpr size_t kObliqueRotationBar = 4;
 
 const char* const kModeNames[kViewModeCount] = {"Multi-slice", "VCT", "Oblique", "Measurement"};
 const char* const kAxisNames[3] = {"Rotation X", "Rotation Y", "Rotation Z"};
@@ -49,7 +52,7 @@ TDlgVsView::TDlgVsView(std::unique_ptr<IFileChooser> chooser, std::unique_ptr<IN
     postPanel_ = new PostProcessPanel(view_->PostProcess(), this);
     postPanel_->setGeometry(kViewOffset.x(), kViewOffset.y() + TVSMode::kHeight + kMargin,
                             TVSMode::kWidth, kHeight - TVSMode::kHeight - 3 * kMargin);
-    postPanel_->OnReset = [this] { view_->RenderPage(); };
+    postPanel_->OnReset = [this] { view_->RenderCurrentMode(); };
     WireView();
 }
 
@@ -57,6 +60,7 @@ TDlgVsView::~TDlgVsView()
 {
     view_->OnInitialize = nullptr;
     view_->OnModeChange = nullptr;
+    view_->Oblique().OnLineChanged = nullptr;
 }
 
 QWidget* TDlgVsView::BuildControls()
@@ -129,15 +133,21 @@ QWidget* TDlgVsView::BuildControls()
         rotationBars_[axis] = MakeTrackBar(controls, -kRotationLimit, kRotationLimit, 0);
         column->addWidget(rotationBars_[axis]);
     }
+    obliqueRotationBar_ =
+        MakeTrackBar(controls, -ObliquePanel::kRotationLimit, ObliquePanel::kRotationLimit, 0);
+    obliquePanel_ = new ObliquePanel(view_->Oblique(), *obliqueRotationBar_, controls);
+    column->addWidget(obliquePanel_);
     column->addStretch(1);
 
-    const std::array<TKelvoTrackBar*, 4> bars{zoomBar_, rotationBars_[0], rotationBars_[1],
-                                              rotationBars_[2]};
+    const std::array<TKelvoTrackBar*, 5> bars{zoomBar_, rotationBars_[0], rotationBars_[1],
+                                              rotationBars_[2], obliqueRotationBar_};
     for (size_t index = 0; index < bars.size(); ++index) {
         timers_[index] = new QtDeferralTimer(this);
         ChangeDeferral::Apply apply;
         if (index == kZoomBar) {
             apply = [this](int32_t value) { view_->SetZoom(value); };
+        } else if (index == kObliqueRotationBar) {
+            apply = [this](int32_t value) { view_->Oblique().RotateLine(value); };
         } else {
             const auto axis = static_cast<int32_t>(index - 1);
             apply = [this, axis](int32_t value) { view_->SetRotation(axis, value); };
@@ -177,6 +187,8 @@ void TDlgVsView::ShowViewState()
     const QSignalBlocker blockMode(modeSelector_);
     modeSelector_->setCurrentIndex(static_cast<int>(view_->Mode()));
     const QSignalBlocker blockLayout(layoutSelector_);
+    // The oblique view keeps its two tiles.
+    layoutSelector_->setEnabled(view_->Mode() != ViewMode::Oblique);
     for (size_t index = 0; index < kLayouts.size(); ++index) {
         const auto& [columns, rows] = kLayouts[index];
         if (columns == view_->Layout().Columns() && rows == view_->Layout().Rows()) {
@@ -192,6 +204,7 @@ void TDlgVsView::ShowViewState()
         rotationBars_[axis]->SetPositionSilent(view_->Rotation(static_cast<int32_t>(axis)));
     }
     postPanel_->ShowState();
+    obliquePanel_->ShowState(view_->Mode() == ViewMode::Oblique);
     ShowModeAvailability();
 }
 
@@ -200,7 +213,7 @@ void TDlgVsView::ShowModeAvailability()
     auto* model = qobject_cast<QStandardItemModel*>(modeSelector_->model());
     for (int mode = 0; mode < kViewModeCount; ++mode) {
         if (QStandardItem* item = model->item(mode)) {
-            item->setEnabled(view_->HasModeManager(static_cast<ViewMode>(mode)));
+            item->setEnabled(view_->IsModeAvailable(static_cast<ViewMode>(mode)));
         }
     }
 }

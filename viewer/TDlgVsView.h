@@ -2,7 +2,7 @@
 // The main window "Zeb Viewer": the view control at a fixed offset and the
 // controls that drive it (load, Initialize, layout, reference plane, paging,
 // zoom and rotation track bars, post-processing, view mode, the orientation
-// picture, screenshot). File dialogs and message boxes go through injected
+// picture, the oblique panel, screenshot). File dialogs and message boxes go through injected
 // interfaces. Track-bar changes are deferred (ChangeDeferral) before they
 // reach the view.
 
@@ -22,6 +22,7 @@ class QPushButton;
 
 namespace quadrel {
 
+class ObliquePanel;
 class PostProcessPanel;
 class QtDeferralTimer;
 class TKelvoTrackBar;
@@ -63,6 +64,8 @@ public:
     [[nodiscard]] QComboBox& PlaneSelector() { return *planeSelector_; }
     [[nodiscard]] QCheckBox& OrientationSwitch() { return *ohSwitch_; }
     [[nodiscard]] TKelvoTrackBar& ZoomTrackBar() { return *zoomBar_; }
+    [[nodiscard]] ObliquePanel& Oblique() { return *obliquePanel_; }
+    [[nodiscard]] TKelvoTrackBar& ObliqueRotationBar() { return *obliqueRotationBar_; }
 
 private:
     QWidget* BuildControls();
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<INotifier> notifier_;
     TVSMode* view_;
     PostProcessPanel* postPanel_ = nullptr;
+    ObliquePanel* obliquePanel_ = nullptr;
     QPushButton* loadButton_ = nullptr;
     QComboBox* modeSelector_ = nullptr;
     QComboBox* layoutSelector_ = nullptr;
@@ -82,9 +86,11 @@ private:
     QCheckBox* ohSwitch_ = nullptr;
     TKelvoTrackBar* zoomBar_ = nullptr;
     std::array<TKelvoTrackBar*, 3> rotationBars_{};
-    // One deferral per track bar: zoom, then the rotations about x, y, z.
-    std::array<QtDeferralTimer*, 4> timers_{};
-    std::array<std::unique_ptr<ChangeDeferral>, 4> deferrals_;
+    TKelvoTrackBar* obliqueRotationBar_ = nullptr;
+    // One deferral per track bar: zoom, the rotations about x, y, z, then
+    // the oblique line's rotation.
+    std::array<QtDeferralTimer*, 5> timers_{};
+    std::array<std::unique_ptr<ChangeDeferral>, 5> deferrals_;
 };
 
 }  // namespace quadrel

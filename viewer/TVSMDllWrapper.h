@@ -164,9 +164,10 @@ public:
     // variant 0 shifts vertically, 1 horizontally.
     ObliqueEndPoints SendSetObliqueOffset(int32_t variant, int32_t step);
     ObliqueEndPoints SendObliqueLineRotation(int32_t angle);
-    // Zeroes the 1,000 points, asks for the stored contour's point count, then
-    // for that many points, and converts at most 1,000 of them, rounded.
-    // lastIndex = converted points - 1 (-1 for none).
+    // Zeroes the 1,000 points, asks for the stored contour's point count,
+    // then for the points with a capacity of 1,000 (Param0), and converts
+    // the points the library reports as copied, rounded. lastIndex =
+    // converted points - 1 (-1 for none).
     void SendGetObliqueContour4Load(int32_t& lastIndex,
                                     std::span<PixelPoint, kContourPoints> points);
 

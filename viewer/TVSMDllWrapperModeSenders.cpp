@@ -2,9 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <new>
 #include <string>
-#include <vector>
 
 #include "viewer/RoundHalfEven.h"
 #include "viewer/TVSMDllWrapper.h"
@@ -247,20 +245,17 @@ void TVSMDllWrapper::SendGetObliqueContour4Load(int32_t& lastIndex,
     request_.Cmd = ICC_GET_OBLIQUE_CONTOUR_NUMBER;
     CallMsg2DPool();
 
-    // The library writes every stored point, so the buffer takes the whole
-    // count; only the first 1,000 fit the caller's points.
-    std::vector<ObliqueContourPoint> received;
-    try {
-        received.resize(static_cast<size_t>(std::max(reply_.Param0, 0)));
-    } catch (const std::bad_alloc&) {
-        return;
-    }
+    // The library copies at most the capacity it is given and answers how
+    // many points it copied.
+    std::array<ObliqueContourPoint, kContourPoints> received{};
     WriteLog("--[Cmd] ICC_GET_OBLIQUE_CONTOUR_DATA");
     request_.Cmd = ICC_GET_OBLIQUE_CONTOUR_DATA;
+    request_.Param0 = static_cast<int32_t>(received.size());
     reply_.Ptr = received.data();
     CallMsg2DPool();
 
-    const size_t converted = std::min(received.size(), kContourPoints);
+    const size_t converted =
+        static_cast<size_t>(std::clamp(reply_.Param0, 0, static_cast<int32_t>(received.size())));
     for (size_t index = 0; index < converted; ++index) {
         points[index] = PixelPoint{RoundHalfEven(received[index].x).value_or(0),
                                    RoundHalfEven(received[index].y).value_or(0)};

@@ -72,6 +72,8 @@ public:
     int32_t UpdateCursor(QPoint point);
 
     [[nodiscard]] int32_t VSMimageSize() const { return imageSize_; }
+    // Where the image's top-left pixel sits in the tile.
+    [[nodiscard]] QPoint ImageOrigin() const;
     [[nodiscard]] double PixelSizeMm() const { return pixelSizeMm_; }
     [[nodiscard]] bool BorderVisible() const { return borderVisible_; }
     [[nodiscard]] uint32_t BorderColor() const { return borderColor_; }
@@ -100,7 +102,6 @@ private:
     void DrawScaleBar(QPainter& painter);
     void FrameTile(uint32_t colorWord);
     void ApplyImageSize(int32_t size);
-    [[nodiscard]] QPoint ImageOrigin() const;
     void UpdateCounterLabel();
 
     const TilePalettes& palettes_;

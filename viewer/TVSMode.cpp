@@ -4,14 +4,15 @@
 #include <algorithm>
 #include <span>
 
+#include "viewer/BufferSpan.h"
 #include "viewer/ScanInfoFields.h"
 #include "viewer/TImages.h"
 #include "viewer/TVSMImage.h"
+#include "viewer/TVsModeObliqueManager.h"
 
 namespace quadrel {
 namespace {
 
-constexpr size_t kPlaneImageBytes = size_t{TImages::kSide} * TImages::kSide;
 constexpr size_t kColorImageBytes = kPlaneImageBytes * 3;
 constexpr int32_t kPlaneCount = TImageIndexManager::kPlaneCount;
 constexpr int32_t kMinZoom = 100;
@@ -20,11 +21,6 @@ constexpr int32_t kMaxDegrees = 180;
 constexpr int32_t kDefaultPagingStep = TIndexPlane::kDefaultStep;
 // ICM_GET_MM_PER_PIXEL answers millimetres x 1000.
 constexpr double kMicrometresPerMillimetre = 1000.0;
-
-std::span<const uint8_t> BufferSpan(const uint8_t* buffer, size_t bytes)
-{
-    return buffer != nullptr ? std::span<const uint8_t>(buffer, bytes) : std::span<const uint8_t>();
-}
 
 size_t ModeIndex(ViewMode mode)
 {
@@ -69,8 +65,11 @@ TVSMode::TVSMode(QWidget* parent)
         };
     }
     paging_.SetActivePlane(planeType_);
-    postProcess_->OnRequestRender = [this](TPostProcess&) { RenderPage(); };
+    postProcess_->OnRequestRender = [this](TPostProcess&) { RenderCurrentMode(); };
     managers_[ModeIndex(ViewMode::MultiSlice)] = std::make_unique<MultiSliceManager>(*this);
+    auto oblique = std::make_unique<TVsModeObliqueManager>(*this);
+    oblique_ = oblique.get();
+    managers_[ModeIndex(ViewMode::Oblique)] = std::move(oblique);
     layout_.OnChange = [this](TLayoutSetting&) { OnLOSetChange(); };
     PlaceTiles();
 }
@@ -100,9 +99,7 @@ bool TVSMode::LoadFile(const std::string& path)
         ClearAllTiles();
         return false;
     }
-    binding_->SendGetScanInfo(scanInfo_);
-    dataCode_ = ReadRoundedField(scanInfo_, kDataCodeOffset);
-    gridFlag_ = ReadRoundedField(scanInfo_, kGridFlagOffset);
+    ReadScanFields();
     binding_->SendGetUserInfo(userInfo_);
     // The second user block is the program's own; it is read back here and
     // written only when the program changes it.
@@ -121,14 +118,17 @@ void TVSMode::InitializeView()
     if (renderedOnce_) {
         binding_->SendExitMSV();
     }
+    int32_t columns = layout_.Columns();
+    int32_t rows = layout_.Rows();
     if (mode_ != ViewMode::MultiSlice) {
         managers_[ModeIndex(mode_)]->Leave();
         mode_ = ViewMode::MultiSlice;
+        // The multi-slice page comes back in the layout it was left in.
+        columns = savedColumns_;
+        rows = savedRows_;
     }
 
-    binding_->SendGetScanInfo(scanInfo_);
-    dataCode_ = ReadRoundedField(scanInfo_, kDataCodeOffset);
-    gridFlag_ = ReadRoundedField(scanInfo_, kGridFlagOffset);
+    ReadScanFields();
     binding_->SendGetUserInfo(userInfo_);
     ApplyScanPalette();
     binding_->SendSetVCTColorPalette(static_cast<int32_t>(vctPalette_.size()), vctPalette_.data());
@@ -146,7 +146,7 @@ void TVSMode::InitializeView()
     referenceMm_ = 0.0;
 
     // The layout first: it sends the display size before anything renders.
-    layout_.SetColumnsAndRows(layout_.Columns(), layout_.Rows());
+    layout_.SetColumnsAndRows(columns, rows);
     double referenceMm = 0.0;
     binding_->SendGetRefSizeMM(referenceMm);
     if (referenceMm > 0.0) {
@@ -238,7 +238,7 @@ bool TVSMode::SetViewMode(ViewMode mode)
         return false;
     }
     ViewModeManager* next = managers_[ModeIndex(mode)].get();
-    if (next == nullptr) {
+    if (next == nullptr || !next->IsAvailable()) {
         return false;
     }
     if (!volumeValid_) {
@@ -279,6 +279,17 @@ bool TVSMode::HasModeManager(ViewMode mode) const
     return managers_[ModeIndex(mode)] != nullptr;
 }
 
+bool TVSMode::IsModeAvailable(ViewMode mode) const
+{
+    const ViewModeManager* manager = managers_[ModeIndex(mode)].get();
+    return manager != nullptr && manager->IsAvailable();
+}
+
+void TVSMode::RenderCurrentMode()
+{
+    managers_[ModeIndex(mode_)]->Render();
+}
+
 void TVSMode::SetLayout(int32_t columns, int32_t rows)
 {
     layout_.SetColumnsAndRows(columns, rows);
@@ -296,32 +307,32 @@ void TVSMode::SetReferencePlane(int32_t plane)
     paging_.SetActivePlane(plane);
     if (volumeValid_) {
         ReadPlaneSizes();
-        RenderPage();
+        RenderCurrentMode();
     }
 }
 
 void TVSMode::NextImage()
 {
     paging_.NextImage();
-    RenderPage();
+    RenderCurrentMode();
 }
 
 void TVSMode::PreviousImage()
 {
     paging_.PreviousImage();
-    RenderPage();
+    RenderCurrentMode();
 }
 
 void TVSMode::NextPage()
 {
     paging_.NextPage();
-    RenderPage();
+    RenderCurrentMode();
 }
 
 void TVSMode::PreviousPage()
 {
     paging_.PreviousPage();
-    RenderPage();
+    RenderCurrentMode();
 }
 
 void TVSMode::SelectTile(int32_t tile)
@@ -338,7 +349,7 @@ void TVSMode::SetZoom(int32_t percent)
     zoom_ = std::clamp(percent, kMinZoom, kMaxZoom);
     if (volumeValid_) {
         binding_->SendSetMagnification(zoom_);
-        RenderPage();
+        RenderCurrentMode();
     }
 }
 
@@ -350,7 +361,7 @@ void TVSMode::SetRotation(int32_t axis, int32_t degrees)
     rotation_[static_cast<size_t>(axis)] = std::clamp(degrees, -kMaxDegrees, kMaxDegrees);
     if (volumeValid_) {
         binding_->SendSliceRotation(axis, rotation_[static_cast<size_t>(axis)]);
-        RenderPage();
+        RenderCurrentMode();
     }
 }
 
@@ -372,7 +383,8 @@ void TVSMode::SetOrientationView(bool on)
 
 bool TVSMode::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    const bool pageMode = mode_ == ViewMode::MultiSlice || mode_ == ViewMode::Measurement;
+    if (pageMode && event->type() == QEvent::MouseButtonPress) {
         const auto found = std::ranges::find(tiles_, watched);
         if (found != tiles_.end()) {
             SelectTile(static_cast<int32_t>(found - tiles_.begin()));
@@ -420,6 +432,14 @@ void TVSMode::PlaceTiles()
         tile.SetVSMimageSize(layout_.TileSize());
         tile.show();
     }
+}
+
+void TVSMode::ReadScanFields()
+{
+    binding_->SendGetScanInfo(scanInfo_);
+    dataCode_ = ReadRoundedField(scanInfo_, kDataCodeOffset);
+    gridFlag_ = ReadRoundedField(scanInfo_, kGridFlagOffset);
+    cutPlanes_ = HasCutPlanes(scanInfo_);
 }
 
 void TVSMode::ReadPlaneSizes()

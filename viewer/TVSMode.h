@@ -5,10 +5,11 @@
 // loading a volume, setting the views up, the render pass of the multi-slice
 // page and the switch between view modes.
 //
-// Multi-slice is the one mode built in; other modes arrive as registered
-// ViewModeManager objects. Everything runs on the user-interface thread and
-// every library call is synchronous; the rendering and mode-switch flags keep
-// a render pass and a mode switch from running into each other.
+// Multi-slice is built in and the oblique mode is registered at creation;
+// other modes arrive as registered ViewModeManager objects. Everything runs
+// on the user-interface thread and every library call is synchronous; the
+// rendering and mode-switch flags keep a render pass and a mode switch from
+// running into each other.
 
 #include <QWidget>
 #include <array>
@@ -28,6 +29,7 @@
 namespace quadrel {
 
 class TVSMImage;
+class TVsModeObliqueManager;
 
 class TVSMode : public QWidget {
     Q_OBJECT
@@ -55,11 +57,16 @@ public:
     // The multi-slice render pass over the page of the active plane.
     void RenderPage();
     // Leaves the current mode and enters mode. Refused (nothing sent) for the
-    // current mode, during a render pass and for a mode without a manager.
+    // current mode, during a render pass and for a mode without a manager or
+    // whose manager cannot show the volume.
     bool SetViewMode(ViewMode mode);
+    // The render method of the current mode.
+    void RenderCurrentMode();
     // Takes ownership; the manager's Enter, Leave and Render drive its mode.
     void RegisterModeManager(ViewMode mode, std::unique_ptr<ViewModeManager> manager);
     [[nodiscard]] bool HasModeManager(ViewMode mode) const;
+    // A manager is registered and can show the loaded volume.
+    [[nodiscard]] bool IsModeAvailable(ViewMode mode) const;
 
     // ---- Multi-slice controls; each renders afterwards.
     void SetLayout(int32_t columns, int32_t rows);
@@ -83,13 +90,17 @@ public:
     [[nodiscard]] TLayoutSetting& Layout() { return layout_; }
     [[nodiscard]] TImageIndexManager& Paging() { return paging_; }
     [[nodiscard]] TVSMImage& Tile(int32_t index) { return *tiles_.at(static_cast<size_t>(index)); }
+    [[nodiscard]] TVsModeObliqueManager& Oblique() { return *oblique_; }
     [[nodiscard]] ViewMode Mode() const { return mode_; }
     [[nodiscard]] bool HasVolume() const { return volumeValid_; }
     [[nodiscard]] bool IsRendering() const { return rendering_; }
+    [[nodiscard]] bool IsSwitching() const { return switching_; }
     [[nodiscard]] bool RenderedOnce() const { return renderedOnce_; }
     [[nodiscard]] bool OrientationViewOn() const { return ohOn_; }
     [[nodiscard]] int32_t DataCode() const { return dataCode_; }
     [[nodiscard]] int32_t GridFlag() const { return gridFlag_; }
+    // The engine can cut oblique planes through the loaded volume.
+    [[nodiscard]] bool VolumeHasCutPlanes() const { return cutPlanes_; }
     [[nodiscard]] int32_t PlaneType() const { return planeType_; }
     [[nodiscard]] double ReferenceMm() const { return referenceMm_; }
     [[nodiscard]] int32_t Zoom() const { return zoom_; }
@@ -121,7 +132,7 @@ private:
     void UpdateTileBorders();
     void ClearAllTiles();
     void SetPixelSizeOfTiles(double millimetres);
-    void RenderCurrentMode();
+    void ReadScanFields();
 
     // Multi-slice mode, driven through its manager.
     void LeaveMultiSlice();
@@ -135,6 +146,7 @@ private:
     TLayoutSetting layout_;
     TImageIndexManager paging_;
     std::array<std::unique_ptr<ViewModeManager>, kViewModeCount> managers_;
+    TVsModeObliqueManager* oblique_ = nullptr;
 
     // The library keeps a reference to the VCT palette.
     RgbPalette vctPalette_;
@@ -151,6 +163,7 @@ private:
     ViewMode mode_ = ViewMode::MultiSlice;
     int32_t dataCode_ = kDataCodeGray;
     int32_t gridFlag_ = 0;
+    bool cutPlanes_ = false;
     int32_t planeType_ = 0;
     double referenceMm_ = 0.0;
     double pixelSizeMm_ = 0.0;

@@ -14,6 +14,9 @@ public:
     virtual void Leave() = 0;
     virtual void Enter() = 0;
     virtual void Render() = 0;
+    // Whether the mode can show the loaded volume; a mode that cannot is not
+    // entered.
+    [[nodiscard]] virtual bool IsAvailable() const { return true; }
 };
 
 }  // namespace quadrel

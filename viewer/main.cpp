@@ -4,9 +4,11 @@
 //
 // Scripted mode (the same with or without a display):
 //   brisca --load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]
-//          [--screenshot out.bmp] [--quit]
+//          [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]
 // loads F, applies the options, renders, saves the screenshot and prints its
-// absolute path; any failure goes to stderr with exit code 1.
+// absolute path; any failure goes to stderr with exit code 1. --oblique
+// switches to the oblique view and cuts along the line between the two
+// points of the reference image.
 #include <unistd.h>
 #include <QApplication>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include "viewer/ScriptOptions.h"
 #include "viewer/TDlgVsView.h"
 #include "viewer/TVSMode.h"
+#include "viewer/TVsModeObliqueManager.h"
 #include "viewer/VolumeChoice.h"
 
 namespace {
@@ -58,7 +61,15 @@ int RunScript(const ScriptOptions& options, TDlgVsView& window)
     if (options.oh) {
         view.SetOrientationView(true);
     }
-    view.RenderPage();
+    if (options.obliqueLine) {
+        if (!view.SetViewMode(ViewMode::Oblique)) {
+            return Fail("the volume has no oblique view: " + *options.load);
+        }
+        if (!view.Oblique().SetLine(options.obliqueLine->first, options.obliqueLine->second)) {
+            return Fail("the oblique line was refused");
+        }
+    }
+    view.RenderCurrentMode();
     window.ShowViewState();
     QApplication::processEvents();
     if (options.screenshot) {

@@ -375,6 +375,8 @@ TEST_F(BindingSenderTest, StoredContourIsConvertedUpToAThousandPoints)
         EXPECT_EQ(lastIndex, c.lastIndex);
         ASSERT_EQ(fake_.Calls().size(), 2u);
         EXPECT_EQ(fake_.Calls()[1].Cmd, ICC_GET_OBLIQUE_CONTOUR_DATA);
+        // The request carries the capacity of the receiving buffer in points.
+        EXPECT_EQ(fake_.Calls()[1].Param0, static_cast<int32_t>(TVSMDllWrapper::kContourPoints));
         EXPECT_EQ(binding_->Reply().Ptr, nullptr);
         for (size_t index = 0; index < points.size(); ++index) {
             PixelPoint expected{};

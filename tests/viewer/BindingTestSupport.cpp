@@ -448,7 +448,8 @@ std::vector<SenderCase> AllSenderCases()
              b.SendGetObliqueContour4Load(lastIndex, points);
          },
          {WithCmd(Primed(ICM_GET_OBLIQUE_CONTOUR_4LOAD), ICC_GET_OBLIQUE_CONTOUR_NUMBER),
-          WithCmd(Primed(ICM_GET_OBLIQUE_CONTOUR_4LOAD), ICC_GET_OBLIQUE_CONTOUR_DATA)},
+          WithParams(WithCmd(Primed(ICM_GET_OBLIQUE_CONTOUR_4LOAD), ICC_GET_OBLIQUE_CONTOUR_DATA),
+                     {static_cast<int32_t>(TVSMDllWrapper::kContourPoints)})},
          {"[Msg] ICM_GET_OBLIQUE_CONTOUR_4LOAD;", "--[Cmd] ICC_GET_OBLIQUE_CONTOUR_NUMBER",
           "--[Cmd] ICC_GET_OBLIQUE_CONTOUR_DATA"}},
         {"OHRenderInit",

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-#include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/viewer/BuiltSweepcast.h"
 #include "tests/viewer/ProgramRun.h"
+#include "tests/viewer/ScriptedProgram.h"
 #include "tests/viewer/TilePictureCheck.h"
 #include "viewer/TDlgVsView.h"
 
@@ -22,15 +21,7 @@ namespace fs = std::filesystem;
 
 // How the program is started: on Qt's offscreen platform, or on a virtual
 // X display.
-struct Platform {
-    const char* name;
-    bool xvfb;
-};
-
-void PrintTo(const Platform& platform, std::ostream* out)
-{
-    *out << platform.name;
-}
+using Platform = ScriptedPlatform;
 
 class EndToEndTest : public ::testing::TestWithParam<Platform> {
 protected:
@@ -40,8 +31,8 @@ protected:
         if (library_.empty()) {
             GTEST_SKIP() << "libsweepcast.so is not built yet";
         }
-        if (GetParam().xvfb && std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (const std::string missing = MissingPlatform(GetParam()); !missing.empty()) {
+            GTEST_SKIP() << missing;
         }
         folder_ = ::testing::TempDir() + "/end-to-end-" + std::to_string(getpid());
         fs::create_directories(folder_);
@@ -64,17 +55,7 @@ protected:
         std::vector<std::string> arguments{"--load", folder_ + "/" + volume};
         arguments.insert(arguments.end(), options.begin(), options.end());
         arguments.insert(arguments.end(), {"--screenshot", shot, "--quit"});
-        std::vector<std::string> environment{"BRISCA_SWEEPCAST=" + library_,
-                                             "XDG_RUNTIME_DIR=" + folder_};
-        std::string program = BRISCA_PROGRAM;
-        if (GetParam().xvfb) {
-            arguments.insert(arguments.begin(), {"-a", program});
-            program = "/usr/bin/xvfb-run";
-            environment.push_back("LSAN_OPTIONS=suppressions=" BRISCA_XVFB_LSAN_SUPPRESSIONS);
-        } else {
-            environment.push_back("QT_QPA_PLATFORM=offscreen");
-        }
-        const ProgramResult result = RunProgram(program, arguments, environment);
+        const ProgramResult result = RunScripted(GetParam(), library_, folder_, arguments);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, shot + "\n");
         BmpPicture picture;

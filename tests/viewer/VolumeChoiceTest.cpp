@@ -94,5 +94,21 @@ TEST(ScriptOptionsTest, RefusesBadLines)
     }
 }
 
+TEST(ScriptOptionsTest, ObliqueLineTakesFourWholeNumbers)
+{
+    const std::vector<std::string> line{"--load", "g1.qdr", "--oblique", "10,-2,300,200"};
+    const ParsedScript parsed = ParseScriptOptions(line);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->obliqueLine, (ObliqueEndPoints{{10, -2}, {300, 200}}));
+
+    for (const char* bad : {"1,2,3", "1,2,3,4,5", "1,2,,4", "1;2;3;4", "a,2,3,4", ""}) {
+        SCOPED_TRACE(bad);
+        const std::vector<std::string> refused{"--load", "g1.qdr", "--oblique", bad};
+        EXPECT_FALSE(ParseScriptOptions(refused).options);
+    }
+    const std::vector<std::string> withoutLoad{"--oblique", "1,2,3,4"};
+    EXPECT_FALSE(ParseScriptOptions(withoutLoad).options);
+}
+
 }  // namespace
 }  // namespace quadrel

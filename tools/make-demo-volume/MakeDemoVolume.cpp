@@ -1,10 +1,15 @@
-// make-demo-volume [--check] [folder]
+// make-demo-volume [--check] [--fan-qdr] [folder]
 //
 // Writes the two demo volumes into the folder (default: the current one):
 //   demo.qdr      a 192^3 grey phantom, written by the engine itself through
 //                 its entry (create, scan info, volume, user block, save);
 //   demo-fan.vol  a scanner file of format version 1 with a fan geometry
 //                 (scan mode 0) whose voxels sample the same phantom.
+// With --fan-qdr it writes instead two acquisition-grid volumes of
+// geometry 1 (sampling 40) with a bright ball in the middle of the fan, each
+// written by the engine (scan info, angle tables, voxels, user block, save):
+//   demo-g1.qdr        data code 50;
+//   demo-g1-color.qdr  data code 51, whose colour channel covers the ball.
 // With --check, each file is then loaded once through the entry and the
 // answers are printed; the fan volume is also saved as demo-fan-saved.qdr
 // and loaded again. Exits 0 only when every step answered 1.
@@ -13,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -41,6 +47,17 @@ constexpr double FanRadius2 = 25.0;
 constexpr double FanSpacingMm = 0.25;
 constexpr double FanWidthDegrees = 70.0;
 constexpr int16_t FanFormatVersion = 0x0010;
+
+// The geometry-1 volumes: a smaller fan of the same radii and width, and the
+// ball in its middle (radius in samples, echo levels of ball and tissue,
+// colour of the ball).
+constexpr int BallFanSamples = 128;
+constexpr int BallFanLines = 96;
+constexpr int BallFanFrames = 64;
+constexpr double BallRadius = 24.0;
+constexpr uint8_t BallEcho = 240;
+constexpr uint8_t TissueEcho = 40;
+constexpr uint8_t BallColour = 200;
 
 void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
 {
@@ -142,32 +159,40 @@ std::vector<double> AnglesAroundPerpendicular(int count, double widthDegrees)
     return angles;
 }
 
-bool WriteDemoFan(const std::string& path)
+// The samples, lines and frames of a fan and its angle tables.
+struct Fan {
+    int samples;
+    int lines;
+    int frames;
+    std::vector<double> lineAngles = AnglesAroundPerpendicular(lines, FanWidthDegrees);
+    std::vector<double> frameAngles = AnglesAroundPerpendicular(frames, FanWidthDegrees);
+};
+
+// Fills the fan's voxels, sample by sample, line by line, frame by frame,
+// from echo(x, y, z). Sample i of line j in frame k lies at radius R1 + i on
+// the line's angle p, swung by the frame's angle t about an axis R2 further
+// out.
+template <typename Echo>
+std::vector<uint8_t> SampleFan(const Fan& fan, Echo echo)
 {
-    const std::vector<double> lines = AnglesAroundPerpendicular(FanLines, FanWidthDegrees);
-    const std::vector<double> frames = AnglesAroundPerpendicular(FanFrames, FanWidthDegrees);
-    Phantom phantom(PhantomSeed);
-    // Sample i of line j in frame k lies at radius R1 + i on the line's
-    // angle p, swung by the frame's angle t about an axis R2 further out.
-    std::vector<uint8_t> voxels(static_cast<size_t>(FanSamples) * FanLines * FanFrames);
+    std::vector<uint8_t> voxels(static_cast<size_t>(fan.samples) * fan.lines * fan.frames);
     size_t index = 0;
-    constexpr double Reach = FanRadius1 + FanSamples + FanRadius2;
-    for (int k = 0; k < FanFrames; ++k) {
-        const double t = frames[static_cast<size_t>(k)];
-        for (int j = 0; j < FanLines; ++j) {
-            const double p = lines[static_cast<size_t>(j)];
-            for (int i = 0; i < FanSamples; ++i) {
+    for (int k = 0; k < fan.frames; ++k) {
+        const double t = fan.frameAngles[static_cast<size_t>(k)];
+        for (int j = 0; j < fan.lines; ++j) {
+            const double p = fan.lineAngles[static_cast<size_t>(j)];
+            for (int i = 0; i < fan.samples; ++i) {
                 const double r = FanRadius1 + i;
                 const double swing = r * std::sin(p) + FanRadius2;
-                const double x = r * std::cos(p);
-                const double y = swing * std::cos(t);
-                const double z = swing * std::sin(t);
-                voxels[index++] = phantom.Sample(x / (Reach * 0.6), y / (Reach * 0.6),
-                                                 (z - Reach * 0.6) / (Reach * 0.4));
+                voxels[index++] = echo(r * std::cos(p), swing * std::cos(t), swing * std::sin(t));
             }
         }
     }
+    return voxels;
+}
 
+bool WriteFanFile(const std::string& path, const Fan& fan, const std::vector<uint8_t>& voxels)
+{
     // The scanner's stored view: no rotation, grey window 25 to 255.
     std::vector<uint8_t> settings(524, 0);
     PutDouble(settings, 64, 1.0);
@@ -178,14 +203,14 @@ bool WriteDemoFan(const std::string& path)
 
     ScannerFileWriter file;
     file.TagI16(0x0001, 0x0100, FanFormatVersion)
-        .TagI16(0xC000, 1, FanSamples)
-        .TagI16(0xC000, 2, FanLines)
-        .TagI16(0xC000, 3, FanFrames)
+        .TagI16(0xC000, 1, static_cast<int16_t>(fan.samples))
+        .TagI16(0xC000, 2, static_cast<int16_t>(fan.lines))
+        .TagI16(0xC000, 3, static_cast<int16_t>(fan.frames))
         .TagF64(0xC100, 1, FanSpacingMm)
         .TagF64(0xC200, 1, FanRadius1)
         .TagF64(0xC200, 2, FanRadius2)
-        .TagF64s(0xC300, 1, frames)
-        .TagF64s(0xC300, 2, lines)
+        .TagF64s(0xC300, 1, fan.frameAngles)
+        .TagF64s(0xC300, 2, fan.lineAngles)
         .TagByte(0xC400, 1, 0)
         .Tag(0xD000, 1, voxels)
         .Tag(0xF000, 1, settings);
@@ -194,6 +219,18 @@ bool WriteDemoFan(const std::string& path)
         return false;
     }
     return true;
+}
+
+bool WriteDemoFan(const std::string& path)
+{
+    const Fan fan{FanSamples, FanLines, FanFrames};
+    Phantom phantom(PhantomSeed);
+    constexpr double Reach = FanRadius1 + FanSamples + FanRadius2;
+    const std::vector<uint8_t> voxels = SampleFan(fan, [&phantom](double x, double y, double z) {
+        return phantom.Sample(x / (Reach * 0.6), y / (Reach * 0.6),
+                              (z - Reach * 0.6) / (Reach * 0.4));
+    });
+    return WriteFanFile(path, fan, voxels);
 }
 
 struct Blocks {
@@ -245,6 +282,73 @@ bool LoadOnce(const std::string& path, Blocks& blocks)
     return loaded;
 }
 
+// One acquisition-grid volume written by the engine: the scan block with
+// `dataCode`, the two angle tables, the grey voxels and, for colour volumes,
+// the colour channel, the user block.
+bool WriteAcquisitionQdr(const std::string& path, const Blocks& blocks, int32_t dataCode,
+                         std::vector<double> lines, std::vector<double> frames,
+                         std::vector<uint8_t> grey, std::vector<uint8_t> colour)
+{
+    std::vector<uint8_t> header = blocks.Header;
+    std::vector<uint8_t> user = blocks.User;
+    PutDouble(header, INFO_DATA_CODE, dataCode);
+    std::string name = path;
+    bool saved =
+        Answered("ECM_CREATE_ENGINE", Send(ECM_CREATE_ENGINE, 0, 0, nullptr)) &&
+        Answered("ECM_SET_SCAN_INFO", Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, header.data())) &&
+        Answered("ECM_SET_ANGLE_TABLE", Send(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST,
+                                             static_cast<int32_t>(lines.size()), lines.data())) &&
+        Answered("ECM_SET_ANGLE_TABLE", Send(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_SECOND,
+                                             static_cast<int32_t>(frames.size()), frames.data())) &&
+        Answered("ECM_SET_VOLUME", Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, grey.data()));
+    if (dataCode != DATA_CODE_GREY) {
+        saved = saved && Answered("ECM_SET_VOLUME",
+                                  Send(ECM_SET_VOLUME, ECC_VOLUME_DATA2, 0, colour.data()));
+    }
+    saved = saved && Answered("ECM_SET_USER_INFO", Send(ECM_SET_USER_INFO, 0, 0, user.data())) &&
+            Answered("ECM_FILE_SAVE", Send(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME, name.data()));
+    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
+    return saved;
+}
+
+// The geometry-1 volumes with the ball. The scan and user blocks come from
+// the engine's own reading of the same fan as a scanner file, so that every
+// derived field (extents, radii, first view) is the engine's.
+bool WriteBallFans(const std::string& folder, const std::string& grey, const std::string& colour)
+{
+    const Fan fan{BallFanSamples, BallFanLines, BallFanFrames};
+    constexpr double CentreDepth = FanRadius1 + BallFanSamples / 2.0 + FanRadius2;
+    const auto inBall = [](double x, double y, double z) {
+        const double depth = z - CentreDepth;
+        return x * x + y * y + depth * depth <= BallRadius * BallRadius;
+    };
+    const std::vector<uint8_t> echoes = SampleFan(fan, [&inBall](double x, double y, double z) {
+        return inBall(x, y, z) ? BallEcho : TissueEcho;
+    });
+    const std::vector<uint8_t> colours = SampleFan(fan, [&inBall](double x, double y, double z) {
+        return inBall(x, y, z) ? BallColour : uint8_t{0};
+    });
+
+    const std::string scanner = folder + "/demo-g1-source.vol";
+    Blocks blocks;
+    std::vector<double> lines(static_cast<size_t>(fan.lines), 0.0);
+    std::vector<double> frames(static_cast<size_t>(fan.frames), 0.0);
+    bool ok = WriteFanFile(scanner, fan, echoes) && LoadOnce(scanner, blocks) &&
+              Answered("ECM_GET_INFO",
+                       Send(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_1, 0, nullptr, lines.data())) &&
+              Answered("ECM_GET_INFO",
+                       Send(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_2, 0, nullptr, frames.data()));
+    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
+    std::error_code ignored;
+    std::filesystem::remove(scanner, ignored);
+    ok = ok && WriteAcquisitionQdr(grey, blocks, DATA_CODE_GREY, lines, frames, echoes, {});
+    std::printf("%s: %s\n", grey.c_str(), ok ? "written" : "not written");
+    ok = ok &&
+         WriteAcquisitionQdr(colour, blocks, DATA_CODE_GREY_COLOR, lines, frames, echoes, colours);
+    std::printf("%s: %s\n", colour.c_str(), ok ? "written" : "not written");
+    return ok;
+}
+
 // The fan volume through the engine: loaded, its frame angles read back,
 // saved as .qdr in mode 33, and loaded into a new engine with the same
 // blocks.
@@ -281,13 +385,27 @@ bool CheckFan(const std::string& fan, const std::string& saved)
 int main(int argc, char** argv)
 {
     bool check = false;
+    bool ballFans = false;
     std::string folder = ".";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
+        } else if (std::strcmp(argv[i], "--fan-qdr") == 0) {
+            ballFans = true;
         } else {
             folder = argv[i];
         }
+    }
+    if (ballFans) {
+        const std::string grey = folder + "/demo-g1.qdr";
+        const std::string colour = folder + "/demo-g1-color.qdr";
+        bool ok = WriteBallFans(folder, grey, colour);
+        for (const std::string& path : {grey, colour}) {
+            Blocks blocks;
+            ok = ok && (!check || LoadOnce(path, blocks));
+            static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
+        }
+        return ok ? 0 : 1;
     }
     const std::string cube = folder + "/demo.qdr";
     const std::string fan = folder + "/demo-fan.vol";

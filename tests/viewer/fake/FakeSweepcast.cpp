@@ -1,6 +1,7 @@
 // The scripted stand-in for libsweepcast.so (see FakeSweepcast.h).
 #include "tests/viewer/fake/FakeSweepcast.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -77,6 +78,7 @@ void WriteScanFields(void* block)
     }
     auto* bytes = static_cast<uint8_t*>(block);
     std::memcpy(bytes + 8, &gScript.GridFlag, sizeof(double));
+    std::memcpy(bytes + 16, &gScript.Geometry, sizeof(double));
     std::memcpy(bytes + 32, &gScript.DataCode, sizeof(double));
 }
 
@@ -127,13 +129,16 @@ void Answer(const Msg2DRequest& request, Msg2DReply& reply)
             if (request.Cmd == ICC_GET_OBLIQUE_CONTOUR_NUMBER) {
                 reply.Param0 = gScript.ContourCount;
             } else if (request.Cmd == ICC_GET_OBLIQUE_CONTOUR_DATA && reply.Ptr != nullptr) {
+                // At most the capacity in Param0; Param0 answers the points copied.
+                const int32_t copied = std::max(0, std::min(gScript.ContourCount, request.Param0));
                 auto* target = static_cast<uint8_t*>(reply.Ptr);
-                for (int32_t index = 0; index < gScript.ContourCount; ++index) {
+                for (int32_t index = 0; index < copied; ++index) {
                     const ObliqueContourPoint point{FakeContourX(static_cast<size_t>(index)),
                                                     FakeContourY(static_cast<size_t>(index))};
                     std::memcpy(target + static_cast<size_t>(index) * sizeof point, &point,
                                 sizeof point);
                 }
+                reply.Param0 = copied;
             }
             break;
         case ICM_SET_OBLIQUE_OFFSET:

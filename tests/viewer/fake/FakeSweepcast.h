@@ -31,7 +31,7 @@ struct FakeSweepcastScript {
     int32_t PlaneSize;        // ICM_GET_PLANE_SIZE writes PlaneSize + Cmd
     double RefSizeMm;
     double MmPerPixel;
-    int32_t ContourCount;
+    int32_t ContourCount;  // stored points; DATA copies at most Param0 of them
     int32_t SliceRanges[6];
     int32_t EndPoints[4];  // reply Param0..Param3 of the oblique line messages
     uint8_t Seed;          // of the buffer pattern
@@ -39,6 +39,7 @@ struct FakeSweepcastScript {
     double GridFlag;       // written at byte 8 of the scan block with DataCode
     uint32_t FailMessage;  // this message answers FailResult instead (0: none)
     int32_t FailResult;
+    double Geometry;  // written at byte 16 of the scan block with DataCode
 };
 
 typedef void (*FakeSweepcastResetFunction)(const FakeSweepcastScript* script);
