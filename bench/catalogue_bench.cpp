@@ -133,6 +133,8 @@ void SnapshotBytesCopy(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(from.data());
         std::memcpy(to.data(), from.data(), kSnapshotBytes);
+        // The copy must land: a destination nobody reads is no copy at all.
+        benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
 }

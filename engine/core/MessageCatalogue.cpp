@@ -309,8 +309,8 @@ constexpr bool IsSortedList(std::span<const uint32_t> codes)
                               [](uint32_t a, uint32_t b) { return a >= b; }) == codes.end();
 }
 
-// Binary search needs rows in strictly rising number order, and sub-code
-// lists likewise.
+// Rows stand in strictly rising number order (the order callers list them
+// in), and sub-code lists likewise for their binary search.
 constexpr bool IsWellFormed(const std::array<CatalogueRow, QUADREL_MESSAGE_COUNT>& rows)
 {
     for (size_t index = 0; index < rows.size(); ++index) {
@@ -327,23 +327,66 @@ constexpr bool IsWellFormed(const std::array<CatalogueRow, QUADREL_MESSAGE_COUNT
 
 static_assert(IsWellFormed(kCatalogue), "catalogue rows and sub-codes must be sorted");
 
+// A message number finds its row in one step: a multiplicative hash of the
+// number picks a slot of kSlots, which holds the row's index. The multiplier
+// is searched for at compile time so that no two known numbers share a slot;
+// an unknown number lands on an empty slot or on a row with another number.
+constexpr int kSlotBits = 11;
+constexpr size_t kSlotCount = size_t{1} << kSlotBits;
+constexpr uint8_t kEmptySlot = 0xFF;
+static_assert(QUADREL_MESSAGE_COUNT < kEmptySlot, "row indexes must fit a slot byte");
+
+constexpr uint32_t SlotOf(uint32_t message, uint32_t multiplier)
+{
+    return (message * multiplier) >> (32 - kSlotBits);
+}
+
+constexpr bool SpreadsApart(uint32_t multiplier)
+{
+    std::array<bool, kSlotCount> taken{};
+    for (const CatalogueRow& row : kCatalogue) {
+        const uint32_t slot = SlotOf(row.Message, multiplier);
+        if (taken[slot]) {
+            return false;
+        }
+        taken[slot] = true;
+    }
+    return true;
+}
+
+// Odd candidates from a linear congruential sequence, the first that spreads
+// every number apart.
+constexpr uint32_t FindMultiplier()
+{
+    constexpr int kTries = 100000;
+    uint32_t candidate = 0x9E3779B9u;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (SpreadsApart(candidate | 1u)) {
+            return candidate | 1u;
+        }
+        candidate = candidate * 1664525u + 1013904223u;
+    }
+    return 0;
+}
+
+constexpr uint32_t kMultiplier = FindMultiplier();
+static_assert(kMultiplier != 0, "no multiplier spreads the message numbers apart");
+
+constexpr std::array<uint8_t, kSlotCount> MakeSlots()
+{
+    std::array<uint8_t, kSlotCount> slots{};
+    for (uint8_t& slot : slots) {
+        slot = kEmptySlot;
+    }
+    for (size_t index = 0; index < kCatalogue.size(); ++index) {
+        slots[SlotOf(kCatalogue[index].Message, kMultiplier)] = static_cast<uint8_t>(index);
+    }
+    return slots;
+}
+
+constexpr std::array<uint8_t, kSlotCount> kSlots = MakeSlots();
+
 }  // namespace
-
-bool CatalogueRow::TakesEverySubCode() const
-{
-    return SubCodes.empty();
-}
-
-bool CatalogueRow::KnowsSubCode(uint32_t subCode) const
-{
-    return TakesEverySubCode() || std::binary_search(SubCodes.begin(), SubCodes.end(), subCode) ||
-           IsIdleSubCode(subCode);
-}
-
-bool CatalogueRow::IsIdleSubCode(uint32_t subCode) const
-{
-    return std::binary_search(IdleSubCodes.begin(), IdleSubCodes.end(), subCode);
-}
 
 std::span<const CatalogueRow> CatalogueRows()
 {
@@ -352,13 +395,11 @@ std::span<const CatalogueRow> CatalogueRows()
 
 const CatalogueRow* FindCatalogueRow(uint32_t message)
 {
-    const auto found = std::lower_bound(
-        kCatalogue.begin(), kCatalogue.end(), message,
-        [](const CatalogueRow& row, uint32_t number) { return row.Message < number; });
-    if (found == kCatalogue.end() || found->Message != message) {
+    const uint8_t index = kSlots[SlotOf(message, kMultiplier)];
+    if (index == kEmptySlot || kCatalogue[index].Message != message) {
         return nullptr;
     }
-    return &*found;
+    return &kCatalogue[index];
 }
 
 }  // namespace quadrel

@@ -1,9 +1,11 @@
 #pragma once
 // The engine's message catalogue: one row per known message number (127),
-// sorted by number and found by binary search. A row says which sub-codes the
-// message knows, what an unknown sub-code answers, which object the message
-// needs, which handler runs it and what an unexpected exception answers.
+// sorted by number and found in one step through a hash of the number. A row
+// says which sub-codes the message knows, what an unknown sub-code answers,
+// which object the message needs, which handler runs it and what an
+// unexpected exception answers. Its tests are inline: every message runs them.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -45,9 +47,18 @@ struct CatalogueRow {
     // ERR_NULL_OBJECT.
     uint32_t FailureCode = ERR_NULL_OBJECT;
 
-    [[nodiscard]] bool TakesEverySubCode() const;
-    [[nodiscard]] bool KnowsSubCode(uint32_t subCode) const;
-    [[nodiscard]] bool IsIdleSubCode(uint32_t subCode) const;
+    [[nodiscard]] bool TakesEverySubCode() const { return SubCodes.empty(); }
+    [[nodiscard]] bool KnowsSubCode(uint32_t subCode) const
+    {
+        return TakesEverySubCode() ||
+               std::binary_search(SubCodes.begin(), SubCodes.end(), subCode) ||
+               IsIdleSubCode(subCode);
+    }
+    [[nodiscard]] bool IsIdleSubCode(uint32_t subCode) const
+    {
+        return !IdleSubCodes.empty() &&
+               std::binary_search(IdleSubCodes.begin(), IdleSubCodes.end(), subCode);
+    }
 };
 
 // All rows, sorted by message number.

@@ -1,5 +1,7 @@
 // The library's one exported entry. Everything else in the library is
 // hidden (see quadrel.map).
+#include <cstdint>
+
 #include "engine/core/EngineDispatcher.h"
 #include "quadrel/msg3d.h"
 
@@ -8,8 +10,16 @@ extern "C" uint32_t Msg3DPool(Msg3DRequest* request, Msg3DReply* reply)
     if (request == nullptr || reply == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    // The request is read from a copy: presetting the reply cannot change it,
-    // even when a caller hands the same record twice.
-    const Msg3DRequest copy = *request;
-    return quadrel::DispatchMessage(copy, *reply);
+    // Presetting the reply must not change the request: a request that shares
+    // bytes with the reply is read from a copy. Apart records are read in
+    // place, word by word as the caller wrote them.
+    const auto requestAddress = reinterpret_cast<std::uintptr_t>(request);
+    const auto replyAddress = reinterpret_cast<std::uintptr_t>(reply);
+    const bool shared = requestAddress < replyAddress + sizeof(Msg3DReply) &&
+                        replyAddress < requestAddress + sizeof(Msg3DRequest);
+    if (shared) {
+        const Msg3DRequest copy = *request;
+        return quadrel::DispatchMessage(copy, *reply);
+    }
+    return quadrel::DispatchMessage(*request, *reply);
 }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
+#include <set>
 #include <string>
 
 #include "engine/core/EngineGlobals.h"
@@ -316,6 +318,45 @@ TEST_F(MessageTable, SubCodesAreWholeValuesWithEachMessagesAnswer)
     // The refused and do-nothing sub-codes left the memo as it was.
     EXPECT_EQ(DispatchMemo.ViewSize[0].Width, 0);
     EXPECT_EQ(DispatchMemo.ViewSize[1].Width, 0);
+}
+
+// The lookup by number finds each known number's own row and nothing for
+// the numbers around them, nor for them with high bits set.
+TEST_F(MessageTable, NumbersNextToKnownOnesFindNoRow)
+{
+    std::set<uint32_t> known;
+    for (const KnownMessage& message : kKnownMessages) {
+        known.insert(message.Message);
+    }
+    for (const uint32_t number : known) {
+        for (const uint32_t neighbour : {number - 1, number + 1, number + 0x10, number | 0x400000u,
+                                         number | 0x80000000u, number ^ 0xFFFFFFFFu}) {
+            if (known.contains(neighbour)) {
+                continue;
+            }
+            SCOPED_TRACE(Describe(neighbour, 0));
+            EXPECT_EQ(FindCatalogueRow(neighbour), nullptr);
+        }
+    }
+}
+
+// A reply that shares bytes with its request: the request's words are read as
+// the caller wrote them, before the presets overwrite them.
+TEST_F(MessageTable, ARequestSharingBytesWithItsReplyIsReadBeforeThePresets)
+{
+    ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    for (const size_t offset : {size_t{0}, size_t{8}, size_t{24}}) {
+        SCOPED_TRACE(offset);
+        alignas(Msg3DReply) std::array<uint8_t, 2 * sizeof(Msg3DReply)> bytes{};
+        auto* request =
+            new (bytes.data()) Msg3DRequest{ECM_GET_CROP_BOX, ECC_EXTENT_X, 0, 0, 0, nullptr};
+        auto* reply = reinterpret_cast<Msg3DReply*>(bytes.data() + offset);
+        EXPECT_EQ(Msg3DPool(request, reply), ERR_OK);
+        EXPECT_EQ(reply->Result, ERR_OK);
+        EXPECT_EQ(reply->Aux, 1u);
+        // The created document's box is 0..0: one voxel wide.
+        EXPECT_EQ(reply->Param0, 1);
+    }
 }
 
 TEST_F(MessageTable, NullRecordsAnswer1108AndTouchNothing)

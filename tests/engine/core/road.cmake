@@ -11,6 +11,7 @@ quadrel_add_test(quadrel_render_road_tests
           ${CMAKE_CURRENT_SOURCE_DIR}/road/RenderPassTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SavedViewTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/CatalogueTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/road/CatalogueTableTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/SnapshotTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/CutLineTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/road/CameraStateTest.cpp
