@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/core/GrayMap.h"
@@ -325,6 +326,111 @@ TEST(ProbeRay, ThinBoxesHoldTheDepthIndex)
         EXPECT_EQ(std::memcmp(greyView.renderer.Companion(), companion.data(), kSide * kSide), 0);
         EXPECT_NE(greyView.At(1), 0);
     }
+}
+
+// Mode 0 of geometries 1 and 4 on the centre ray of the axis view, where slice w
+// samples depth index w + 2 exactly. Grey and extra voxels are given per depth
+// index; the window makes values below 10 transparent, 200 opaque and 30 partly
+// opaque.
+struct SliceRay {
+    UniformView<Geometry14Renderer50> view{1, DATA_CODE_GREY, 0};
+
+    SliceRay()
+    {
+        view.map.Build(10, 255, 0.0, 1.0, 2.5);
+        EXPECT_EQ(view.renderer.SetOpacityCurve(&view.map, 0.0, 1.0), ERR_OK);
+    }
+
+    // Slice w of the grey (extra) volume holds grey[w] (extra[w]); other slices 0.
+    void Fill(const std::vector<std::pair<int32_t, uint8_t>>& grey,
+              const std::vector<std::pair<int32_t, uint8_t>>& extra)
+    {
+        const auto samples = static_cast<size_t>(view.rig.volume.samples);
+        const auto put = [samples](std::vector<uint8_t>& voxels,
+                                   const std::vector<std::pair<int32_t, uint8_t>>& slices) {
+            for (size_t i = 0; i < voxels.size(); ++i) {
+                voxels[i] = 0;
+                for (const auto& [w, value] : slices) {
+                    if (i % samples == static_cast<size_t>(w + 2)) {
+                        voxels[i] = value;
+                    }
+                }
+            }
+        };
+        put(view.rig.channels.grey, grey);
+        put(view.rig.extra, extra);
+    }
+
+    int32_t Opacity(uint8_t value) const { return view.renderer.GetOpacityTable()[value]; }
+
+    // The centre pixel of the primary image after a mode-0 render.
+    uint8_t Render(uint32_t quality)
+    {
+        EXPECT_EQ(view.Render(RENDER_MODE_COMPOSITE, quality), ERR_OK);
+        return view.At(0);
+    }
+};
+
+// The first non-empty coarse lane (slice 24, lane 2 of the group at 16) restarts
+// the march at slice 21: a partly opaque sample at 22 is composited in front of
+// the slab, one at 18 is not. An extra-only sample on the coarse lane 20 restarts
+// at 17 and so brings the grey sample at 18 in.
+TEST(ProbeRay, CoarseCompositeRestartsThreeStepsBehindItsHit)
+{
+    const auto curve = Curve(1.2, 30, 30);
+    SliceRay ray;
+    const int32_t thin = ray.Opacity(30);
+    const int32_t slab = ray.Opacity(kValue);
+    ASSERT_EQ(slab, 1024);
+    ASSERT_GT(thin, 0);
+    ASSERT_LT(thin, 1024);
+    // The thin sample, then the opaque slab behind it.
+    const int64_t behind = ((1024 - thin) * 1024) >> 10;
+    const int withThin = curve[((int64_t{thin} * 30 * 1024 + int64_t{slab} * kValue * behind) >> 20) & 255];
+    const std::vector<std::pair<int32_t, uint8_t>> slabSlices{
+        {24, kValue}, {25, kValue}, {26, kValue}, {27, kValue}, {28, kValue}};
+
+    auto grey = slabSlices;
+    grey.push_back({22, 30});
+    ray.Fill(grey, grey);
+    EXPECT_EQ(ray.Render(1), withThin);
+
+    grey = slabSlices;
+    grey.push_back({18, 30});
+    ray.Fill(grey, grey);
+    EXPECT_EQ(ray.Render(1), curve[kValue]);
+
+    ray.Fill(grey, {{20, kValue}});
+    EXPECT_EQ(ray.Render(1), withThin);
+}
+
+// A box whose depth is no multiple of 16 (slices 0..17): the coarse lane at 20
+// lies beyond the box and neither starts the fine phase nor shows its slab.
+TEST(ProbeRay, CoarseLanesBeyondTheBoxShowNothing)
+{
+    SliceRay ray;
+    ray.Fill({{20, kValue}, {21, kValue}, {22, kValue}, {23, kValue}},
+             {{20, kValue}, {21, kValue}, {22, kValue}, {23, kValue}});
+    ray.view.renderer.SetRenderBox(0, 0, 0, kSide - 1, kSide - 1, 17);
+    EXPECT_EQ(ray.Render(1), 0);
+    EXPECT_EQ(ray.view.At(1), 0);
+    ray.view.renderer.SetRenderBox(0, 0, 0, kSide - 1, kSide - 1, 20);
+    EXPECT_NE(ray.Render(1), 0);
+}
+
+// In a preview a sample whose two extra-volume opacities average 0 is empty
+// before the grey volume is read; full quality makes no such test.
+TEST(ProbeRay, PreviewQuickTestReadsTheExtraVolume)
+{
+    const auto curve = Curve(1.2, 30, 30);
+    SliceRay ray;
+    std::vector<std::pair<int32_t, uint8_t>> grey;
+    for (int32_t w = 0; w < kSteps; ++w) {
+        grey.push_back({w, kValue});
+    }
+    ray.Fill(grey, {});
+    EXPECT_EQ(ray.Render(0), 0);
+    EXPECT_EQ(ray.Render(1), curve[kValue]);
 }
 
 }  // namespace
