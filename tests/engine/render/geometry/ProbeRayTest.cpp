@@ -433,5 +433,112 @@ TEST(ProbeRay, PreviewQuickTestReadsTheExtraVolume)
     EXPECT_EQ(ray.Render(1), curve[kValue]);
 }
 
+// A box with z0 > z1 casts empty rays: curve entry 0 (0) in every code-51 image
+// except the mode-22 companion (1); 126 in the signed images of code 52; 0 in the
+// grey pair of modes 25-29. Pixels outside the box keep the fill (0, or 128 in
+// signed images).
+template <typename R>
+void CheckEmptyRays(int32_t geometry, int32_t dataCode)
+{
+    SCOPED_TRACE(geometry);
+    UniformView<R> view(geometry, dataCode, kValue);
+    view.renderer.SetRenderBox(0, 0, 5, kSide - 1, kSide - 1, 4);
+    const bool sign = dataCode == DATA_CODE_GREY_SIGNED;
+    struct Row {
+        int16_t mode;
+        std::array<int, 4> inside;
+    };
+    const int s = sign ? 126 : 0;
+    const std::vector<Row> rows{
+        {20, {s, s, -1, -1}}, {21, {s, s, -1, -1}}, {22, {s, sign ? 126 : 1, -1, -1}},
+        {25, {0, 0, s, s}},   {27, {0, 0, s, s}},   {28, {0, 0, s, s}},
+    };
+    for (const Row& row : rows) {
+        for (const uint32_t quality : {1u, 0u}) {
+            SCOPED_TRACE(testing::Message() << row.mode << " " << quality);
+            ASSERT_EQ(view.Render(row.mode, quality), ERR_OK);
+            for (size_t i = 0; i < 4; ++i) {
+                if (row.inside[i] >= 0) {
+                    EXPECT_EQ(view.At(i), row.inside[i]) << i;
+                }
+            }
+        }
+    }
+    view.renderer.SetRenderBox(2, 2, 5, kSide - 3, kSide - 3, 4);
+    ASSERT_EQ(view.Render(20, 1), ERR_OK);
+    EXPECT_EQ(view.At(0, 0, 0), sign ? 128 : 0);
+    ASSERT_EQ(view.Render(25, 1), ERR_OK);
+    EXPECT_EQ(view.At(0, 0, 0), 0);
+    EXPECT_EQ(view.At(2, 0, 0), sign ? 128 : 0);
+}
+
+TEST(ProbeRay, EmptyColourRays)
+{
+    CheckEmptyRays<Geometry14Renderer51>(1, DATA_CODE_GREY_COLOR);
+    CheckEmptyRays<Geometry14Renderer52>(4, DATA_CODE_GREY_SIGNED);
+    CheckEmptyRays<Geometry23Renderer51>(2, DATA_CODE_GREY_COLOR);
+    CheckEmptyRays<Geometry23Renderer52>(3, DATA_CODE_GREY_SIGNED);
+}
+
+// Code 52, mode 21 on the centre ray: ten samples with a closed gate, then opaque
+// positive colour (magnitude 127). Geometries 2 and 3 take the closed-gate samples
+// as neutral colour whose opacity (u[128], 8 with the range starting at 0) weakens
+// the transmittance; geometries 1 and 4 pass them over.
+template <typename R>
+int SignedBehindClosedGates(int32_t geometry, int32_t firstSample)
+{
+    UniformView<R> view(geometry, DATA_CODE_GREY_SIGNED, 255);
+    const auto samples = static_cast<size_t>(view.rig.volume.samples);
+    for (size_t i = 0; i < view.rig.channels.color.size(); ++i) {
+        view.rig.channels.color[i] = i % samples < static_cast<size_t>(firstSample + 10) ? 0 : 9;
+    }
+    EXPECT_EQ(view.Render(RENDER_MODE_COLOR_MAXIMUM, 1), ERR_OK);
+    EXPECT_EQ(view.At(1), 255);
+    return view.At(0);
+}
+
+TEST(ProbeRay, ClosedGatesFollowTheFamily)
+{
+    std::array<int32_t, 256> table{};
+    {
+        UniformView<Geometry23Renderer52> view(2, DATA_CODE_GREY_SIGNED, 255);
+        ASSERT_EQ(view.renderer.BuildSignedColorOpacityTable(0, 2.5, table.data()), ERR_OK);
+    }
+    ASSERT_GT(table[128], 0);
+    ASSERT_EQ(table[255], 1024);
+    int64_t t = 1024;
+    for (int i = 0; i < 10; ++i) {
+        t = ((1024 - table[128]) * t) >> 10;
+    }
+    const int weakened = static_cast<int>(std::min<int64_t>(255, 128 + ((127 * 1024 * t) >> 20)));
+    ASSERT_LT(weakened, 255);
+    EXPECT_EQ(SignedBehindClosedGates<Geometry23Renderer52>(2, 6), weakened);
+    EXPECT_EQ(SignedBehindClosedGates<Geometry14Renderer52>(1, 2), 255);
+}
+
+// Modes 25-29 of geometries 1 and 4: a ray with colour but no grey opacity stays
+// coarse and renders empty in all four images; grey anywhere on it starts the
+// fine phase, which then composites the colour too.
+TEST(ProbeRay, ColourAloneDoesNotStartTheFinePhase)
+{
+    UniformView<Geometry14Renderer51> view(1, DATA_CODE_GREY_COLOR, kValue);
+    // Grey 0 has no opacity in any grey table.
+    ASSERT_EQ(view.renderer.SetColorOpacityRange(20, 255), ERR_OK);
+    std::fill(view.rig.channels.grey.begin(), view.rig.channels.grey.end(), uint8_t{0});
+    for (const int16_t mode : {25, 28}) {
+        ASSERT_EQ(view.Render(mode, 1), ERR_OK);
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(view.At(i), 0) << mode << " " << i;
+        }
+    }
+    // Grey at one depth index only: the colour composite shows.
+    const auto samples = static_cast<size_t>(view.rig.volume.samples);
+    for (size_t i = 0; i < view.rig.channels.grey.size(); ++i) {
+        view.rig.channels.grey[i] = i % samples == 30 ? kValue : 0;
+    }
+    ASSERT_EQ(view.Render(25, 1), ERR_OK);
+    EXPECT_NE(view.At(2), 0);
+}
+
 }  // namespace
 }  // namespace quadrel::geometry_test
