@@ -9,9 +9,11 @@
 // Pixel (x, y) casts through the steps z0..z1 of the render box and writes index
 // y x width + x. The written images are filled first: 0, or 128 for the signed
 // images of code 52; rows and columns outside the box keep the fill. A ray with
-// every transmission spent ends, except in the signed modes 21 and 22, whose rays
-// still take the first gated sample of each later group into their maximum, mean
-// and count.
+// every transmission spent ends. The family's ray rules decide the rest: whether
+// the signed rays of modes 21 and 22 end too (else they still take the first
+// gated sample of each later group into their maximum, mean and count), whether a
+// closed code-52 gate gives the neutral value, and whether modes 25-29 search
+// their first grey opacity in coarse steps and end at a stop level.
 
 #include <array>
 #include <cstddef>

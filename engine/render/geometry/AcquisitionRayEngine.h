@@ -2,8 +2,8 @@
 // The ray engine of the acquisition-grid renderers: one ray per pixel of the 3D
 // view, through a mapping policy that carries four model points at a time into
 // the acquisition grid, feeding the shared ray accumulators that a grey mode row
-// names. The same skeleton serves every acquisition family; only the mapping
-// policy differs.
+// names. The same skeleton serves every acquisition family; the mapping policy
+// and the family's ray rules (a policy type) set them apart.
 //
 // Pixel (x, y) casts through the steps z0..z1 of the render box: step z is the
 // model point M0 x + M1 y + M2 z + M3 in single precision. Rows outside y0..y1
