@@ -388,7 +388,8 @@ private:
                                     ? Channels::Sample(mapping_, in_.voxels, group, lane)
                                     : Channels::SampleSecond(mapping_, in_.voxels, group, lane));
                         },
-                        [&] { return (Ray::kEndsWhenSpent || kSignedEnds) && ray.Spent(); });
+                        [&] { return (Ray::kEndsWhenSpent || kSignedEnds) && ray.Spent(); },
+                        Rules::kColumnTerm);
                 }
                 ray.Write(static_cast<size_t>(y) * width + static_cast<size_t>(x));
             }
@@ -417,7 +418,7 @@ private:
                 }
                 return ray.SpentTo(stopLevel) ? LaneVerdict::EndRay : LaneVerdict::Next;
             },
-            [] { return false; });
+            [] { return false; }, Rules::kColumnTerm);
     }
 
     [[nodiscard]] bool QuickTestEmpty(int64_t offset) const
