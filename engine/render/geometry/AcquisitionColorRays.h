@@ -388,8 +388,7 @@ private:
                                     ? Channels::Sample(mapping_, in_.voxels, group, lane)
                                     : Channels::SampleSecond(mapping_, in_.voxels, group, lane));
                         },
-                        [&] { return (Ray::kEndsWhenSpent || kSignedEnds) && ray.Spent(); },
-                        Rules::kColumnTerm);
+                        [&] { return (Ray::kEndsWhenSpent || kSignedEnds) && ray.Spent(); });
                 }
                 ray.Write(static_cast<size_t>(y) * width + static_cast<size_t>(x));
             }
@@ -418,7 +417,7 @@ private:
                 }
                 return ray.SpentTo(stopLevel) ? LaneVerdict::EndRay : LaneVerdict::Next;
             },
-            [] { return false; }, Rules::kColumnTerm);
+            [] { return false; });
     }
 
     [[nodiscard]] bool QuickTestEmpty(int64_t offset) const

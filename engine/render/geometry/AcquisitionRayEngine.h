@@ -38,10 +38,6 @@ namespace quadrel {
 // apart) until a lane asks for the restart.
 enum class RayPhases : uint8_t { Fine, CoarseThenFine };
 
-// How the column term M0 x enters a ray's first point: as the exact product, or
-// rounded to single precision first (like the row term M1 y).
-enum class ColumnTerm : uint8_t { Exact, Rounded };
-
 // Everything one grey pass reads and writes.
 struct AcquisitionRayInputs {
     const uint8_t* grey = nullptr;
@@ -83,7 +79,6 @@ struct Geometry0RayRules {
     static constexpr RayPhases kCompositePhases = RayPhases::Fine;
     // Lanes of the modes other than 0 run in double within a group.
     static constexpr bool kExtendedLanes = true;
-    static constexpr ColumnTerm kColumnTerm = ColumnTerm::Exact;
     // Only the modes with a sum image reach the last row and column (instead of
     // the mode table's rows that say so).
     static constexpr bool kOnlySumsReachLastRow = false;
@@ -199,23 +194,20 @@ enum class LaneVerdict : uint8_t {
 // The march of the ray of pixel x in the row whose M1 y term is given: groups of
 // four lanes from z0, each group carried through the mapping at once. A lane at
 // step w takes part while w <= z1. The first point of a march is M3 + M1 y +
-// M0 x + M2 w summed in double (M1 y rounded to single first, M0 x by `column`)
-// and rounded once; later lanes follow by the stepper. `sample(group, lane)` runs for every inside lane in order; `ended()`
+// M0 x + M2 w summed in double and rounded once; later lanes follow by the
+// stepper. `sample(group, lane)` runs for every inside lane in order; `ended()`
 // runs after every group and returns true to end the ray.
 template <typename Mapping, typename SampleLane, typename Ended>
 void MarchLanes(const Mapping& mapping, const FloatTransform& columns, const Vec3f& rowTerm,
                 int32_t x, const RenderBox& box, LaneCarry carry, RayPhases phases,
-                SampleLane&& sample, Ended&& ended, ColumnTerm column = ColumnTerm::Exact)
+                SampleLane&& sample, Ended&& ended)
 {
     const auto pointAt = [&](int64_t w) {
-        RunStart first(columns.column[3]);
-        first.Add(rowTerm);
-        if (column == ColumnTerm::Rounded) {
-            first.Add(RoundedProduct(columns.column[0], x));
-        } else {
-            first.Add(columns.column[0], x);
-        }
-        return first.Add(columns.column[2], static_cast<double>(w)).Rounded();
+        return RunStart(columns.column[3])
+            .Add(rowTerm)
+            .Add(columns.column[0], x)
+            .Add(columns.column[2], static_cast<double>(w))
+            .Rounded();
     };
     const Vec3f& depth = columns.column[2];
     int64_t spacing = phases == RayPhases::CoarseThenFine ? 4 : 1;
@@ -269,14 +261,14 @@ void MarchLanes(const Mapping& mapping, const FloatTransform& columns, const Vec
 template <typename Mapping, typename SampleLane, typename Ended>
 void MarchRay(const Mapping& mapping, const FloatTransform& columns, const Vec3f& rowTerm,
               int32_t x, const RenderBox& box, LaneCarry carry, SampleLane&& sample,
-              Ended&& ended, ColumnTerm column = ColumnTerm::Exact)
+              Ended&& ended)
 {
     MarchLanes(
         mapping, columns, rowTerm, x, box, carry, RayPhases::Fine,
         [&](const MappedGroup4& group, size_t lane) {
             return sample(group, lane) ? LaneVerdict::SkipGroup : LaneVerdict::Next;
         },
-        ended, column);
+        ended);
 }
 
 template <typename Mapping, typename Rules = Geometry0RayRules>
@@ -382,7 +374,7 @@ public:
                 Sample(group, lane, attenuated, ray);
                 return false;
             },
-            [&] { return Finished(ray); }, Rules::kColumnTerm);
+            [&] { return Finished(ray); });
     }
 
 private:
@@ -419,7 +411,7 @@ private:
                 }
                 return stopTest();
             },
-            [] { return false; }, Rules::kColumnTerm);
+            [] { return false; });
     }
 
     [[nodiscard]] bool QuickTestEmpty(int64_t offset) const
