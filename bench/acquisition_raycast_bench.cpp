@@ -175,19 +175,26 @@ std::string CaseName(const std::string& scene, int mode, bool preview)
     return scene + "/Mode" + std::to_string(mode) + (preview ? "Preview" : "Full");
 }
 
+// The renderer's own 3D view of the case.
+template <typename S>
+void RegisterProduction(const std::string& name, S& (*scene)(), int mode, bool preview)
+{
+    benchmark::RegisterBenchmark(("Production/" + CaseName(name, mode, preview)).c_str(),
+                                 [scene, mode, preview](benchmark::State& state) {
+                                     auto& s = scene();
+                                     static_cast<void>(s.renderer->SetRenderMode(static_cast<int16_t>(mode)));
+                                     for (auto _ : state) {
+                                         benchmark::DoNotOptimize(s.renderer->RenderView(preview ? 0 : 1));
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond);
+}
+
 template <typename S>
 void RegisterGrey(const std::string& name, S& (*scene)(), int mode)
 {
     for (const bool preview : {false, true}) {
-        benchmark::RegisterBenchmark(("Production/" + CaseName(name, mode, preview)).c_str(),
-                                     [scene, mode, preview](benchmark::State& state) {
-                                         auto& s = scene();
-                                         static_cast<void>(s.renderer->SetRenderMode(static_cast<int16_t>(mode)));
-                                         for (auto _ : state) {
-                                             benchmark::DoNotOptimize(s.renderer->RenderView(preview ? 0 : 1));
-                                         }
-                                     })
-            ->Unit(benchmark::kMillisecond);
+        RegisterProduction(name, scene, mode, preview);
         benchmark::RegisterBenchmark(("Reference/" + CaseName(name, mode, preview)).c_str(),
                                      [scene, mode, preview](benchmark::State& state) {
                                          auto& s = scene();
@@ -207,15 +214,7 @@ template <typename S>
 void RegisterColor(const std::string& name, S& (*scene)(), int dataCode, int mode)
 {
     for (const bool preview : {false, true}) {
-        benchmark::RegisterBenchmark(("Production/" + CaseName(name, mode, preview)).c_str(),
-                                     [scene, mode, preview](benchmark::State& state) {
-                                         auto& s = scene();
-                                         static_cast<void>(s.renderer->SetRenderMode(static_cast<int16_t>(mode)));
-                                         for (auto _ : state) {
-                                             benchmark::DoNotOptimize(s.renderer->RenderView(preview ? 0 : 1));
-                                         }
-                                     })
-            ->Unit(benchmark::kMillisecond);
+        RegisterProduction(name, scene, mode, preview);
         benchmark::RegisterBenchmark(
             ("Reference/" + CaseName(name, mode, preview)).c_str(),
             [scene, dataCode, mode, preview](benchmark::State& state) {
