@@ -51,6 +51,12 @@ public:
 
     [[nodiscard]] bool Spent() const { return t1_.Spent() && t2_.Spent(); }
 
+    // Both transmissions at or below `level`.
+    [[nodiscard]] bool SpentTo(int32_t level) const
+    {
+        return t1_.value <= level && t2_.value <= level;
+    }
+
     void Write(size_t pixel, const ColorImages& images, const ColorCurves& curves) const
     {
         images[0][pixel] = curves[0][static_cast<size_t>((grey1_ >> 20) & 255)];
@@ -119,6 +125,12 @@ public:
     }
 
     [[nodiscard]] bool Spent() const { return t1_.Spent() && t2_.Spent() && t3_.Spent(); }
+
+    // All three transmissions at or below `level`.
+    [[nodiscard]] bool SpentTo(int32_t level) const
+    {
+        return t1_.value <= level && t2_.value <= level && t3_.value <= level;
+    }
 
     void Write(size_t pixel, const ColorImages& images, const ColorCurves& curves) const
     {

@@ -9,9 +9,11 @@
 // Pixel (x, y) casts through the steps z0..z1 of the render box and writes index
 // y x width + x. The written images are filled first: 0, or 128 for the signed
 // images of code 52; rows and columns outside the box keep the fill. A ray with
-// every transmission spent ends, except in the signed modes 21 and 22, whose rays
-// still take the first gated sample of each later group into their maximum, mean
-// and count.
+// every transmission spent ends. The family's ray rules decide the rest: whether
+// the signed rays of modes 21 and 22 end too (else they still take the first
+// gated sample of each later group into their maximum, mean and count), whether a
+// closed code-52 gate gives the neutral value, and whether modes 25-29 search
+// their first grey opacity in coarse steps and end at a stop level.
 
 #include <array>
 #include <cstddef>
@@ -53,6 +55,13 @@ struct AcquisitionColorInputs {
     // 1024 in full quality, 983 in a preview.
     int32_t cap = 1024;
     bool preview = false;
+    // Modes 25-29 in coarse steps: the early stop (every transmittance at or below
+    // it; code 52 modes 25-27 stop at 0) and the bounds of the preview quick test
+    // on the extra volume.
+    int32_t stopLevel = 0;
+    const uint8_t* extra = nullptr;
+    int64_t volumeBytes = 0;
+    int32_t samplesPerLine = 0;
 };
 
 namespace acquisition_color {
@@ -64,17 +73,20 @@ struct Pass {
     const AcquisitionColorInputs* in = nullptr;
     std::array<Curve, 4> curves{};
     const BoxAttenuation* depth = nullptr;
+    // Code 52: a closed gate gives the neutral value rather than no sample.
+    bool closedGateNeutral = false;
 };
 
 // Modes 20-22: whether a sample takes part. Code 51 a colour above the threshold;
-// code 52 a gate above its limit.
+// code 52 a gate above its limit, or any sample where a closed gate counts as
+// neutral.
 template <bool kSigned>
-[[nodiscard]] bool TakesPart(const ChannelValues& v, int32_t threshold)
+[[nodiscard]] bool TakesPart(const ChannelValues& v, const Pass& pass)
 {
     if constexpr (kSigned) {
-        return v.gate > kSignedGate;
+        return pass.closedGateNeutral || v.gate > kSignedGate;
     } else {
-        return v.second > threshold;
+        return v.second > pass.in->voxels.lowThreshold;
     }
 }
 
@@ -94,7 +106,7 @@ public:
 
     bool Sample(const ChannelValues& v)
     {
-        if (TakesPart<kSigned>(v, in_.voxels.lowThreshold)) {
+        if (TakesPart<kSigned>(v, pass_)) {
             const int32_t a = kSigned ? in_.color1[v.second] : in_.opacity[v.second];
             if (a != 0) {
                 const int32_t entry = depth_.Entry();
@@ -151,7 +163,7 @@ public:
 
     bool Sample(const ChannelValues& v)
     {
-        if (!TakesPart<kSigned>(v, in_.voxels.lowThreshold)) {
+        if (!TakesPart<kSigned>(v, pass_)) {
             return false;
         }
         const int32_t s = v.second;
@@ -238,6 +250,14 @@ public:
 
     [[nodiscard]] bool Spent() const { return composition_.Spent(); }
 
+    [[nodiscard]] bool SpentTo(int32_t level) const { return composition_.SpentTo(level); }
+
+    // Whether the grey value of a sample has an opacity in either composition.
+    [[nodiscard]] bool GreyOpaque(int32_t grey) const
+    {
+        return tables_.grey1[grey] != 0 || tables_.grey2[grey] != 0;
+    }
+
     void Write(size_t pixel) const { composition_.Write(pixel, pass_.in->images, pass_.curves); }
 
 private:
@@ -253,9 +273,10 @@ using DualRay = CompositionRay<DualComposition, kSigned>;
 
 }  // namespace acquisition_color
 
-// The two-channel pass of one mode row over a mapping and the data code's channel
-// policy (ThresholdedColorChannels or GatedSignedChannels).
-template <typename Mapping, typename Channels>
+// The two-channel pass of one mode row over a mapping, the data code's channel
+// policy (ThresholdedColorChannels or GatedSignedChannels) and the family's ray
+// rules.
+template <typename Mapping, typename Channels, typename Rules = Geometry0RayRules>
 class AcquisitionColorRayEngine {
 public:
     static constexpr bool kSigned = Channels::kSecondEmpty == kSignedNeutral;
@@ -291,7 +312,8 @@ public:
             (!objectOpacity && in_.color1 == nullptr) ||
             (fourImages &&
              (in_.grey1 == nullptr || in_.grey2 == nullptr || in_.color2 == nullptr)) ||
-            (kSigned && (in_.split.high == nullptr || in_.split.low == nullptr))) {
+            (kSigned && (in_.split.high == nullptr || in_.split.low == nullptr)) ||
+            (Rules::kCompositionPhases == RayPhases::CoarseThenFine && in_.extra == nullptr)) {
             return ERR_NULL_OBJECT;
         }
         if (in_.width < 1 || in_.height < 1) {
@@ -302,6 +324,7 @@ public:
         }
         pass_.in = &in_;
         pass_.depth = &depth_;
+        pass_.closedGateNeutral = Rules::kClosedGateNeutral;
         for (size_t i = 0; i < images; ++i) {
             const ColorImageRule& rule = traits.images[i];
             if (!rule.signedOutput) {
@@ -324,22 +347,25 @@ public:
                 RenderRays<MeanRay<kSigned>>();
                 break;
             case ColorLoop::GreyColor:
-                RenderRays<GreyColorRay<kSigned>>();
+                // The signed grey-colour rays end only when spent.
+                RenderRays<GreyColorRay<kSigned>>(kSigned ? 0 : in_.stopLevel);
                 break;
             case ColorLoop::Dual:
-                RenderRays<DualRay<kSigned>>();
+                RenderRays<DualRay<kSigned>>(in_.stopLevel);
                 break;
         }
         return ERR_OK;
     }
 
 private:
+    // The rays of every pixel in the box; modes 25-29 end at `stopLevel`.
     template <typename Ray>
-    void RenderRays() const
+    void RenderRays(int32_t stopLevel = 0) const
     {
         const RenderBox& box = in_.box;
         const int32_t step = in_.preview ? 2 : 1;
         const auto width = static_cast<size_t>(in_.width);
+        constexpr bool kSignedEnds = kSigned && Rules::kSignedStatisticsEnd;
         for (int32_t y = 0; y < in_.height; y += step) {
             if (y < box.y0 || y > box.y1) {
                 continue;
@@ -350,18 +376,57 @@ private:
                     continue;
                 }
                 Ray ray(pass_);
-                MarchRay(
-                    mapping_, columns_, rowTerm, x, box, LaneCarry::Single,
-                    [&](const MappedGroup4& group, size_t lane) {
-                        return ray.Sample(
-                            Ray::kReadsGrey
-                                ? Channels::Sample(mapping_, in_.voxels, group, lane)
-                                : Channels::SampleSecond(mapping_, in_.voxels, group, lane));
-                    },
-                    [&] { return Ray::kEndsWhenSpent && ray.Spent(); });
+                if constexpr (Ray::kReadsGrey &&
+                              Rules::kCompositionPhases == RayPhases::CoarseThenFine) {
+                    CastCoarse(rowTerm, x, stopLevel, ray);
+                } else {
+                    MarchRay(
+                        mapping_, columns_, rowTerm, x, box, LaneCarry::Single,
+                        [&](const MappedGroup4& group, size_t lane) {
+                            return ray.Sample(
+                                Ray::kReadsGrey
+                                    ? Channels::Sample(mapping_, in_.voxels, group, lane)
+                                    : Channels::SampleSecond(mapping_, in_.voxels, group, lane));
+                        },
+                        [&] { return (Ray::kEndsWhenSpent || kSignedEnds) && ray.Spent(); });
+                }
                 ray.Write(static_cast<size_t>(y) * width + static_cast<size_t>(x));
             }
         }
+    }
+
+    // A ray of modes 25-29 in two phases: coarse lanes only look for the first grey
+    // opacity, which restarts the march in single steps; then every lane composites
+    // until all transmittances are at or below the stop level. A preview lane whose
+    // two raw extra bytes average 0 reads nothing.
+    template <typename Ray>
+    void CastCoarse(const Vec3f& rowTerm, int32_t x, int32_t stopLevel, Ray& ray) const
+    {
+        bool hit = false;
+        MarchLanes(
+            mapping_, columns_, rowTerm, x, in_.box, LaneCarry::Single, RayPhases::CoarseThenFine,
+            [&](const MappedGroup4& group, size_t lane) {
+                if (!(in_.preview && QuickTestEmpty(group.offset[lane]))) {
+                    const ChannelValues v = Channels::Sample(mapping_, in_.voxels, group, lane);
+                    if (hit) {
+                        ray.Sample(v);
+                    } else if (ray.GreyOpaque(v.grey)) {
+                        hit = true;
+                        return LaneVerdict::Restart;
+                    }
+                }
+                return ray.SpentTo(stopLevel) ? LaneVerdict::EndRay : LaneVerdict::Next;
+            },
+            [] { return false; });
+    }
+
+    [[nodiscard]] bool QuickTestEmpty(int64_t offset) const
+    {
+        const int64_t further = offset + 2 * int64_t{in_.samplesPerLine};
+        if (further >= in_.volumeBytes) {
+            return false;
+        }
+        return ((in_.extra[offset] + in_.extra[further]) >> 1) == 0;
     }
 
     const Mapping& mapping_;

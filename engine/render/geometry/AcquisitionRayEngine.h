@@ -2,8 +2,8 @@
 // The ray engine of the acquisition-grid renderers: one ray per pixel of the 3D
 // view, through a mapping policy that carries four model points at a time into
 // the acquisition grid, feeding the shared ray accumulators that a grey mode row
-// names. The same skeleton serves every acquisition family; only the mapping
-// policy differs.
+// names. The same skeleton serves every acquisition family; the mapping policy
+// and the family's ray rules (a policy type) set them apart.
 //
 // Pixel (x, y) casts through the steps z0..z1 of the render box: step z is the
 // model point M0 x + M1 y + M2 z + M3 in single precision. Rows outside y0..y1
@@ -34,6 +34,10 @@
 
 namespace quadrel {
 
+// How a ray starts: in single steps, or coarse (lanes 4 steps apart, groups 16
+// apart) until a lane asks for the restart.
+enum class RayPhases : uint8_t { Fine, CoarseThenFine };
+
 // Everything one grey pass reads and writes.
 struct AcquisitionRayInputs {
     const uint8_t* grey = nullptr;
@@ -53,6 +57,40 @@ struct AcquisitionRayInputs {
     // 1024 in full quality, 983 in a preview.
     int32_t opacityLimit = 1024;
     bool preview = false;
+    // The coarse composite's early stop: both transmittances at or below it.
+    int32_t stopLevel = 0;
+    // The coarse composite's preview quick test reads the extra volume at a
+    // sample's base offset and two lines further, while that lies below
+    // volumeBytes.
+    int64_t volumeBytes = 0;
+    int32_t samplesPerLine = 0;
+};
+
+// What sets the grey ray casting of one acquisition family apart; the geometry-0
+// family is the plain case.
+struct Geometry0RayRules {
+    // The grey composites go out through the companion curve and the extra
+    // composites through the primary curve (instead of the other way round).
+    static constexpr bool kGreyThroughCompanionCurve = false;
+    // Mode 1 takes the maximum only over samples whose opacity passes the floor.
+    static constexpr bool kMaximumAboveFloor = false;
+    // Mode 0 looks for its first non-empty sample in coarse steps, tests preview
+    // samples on the extra volume first and ends at the stop level.
+    static constexpr RayPhases kCompositePhases = RayPhases::Fine;
+    // Lanes of the modes other than 0 run in double within a group.
+    static constexpr bool kExtendedLanes = true;
+    // Only the modes with a sum image reach the last row and column (instead of
+    // the mode table's rows that say so).
+    static constexpr bool kOnlySumsReachLastRow = false;
+    // Code 52, modes 20-22: a sample whose gate is closed counts as the neutral
+    // value (its opacity still weighs) instead of being passed over.
+    static constexpr bool kClosedGateNeutral = false;
+    // Code 52, modes 21-22: the ray ends once its transmittance is spent (instead of
+    // dropping the rest of each group).
+    static constexpr bool kSignedStatisticsEnd = false;
+    // Modes 25-29 look for their first grey opacity in coarse steps, test preview
+    // samples on the raw extra bytes first and end at the stop level.
+    static constexpr RayPhases kCompositionPhases = RayPhases::Fine;
 };
 
 // The curves of the quantities that have no curve of the renderer's own, built
@@ -139,44 +177,101 @@ struct GreyRay {
     return int64_t{box.z1} - box.z0 + 1 <= kMaxRaySteps;
 }
 
-// The march of the ray of pixel x in the row whose M1 y term is given: the steps
-// z0..z1 of the box in groups of four, each group carried through the mapping at
-// once. `sample(group, lane)` runs for every inside lane in order and returns true
-// to skip the rest of its group; `ended()` runs after every group and returns true
-// to end the ray.
+// What a lane's sampler tells the march.
+enum class LaneVerdict : uint8_t {
+    // Go on with the next lane.
+    Next,
+    // Drop the rest of the group.
+    SkipGroup,
+    // Leave the coarse phase: march again in single steps from three steps behind
+    // this lane (from z0 when the group started there), the rest of the group
+    // dropped.
+    Restart,
+    // End the ray.
+    EndRay,
+};
+
+// The march of the ray of pixel x in the row whose M1 y term is given: groups of
+// four lanes from z0, each group carried through the mapping at once. A lane at
+// step w takes part while w <= z1. The first point of a march is M3 + M1 y +
+// M0 x + M2 w summed in double and rounded once; later lanes follow by the
+// stepper. `sample(group, lane)` runs for every inside lane in order; `ended()`
+// runs after every group and returns true to end the ray.
+template <typename Mapping, typename SampleLane, typename Ended>
+void MarchLanes(const Mapping& mapping, const FloatTransform& columns, const Vec3f& rowTerm,
+                int32_t x, const RenderBox& box, LaneCarry carry, RayPhases phases,
+                SampleLane&& sample, Ended&& ended)
+{
+    const auto pointAt = [&](int64_t w) {
+        return RunStart(columns.column[3])
+            .Add(rowTerm)
+            .Add(columns.column[0], x)
+            .Add(columns.column[2], static_cast<double>(w))
+            .Rounded();
+    };
+    const Vec3f& depth = columns.column[2];
+    int64_t spacing = phases == RayPhases::CoarseThenFine ? 4 : 1;
+    int64_t start = box.z0;
+    const auto spaced = [&depth](int64_t factor) {
+        const auto f = static_cast<float>(factor);
+        return Vec3f{f * depth.x, f * depth.y, f * depth.z};
+    };
+    RunStepper stepper(pointAt(start), spaced(spacing), carry);
+    Point4 points;
+    MappedGroup4 group;
+    while (start <= box.z1) {
+        stepper.Next(points);
+        mapping.MapGroup4(points, group);
+        bool restarted = false;
+        for (size_t lane = 0; lane < 4; ++lane) {
+            const int64_t w = start + static_cast<int64_t>(lane) * spacing;
+            if (w > box.z1) {
+                break;
+            }
+            if (!group.inside[lane]) {
+                continue;
+            }
+            const LaneVerdict verdict = sample(group, lane);
+            if (verdict == LaneVerdict::Next) {
+                continue;
+            }
+            if (verdict == LaneVerdict::EndRay) {
+                return;
+            }
+            if (verdict == LaneVerdict::Restart) {
+                start = start == box.z0 ? start : w - 3;
+                spacing = 1;
+                stepper = RunStepper(pointAt(start), depth, carry);
+                restarted = true;
+            }
+            break;
+        }
+        if (restarted) {
+            continue;
+        }
+        if (ended()) {
+            return;
+        }
+        start += 4 * spacing;
+    }
+}
+
+// MarchLanes in single steps: `sample(group, lane)` returns true to skip the rest
+// of its group.
 template <typename Mapping, typename SampleLane, typename Ended>
 void MarchRay(const Mapping& mapping, const FloatTransform& columns, const Vec3f& rowTerm,
               int32_t x, const RenderBox& box, LaneCarry carry, SampleLane&& sample,
               Ended&& ended)
 {
-    if (box.z1 < box.z0) {
-        return;
-    }
-    const Vec3f start = RunStart(columns.column[3])
-                            .Add(rowTerm)
-                            .Add(columns.column[0], x)
-                            .Add(columns.column[2], box.z0)
-                            .Rounded();
-    RunStepper stepper(start, columns.column[2], carry);
-    const int64_t steps = int64_t{box.z1} - box.z0 + 1;
-    Point4 points;
-    MappedGroup4 group;
-    for (int64_t z = 0; z < steps; z += 4) {
-        stepper.Next(points);
-        mapping.MapGroup4(points, group);
-        const auto lanes = static_cast<size_t>(std::min<int64_t>(4, steps - z));
-        for (size_t lane = 0; lane < lanes; ++lane) {
-            if (group.inside[lane] && sample(group, lane)) {
-                break;
-            }
-        }
-        if (ended()) {
-            return;
-        }
-    }
+    MarchLanes(
+        mapping, columns, rowTerm, x, box, carry, RayPhases::Fine,
+        [&](const MappedGroup4& group, size_t lane) {
+            return sample(group, lane) ? LaneVerdict::SkipGroup : LaneVerdict::Next;
+        },
+        ended);
 }
 
-template <typename Mapping>
+template <typename Mapping, typename Rules = Geometry0RayRules>
 class AcquisitionRayEngine {
 public:
     AcquisitionRayEngine(const Mapping& mapping, const AcquisitionRayInputs& inputs)
@@ -212,8 +307,10 @@ public:
         columns_ = FloatTransform::From(in_.transform);
         mode_ = mode;
         const int32_t step = in_.preview ? 2 : 1;
-        const int32_t rowEnd = mode.reachesLastRowAndColumn ? in_.height : in_.height - 1;
-        const int32_t columnEnd = mode.reachesLastRowAndColumn ? in_.width : in_.width - 1;
+        const bool reachesLast =
+            Rules::kOnlySumsReachLastRow ? sums : mode.reachesLastRowAndColumn;
+        const int32_t rowEnd = reachesLast ? in_.height : in_.height - 1;
+        const int32_t columnEnd = reachesLast ? in_.width : in_.width - 1;
         SumNormaliser normaliser(255.0, mode.sumRounded);
         const auto width = static_cast<size_t>(in_.width);
         for (int32_t y = 0; y < rowEnd; y += step) {
@@ -244,7 +341,7 @@ public:
         if (sums) {
             WriteSumImage(mode, step, raySums.get(), normaliser);
         }
-        if (!in_.preview && !mode.reachesLastRowAndColumn) {
+        if (!in_.preview && !reachesLast) {
             ClearLastRowAndColumn();
         }
         return ERR_OK;
@@ -266,9 +363,13 @@ public:
             attenuation_.Start(ray.attenuation);
         }
         const bool transmittance = mode_.primary == RayQuantity::TransmittanceGrey;
+        if (transmittance && Rules::kCompositePhases == RayPhases::CoarseThenFine) {
+            CastCoarseComposite(rowTerm, x, ray);
+            return;
+        }
         MarchRay(
             mapping_, columns_, rowTerm, x, box,
-            transmittance ? LaneCarry::Single : LaneCarry::Extended,
+            transmittance || !Rules::kExtendedLanes ? LaneCarry::Single : LaneCarry::Extended,
             [&](const MappedGroup4& group, size_t lane) {
                 Sample(group, lane, attenuated, ray);
                 return false;
@@ -277,6 +378,52 @@ public:
     }
 
 private:
+    // Mode 0 in two phases: coarse lanes only look for the first sample with a grey
+    // or extra opacity, which restarts the march in single steps; from then on both
+    // transmittance composites take every sample until both transmittances are at
+    // or below the stop level. A preview sample whose two extra-volume opacities
+    // average 0 counts as empty before anything is interpolated.
+    void CastCoarseComposite(const Vec3f& rowTerm, int32_t x, GreyRay& ray) const
+    {
+        bool hit = false;
+        const auto stopTest = [&ray, this] {
+            return ray.greyTransmittance.transmittance <= in_.stopLevel &&
+                           ray.extraTransmittance.transmittance <= in_.stopLevel
+                       ? LaneVerdict::EndRay
+                       : LaneVerdict::Next;
+        };
+        MarchLanes(
+            mapping_, columns_, rowTerm, x, in_.box, LaneCarry::Single, RayPhases::CoarseThenFine,
+            [&](const MappedGroup4& group, size_t lane) {
+                if (in_.preview && QuickTestEmpty(group.offset[lane])) {
+                    return stopTest();
+                }
+                const int32_t grey = mapping_.Fetch(in_.grey, group, lane);
+                const int32_t extra = mapping_.Fetch(in_.extra, group, lane);
+                const int32_t greyOpacity = in_.opacity[grey];
+                const int32_t extraOpacity = in_.opacity[extra];
+                if (hit) {
+                    ray.greyTransmittance.Add(greyOpacity, grey);
+                    ray.extraTransmittance.Add(extraOpacity, extra);
+                } else if (greyOpacity != 0 || extraOpacity != 0) {
+                    hit = true;
+                    return LaneVerdict::Restart;
+                }
+                return stopTest();
+            },
+            [] { return false; });
+    }
+
+    [[nodiscard]] bool QuickTestEmpty(int64_t offset) const
+    {
+        const int64_t further = offset + 2 * int64_t{in_.samplesPerLine};
+        if (further >= in_.volumeBytes) {
+            return false;
+        }
+        const int32_t* opacity = in_.opacity;
+        return ((opacity[in_.extra[offset]] + opacity[in_.extra[further]]) >> 1) == 0;
+    }
+
     void Sample(const MappedGroup4& group, size_t lane, bool attenuated, GreyRay& ray) const
     {
         const int32_t* opacity = in_.opacity;
@@ -296,7 +443,10 @@ private:
         if (attenuated) {
             ray.attenuation.Step(contribution);
         }
-        ray.maximum.Add(grey);
+        if (!Rules::kMaximumAboveFloor || mode_.mode != RENDER_MODE_MAXIMUM ||
+            opacity[grey] > in_.opacityThreshold) {
+            ray.maximum.Add(grey);
+        }
         ray.minimum.Add(grey);
         ray.sum.Add(grey);
         if (mode_.readsExtra && !mode_.extraFirst) {
@@ -344,13 +494,13 @@ private:
     {
         switch (quantity) {
             case RayQuantity::TransmittanceGrey:
-                return in_.primaryCurve[ray.greyTransmittance.CurveIndex()];
+                return GreyCurve()[ray.greyTransmittance.CurveIndex()];
             case RayQuantity::TransmittanceExtra:
-                return in_.companionCurve[ray.extraTransmittance.CurveIndex()];
+                return ExtraCurve()[ray.extraTransmittance.CurveIndex()];
             case RayQuantity::CompositeGrey:
-                return in_.primaryCurve[ray.greyComposite.CurveIndex()];
+                return GreyCurve()[ray.greyComposite.CurveIndex()];
             case RayQuantity::CompositeExtra:
-                return in_.companionCurve[ray.extraComposite.CurveIndex()];
+                return ExtraCurve()[ray.extraComposite.CurveIndex()];
             case RayQuantity::Maximum:
                 return curves_.maximum[static_cast<size_t>(ray.maximum.CurveIndex() & 255)];
             case RayQuantity::MinimumPositive:
@@ -361,6 +511,16 @@ private:
                 return 0;
         }
         return 0;
+    }
+
+    [[nodiscard]] const uint8_t* GreyCurve() const
+    {
+        return Rules::kGreyThroughCompanionCurve ? in_.companionCurve : in_.primaryCurve;
+    }
+
+    [[nodiscard]] const uint8_t* ExtraCurve() const
+    {
+        return Rules::kGreyThroughCompanionCurve ? in_.primaryCurve : in_.companionCurve;
     }
 
     void WriteSumImage(const GreyRayMode& mode, int32_t step, const int32_t* raySums,

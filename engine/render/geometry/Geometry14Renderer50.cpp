@@ -5,7 +5,7 @@
 namespace quadrel {
 
 Geometry14Renderer50::Geometry14Renderer50(FrameBlendState& frameBlend)
-    : AcquisitionFamilyRenderer(frameBlend, PlaneInversion::Applied)
+    : AcquisitionViewRenderer(frameBlend, PlaneInversion::Applied)
 {
 }
 

@@ -2,7 +2,8 @@
 // The renderer of grey volumes stored in acquisition geometry 1 or 4: frames
 // fanned about X at the frame radius, lines fanned within each frame from the
 // line radius; every sample goes through the two-radius mapping, and the planes
-// and cut planes apply the plane invert flag.
+// and cut planes apply the plane invert flag. Its grey 3D view follows the
+// geometry-1/4 ray rules.
 // Its planes, box volumes and box export sample through the shared walks with
 // the grey channel policy, as do its cut planes and masked slices; the
 // two-channel classes derive from it.
@@ -10,12 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/render/geometry/AcquisitionFamilyRenderer.h"
+#include "engine/render/geometry/AcquisitionViewRenderer.h"
 #include "engine/render/geometry/TwoRadiusMapping.h"
 
 namespace quadrel {
 
-class Geometry14Renderer50 : public AcquisitionFamilyRenderer<TwoRadiusMapping> {
+class Geometry14Renderer50 : public AcquisitionViewRenderer<TwoRadiusMapping, Geometry14RayRules> {
 public:
     explicit Geometry14Renderer50(FrameBlendState& frameBlend);
     ~Geometry14Renderer50() override;

@@ -3,7 +3,7 @@
 namespace quadrel {
 
 Geometry14Renderer51::Geometry14Renderer51(FrameBlendState& frameBlend)
-    : AcquisitionChannelRenderer(frameBlend)
+    : AcquisitionColorViewRenderer(frameBlend)
 {
 }
 

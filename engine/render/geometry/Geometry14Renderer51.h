@@ -1,13 +1,13 @@
 #pragma once
 // The Geometry14 renderer of grey plus colour volumes: planes and export add
 // the colour channel, shown above the sample threshold; cut image 2 shows every
-// colour value.
+// colour value; the 3D view renders modes 20-22 and 25-29.
 
 #include "engine/render/geometry/Geometry14Renderer50.h"
 
 namespace quadrel {
 
-class Geometry14Renderer51 : public AcquisitionChannelRenderer<Geometry14Renderer50, ThresholdedColorChannels> {
+class Geometry14Renderer51 : public AcquisitionColorViewRenderer<Geometry14Renderer50, ThresholdedColorChannels> {
 public:
     explicit Geometry14Renderer51(FrameBlendState& frameBlend);
     ~Geometry14Renderer51() override;

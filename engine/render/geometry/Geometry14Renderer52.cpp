@@ -3,7 +3,7 @@
 namespace quadrel {
 
 Geometry14Renderer52::Geometry14Renderer52(FrameBlendState& frameBlend)
-    : AcquisitionChannelRenderer(frameBlend)
+    : AcquisitionColorViewRenderer(frameBlend)
 {
 }
 

@@ -3,7 +3,7 @@
 namespace quadrel {
 
 Geometry23Renderer50::Geometry23Renderer50(FrameBlendState& frameBlend)
-    : AcquisitionFamilyRenderer(frameBlend, PlaneInversion::Ignored)
+    : AcquisitionViewRenderer(frameBlend, PlaneInversion::Ignored)
 {
 }
 

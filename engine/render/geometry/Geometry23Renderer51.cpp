@@ -3,7 +3,7 @@
 namespace quadrel {
 
 Geometry23Renderer51::Geometry23Renderer51(FrameBlendState& frameBlend)
-    : AcquisitionChannelRenderer(frameBlend)
+    : AcquisitionColorViewRenderer(frameBlend)
 {
 }
 

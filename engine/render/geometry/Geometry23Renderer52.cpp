@@ -3,7 +3,7 @@
 namespace quadrel {
 
 Geometry23Renderer52::Geometry23Renderer52(FrameBlendState& frameBlend)
-    : AcquisitionChannelRenderer(frameBlend)
+    : AcquisitionColorViewRenderer(frameBlend)
 {
 }
 

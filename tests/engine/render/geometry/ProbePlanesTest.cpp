@@ -146,9 +146,8 @@ TEST(ProbePlanes, DepthRampGivesTheDepthPosition)
     CheckDepthRamp<Geometry23Renderer50>(3, false);
 }
 
-// The families' 3D views come with their ray casting: until then 1108, also for
-// the grey channel of the two-channel classes. A plane without inputs answers
-// 1108, another plane id 1109.
+// Without inputs the 3D views answer 1108, the grey channel of the two-channel
+// classes too; so does a plane, and another plane id 1109.
 template <typename R>
 void CheckMissingObjects(int32_t geometry)
 {
@@ -164,10 +163,12 @@ void CheckMissingObjects(int32_t geometry)
                                     rig.volume.dims, rig.volume.dims),
               ERR_OK);
     ASSERT_TRUE(SizeView(renderer, PLANE_B, 8, 8));
-    EXPECT_EQ(renderer.RenderView(1), ERR_NULL_OBJECT);
+    ASSERT_TRUE(SizeView(renderer, PLANE_3D, 8, 8));
     if constexpr (std::is_base_of_v<GreyChannelRenderer, R>) {
         EXPECT_EQ(renderer.RenderGreyChannel(1), ERR_NULL_OBJECT);
+        ASSERT_EQ(renderer.SetRenderMode(RENDER_MODE_COLOR_COMPOSITE), ERR_OK);
     }
+    EXPECT_EQ(renderer.RenderView(1), ERR_NULL_OBJECT);
     EXPECT_EQ(renderer.RenderPlaneB(0, 0.0f), ERR_NULL_OBJECT);
     EXPECT_EQ(renderer.RenderPlane(73, 0.0f), ERR_BAD_INDEX);
 }
