@@ -3,12 +3,11 @@
 // over the family's mapping policy: the planes through the shared plane walk
 // (with or without the family's grey inversion), the export through the shared
 // box walk; for the families that have them, the cut planes along the base's
-// cut line and the masked slices. A family derives its grey class from this template and gives it the
-// mapping of the current geometry; its two-channel classes swap the channel
-// policy through AcquisitionChannelRenderer.
-//
-// The family's 3D views come with its ray casting: until then RenderView
-// answers 1108 (missing object).
+// cut line and the masked slices. A family derives its grey class from this
+// template and gives it the mapping of the current geometry and its 3D view
+// (Geometry0Renderer50, or AcquisitionViewRenderer for geometries 1-4); its
+// two-channel classes swap the channel policy through
+// AcquisitionChannelRenderer.
 
 #include <array>
 #include <cstdint>
@@ -35,9 +34,6 @@ public:
         : VolumeRendererBase(frameBlend), inversion_(inversion)
     {
     }
-
-    // The family's ray casting is not built yet: 1108.
-    [[nodiscard]] uint32_t RenderView(uint32_t) override { return ERR_NULL_OBJECT; }
 
     [[nodiscard]] uint32_t RenderPlaneC(uint32_t, float depth) override
     {
@@ -290,8 +286,8 @@ private:
 
 // A two-channel class of a family: the grey class Base with the channel policy
 // Channels for planes and export. Its grey 3D view is the grey class's, reached
-// by a qualified call (the engine's grey-channel render); its colour 3D modes
-// come with the family's colour ray casting and answer 1108 until then.
+// by a qualified call (the engine's grey-channel render); the family's colour
+// view class above it gives the two-channel 3D modes.
 template <typename Base, typename Channels>
 class AcquisitionChannelRenderer : public Base, public GreyChannelRenderer {
 public:
@@ -301,8 +297,6 @@ public:
     {
         return Base::RenderView(flags);
     }
-
-    [[nodiscard]] uint32_t RenderView(uint32_t) override { return ERR_NULL_OBJECT; }
 
     [[nodiscard]] uint32_t ExtractBoxVolumes() override
     {

@@ -36,16 +36,8 @@ uint32_t Geometry14Renderer50::RenderCutPlane(int16_t planeId, const CutLineView
 uint32_t Geometry14Renderer50::RenderCutLine(int16_t planeId)
 {
     // A line renders once finished; while it is drawn the images stay cleared.
-    const CutLine& cut = Cut();
-    std::vector<CutLinePoint> points;
-    if (cut.ReadyFlag() == 1) {
-        points.reserve(cut.Points().size());
-        for (const CutPoint& point : cut.Points()) {
-            points.push_back({point.X, point.Y, point.Continuation});
-        }
-    }
-    const CutLineView line{points.data(), points.size(), cut.FirstRow(), 1, cut.OffsetX(),
-                           cut.OffsetY()};
+    const std::vector<CutLinePoint> points = FinishedCutPoints();
+    const CutLineView line = CutLineOver(points);
     return RenderCutPlane(planeId, line);
 }
 

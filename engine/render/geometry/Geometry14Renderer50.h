@@ -48,64 +48,6 @@ public:
 protected:
     // The cut plane of plane 70, 71 or 72 along the base's cut line.
     [[nodiscard]] uint32_t RenderCutLine(int16_t planeId);
-
-    template <typename Channels>
-    [[nodiscard]] uint32_t RenderCutPlaneWith(int16_t planeId, const CutLineView& line,
-                                              CutSmoothing smoothing);
-    template <typename Channels>
-    [[nodiscard]] uint32_t ExtractMaskedSlicesWith(const uint8_t* mask, size_t maskBytes,
-                                                   int16_t first, int16_t count);
 };
-
-template <typename Channels>
-uint32_t Geometry14Renderer50::RenderCutPlaneWith(int16_t planeId, const CutLineView& line,
-                                                  CutSmoothing smoothing)
-{
-    static constexpr CutRoles kRoles[3] = {kCutRolesA, kCutRolesB, kCutRolesC};
-    if (planeId < PLANE_A || planeId > PLANE_C) {
-        return ERR_BAD_INDEX;
-    }
-    const auto index = static_cast<size_t>(planeId - PLANE_A);
-    const ImagePair image{CutImage(0), CutImage(1), Plane(index).imageWidth,
-                          Plane(index).imageHeight};
-    if (image.grey == nullptr || (Channels::kHasSecond && image.second == nullptr)) {
-        return ERR_OK;
-    }
-    const VoxelInputs voxels = Voxels();
-    if (!Channels::HasInputs(voxels)) {
-        return ERR_NULL_OBJECT;
-    }
-    RecordCutPlane(planeId);
-    SampleCutPlane<Channels>(SamplingMapping(), voxels, Transform(), kRoles[index], line,
-                             PlaneInvert() != 0, image, smoothing);
-    return ERR_OK;
-}
-
-template <typename Channels>
-uint32_t Geometry14Renderer50::ExtractMaskedSlicesWith(const uint8_t* mask, size_t maskBytes,
-                                                       int16_t first, int16_t count)
-{
-    constexpr size_t kCount = kBoxVolumeCount<Channels>;
-    if (count < 0) {
-        return ERR_OUT_OF_RANGE;
-    }
-    const PlaneGeometry& plane = Plane(0);
-    const int32_t width = plane.imageWidth > 0 ? plane.imageWidth : 0;
-    const int32_t height = plane.imageHeight > 0 ? plane.imageHeight : 0;
-    const size_t bytes =
-        static_cast<size_t>(count) * static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (bytes > static_cast<size_t>(CartesianBoxWalk::kMaxBoxBytes)) {
-        return ERR_BAD_SIZE;
-    }
-    const VoxelInputs voxels = Voxels();
-    if (!Channels::HasInputs(voxels)) {
-        return ERR_NULL_OBJECT;
-    }
-    return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
-        SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), mask,
-                                     maskBytes, first, static_cast<size_t>(count), width, height,
-                                     targets);
-    });
-}
 
 }  // namespace quadrel
