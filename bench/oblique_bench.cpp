@@ -53,7 +53,7 @@ sweepcast::test::FanPhantom BenchPhantom()
 int32_t Open(int32_t side)
 {
     static const std::string path = std::string(SWEEPCAST_BENCH_FOLDER) + "/oblique-bench-phantom.qdr";
-    static const uint32_t written = BenchPhantom().Write(path, DATA_CODE_GREY);
+    static const uint32_t written = BenchPhantom().Write(path);
     if (written != ERR_OK) {
         return static_cast<int32_t>(written);
     }
