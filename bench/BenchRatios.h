@@ -2,11 +2,13 @@
 // A console reporter that keeps every run's real time per iteration (in
 // seconds, whatever unit the run reports in) so that a benchmark binary can
 // print its ratios against the baselines measured in the same run. A skipped
-// run keeps no time, so no ratio is printed with it.
+// run keeps no time, so no ratio is printed with it. Also the start that the
+// binaries share.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,5 +44,21 @@ public:
 private:
     std::map<std::string, double> times_;
 };
+
+// Mesa's software rasteriser without its on-disk shader cache, set before the
+// first EGL call since a benchmark binary runs outside ctest.
+inline void UseSoftwareRasteriser()
+{
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+}
+
+// Reads the benchmark options of the command line and runs the benchmarks
+// into the reporter.
+inline void RunBenchmarks(int* argc, char** argv, RatioReporter& reporter)
+{
+    benchmark::Initialize(argc, argv);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
 
 }  // namespace quadrel::bench

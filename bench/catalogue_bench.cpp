@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "bench/BenchRatios.h"
+#include "bench/EngineFixture.h"
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Transform3D.h"
 #include "engine/core/VolumeDocument.h"
@@ -34,21 +34,15 @@ constexpr int32_t kViewSide = 256;
 // vectors A and B.
 constexpr size_t kSnapshotBytes = 8 * sizeof(quadrel::Transform3D) + 56 + 15 * sizeof(double);
 
+// The catalogue's messages hand the engine one pointer as both the request's
+// and the reply's.
 uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr)
 {
-    Msg3DRequest request{msg, cmd, p0, p1, 0, ptr};
-    Msg3DReply reply{0, 0, 0, 0, 0, ptr};
-    return Msg3DPool(&request, &reply);
-}
-
-void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
-{
-    std::memcpy(block.data() + offset, &value, sizeof value);
+    return quadrel::bench::Send(msg, cmd, p0, p1, ptr, ptr);
 }
 
 struct Scene {
-    std::vector<uint8_t> header = std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES, 0);
-    std::vector<uint8_t> voxels = std::vector<uint8_t>(size_t{kSide} * kSide * kSide);
+    quadrel::bench::GreyCube cube{kSide, 11};
     std::string path = (std::filesystem::temp_directory_path() /
                         ("quadrel_catalogue_bench_" + std::to_string(getpid()) + ".qdr"))
                            .string();
@@ -56,23 +50,8 @@ struct Scene {
 
     Scene()
     {
-        std::mt19937 generator(11);
-        for (uint8_t& voxel : voxels) {
-            voxel = static_cast<uint8_t>(generator() >> 24);
-        }
-        PutDouble(header, INFO_GRID_FLAG, 0.0);
-        PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
-        PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
-        for (const size_t extent : {INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z}) {
-            PutDouble(header, extent, kSide);
-        }
-        PutDouble(header, INFO_VOXEL_SIZE, 0.5);
-        PutDouble(header, INFO_SLICE_BYTES, double{kSide} * kSide);
-        PutDouble(header, INFO_VOXEL_COUNT, double{kSide} * kSide * kSide);
-        ready = Send(ECM_CREATE_ENGINE, 0) == ERR_OK &&
-                Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, header.data()) == ERR_OK &&
-                Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, voxels.data()) == ERR_OK &&
-                Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD) == ERR_OK;
+        quadrel::bench::PutDouble(cube.header, INFO_VOXEL_SIZE, 0.5);
+        ready = cube.LoadIntoEngine();
         for (uint32_t plane = 0; ready && plane < 4; ++plane) {
             ready = Send(ECM_SET_VIEW_SIZE, plane * 0x10u, kViewSide, kViewSide) == ERR_OK;
         }
@@ -171,9 +150,8 @@ BENCHMARK(DocumentSave)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    quadrel::bench::RunBenchmarks(&argc, argv, reporter);
     reporter.PrintRatio("zoom message / direct zoom (goal <= 2)", "ZoomThroughEntry", "ZoomDirect");
     reporter.PrintRatio("snapshot save + restore / memcpy of its bytes", "SnapshotSaveRestore",
                         "SnapshotBytesCopy");

@@ -53,7 +53,7 @@ sweepcast::test::FanPhantom BenchPhantom()
 int32_t Open(int32_t side)
 {
     static const std::string path = std::string(SWEEPCAST_BENCH_FOLDER) + "/oblique-bench-phantom.qdr";
-    static const uint32_t written = BenchPhantom().Write(path, DATA_CODE_GREY);
+    static const uint32_t written = BenchPhantom().Write(path);
     if (written != ERR_OK) {
         return static_cast<int32_t>(written);
     }
@@ -179,13 +179,9 @@ BENCHMARK(BM_MarkerMessages)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // Mesa's software rasteriser without its on-disk shader cache, set before
-    // the first EGL call since this binary runs outside ctest.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    benchmark::Initialize(&argc, argv);
+    quadrel::bench::UseSoftwareRasteriser();
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    quadrel::bench::RunBenchmarks(&argc, argv, reporter);
     reporter.PrintRatio("oblique execute + image / slice pass at 384 (goal <= 1.5)",
                         "BM_ObliqueFrame/384", "BM_SliceFrame/384");
     reporter.PrintRatio("oblique execute + image / slice pass at 576 (goal <= 1.5)",

@@ -9,7 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -141,13 +140,9 @@ BENCHMARK(MemcpyImage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Mesa's software rasteriser without its on-disk shader cache, set before
-    // the first EGL call since this binary runs outside ctest.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    benchmark::Initialize(&argc, argv);
+    quadrel::bench::UseSoftwareRasteriser();
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    quadrel::bench::RunBenchmarks(&argc, argv, reporter);
     reporter.PrintRatio("orientation execute + image / clear + read-back (goal <= 5)",
                         "OrientationFrame", "ClearAndReadPixels");
     reporter.PrintRatio("ECM_ORIENTATION_RENDER alone / clear + read-back", "OrientationRender",

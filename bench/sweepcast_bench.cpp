@@ -226,7 +226,7 @@ int32_t OpenPhantom(int32_t side)
     static const std::string path =
         std::string(SWEEPCAST_BENCH_FOLDER) + "/sweepcast-bench-phantom.qdr";
     static const uint32_t written =
-        sweepcast::test::PhantomVolume::Write(path, DATA_CODE_GREY, kPhantomSide);
+        sweepcast::test::PhantomVolume::Write(path, kPhantomSide);
     if (written != ERR_OK) {
         return static_cast<int32_t>(written);
     }

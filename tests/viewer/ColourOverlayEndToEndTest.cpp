@@ -8,7 +8,6 @@
 
 #include <unistd.h>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "quadrel/msg3d.h"
 #include "tests/viewer/BuiltSweepcast.h"
 #include "tests/viewer/ProgramRun.h"
+#include "tests/viewer/ScriptedProgram.h"
 #include "tests/viewer/TilePictureCheck.h"
 #include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/CartesianChannelVolume.h"
@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int32_t kSide = 64;
+const ScriptedPlatform kXvfb{"xvfb", true};
 constexpr int32_t kColumns = 3;
 constexpr int32_t kRows = 2;
 
@@ -89,8 +90,8 @@ protected:
         if (library_.empty()) {
             GTEST_SKIP() << "libsweepcast.so is not built yet";
         }
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            GTEST_SKIP() << "xvfb-run is not installed";
+        if (const std::string missing = MissingPlatform(kXvfb); !missing.empty()) {
+            GTEST_SKIP() << missing;
         }
         folder_ = ::testing::TempDir() + "/colour-overlay-" + std::to_string(getpid());
         fs::create_directories(folder_);
@@ -111,18 +112,9 @@ protected:
         EXPECT_TRUE(volumegen::WriteFileBytes(
             stem + ".qdr", volumegen::CartesianQdrBytes(
                                volumegen::ColouredBallVolume(kSide, kSide, kSide, dataCode))));
-        const std::string shot = stem + ".bmp";
-        const ProgramResult result =
-            RunProgram("/usr/bin/xvfb-run",
-                       {"-a", BRISCA_PROGRAM, "--load", stem + ".qdr", "--layout", "3x2",
-                        "--screenshot", shot, "--quit"},
-                       {"BRISCA_SWEEPCAST=" + library_, "XDG_RUNTIME_DIR=" + folder_,
-                        "LSAN_OPTIONS=suppressions=" BRISCA_XVFB_LSAN_SUPPRESSIONS});
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, shot + "\n");
-        BmpPicture picture;
-        EXPECT_TRUE(picture.Load(shot));
-        return picture;
+        return ShootScripted(kXvfb, library_, folder_, stem + ".qdr", {"--layout", "3x2"},
+                             stem + ".bmp")
+            .value_or(BmpPicture{});
     }
 
     std::string library_;

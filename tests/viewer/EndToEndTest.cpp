@@ -3,8 +3,6 @@
 // platform and under xvfb-run. Skipped while libsweepcast.so is not built.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,54 +15,21 @@
 namespace quadrel::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
 // How the program is started: on Qt's offscreen platform, or on a virtual
 // X display.
 using Platform = ScriptedPlatform;
 
-class EndToEndTest : public ::testing::TestWithParam<Platform> {
+class EndToEndTest : public ScriptedDemoTest {
 protected:
-    void SetUp() override
-    {
-        library_ = BuiltSweepcast(BRISCA_BUILD_ROOT);
-        if (library_.empty()) {
-            GTEST_SKIP() << "libsweepcast.so is not built yet";
-        }
-        if (const std::string missing = MissingPlatform(GetParam()); !missing.empty()) {
-            GTEST_SKIP() << missing;
-        }
-        folder_ = ::testing::TempDir() + "/end-to-end-" + std::to_string(getpid());
-        fs::create_directories(folder_);
-        const ProgramResult made = RunProgram(BRISCA_MAKE_DEMO_VOLUME, {folder_}, {});
-        ASSERT_EQ(made.exitCode, 0) << made.err;
-    }
-
-    void TearDown() override
-    {
-        if (!folder_.empty()) {
-            fs::remove_all(folder_);
-        }
-    }
+    void SetUp() override { StartWithDemoVolumes("end-to-end", {}); }
 
     // Runs the scripted mode on a demo volume and loads its screenshot.
     BmpPicture Shoot(const std::string& volume, const std::vector<std::string>& options,
                      const std::string& name)
     {
-        const std::string shot = folder_ + "/" + name + ".bmp";
-        std::vector<std::string> arguments{"--load", folder_ + "/" + volume};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.insert(arguments.end(), {"--screenshot", shot, "--quit"});
-        const ProgramResult result = RunScripted(GetParam(), library_, folder_, arguments);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, shot + "\n");
-        BmpPicture picture;
-        EXPECT_TRUE(picture.Load(shot));
-        return picture;
+        return ShootDemo(volume, options, folder_ + "/" + name + ".bmp")
+            .value_or(BmpPicture{});
     }
-
-    std::string library_;
-    std::string folder_;
 };
 
 TEST_P(EndToEndTest, ThreeByTwoPageShowsAnImageInEveryTile)

@@ -55,57 +55,17 @@ RightTile LookAtRightTile(const BmpPicture& picture)
     return seen;
 }
 
-class ObliqueEndToEndTest : public ::testing::TestWithParam<ScriptedPlatform> {
+class ObliqueEndToEndTest : public ScriptedDemoTest {
 protected:
-    void SetUp() override
-    {
-        library_ = BuiltSweepcast(BRISCA_BUILD_ROOT);
-        if (library_.empty()) {
-            GTEST_SKIP() << "libsweepcast.so is not built yet";
-        }
-        if (const std::string missing = MissingPlatform(GetParam()); !missing.empty()) {
-            GTEST_SKIP() << missing;
-        }
-        folder_ = ::testing::TempDir() + "/oblique-end-to-end-" + std::to_string(getpid());
-        fs::create_directories(folder_);
-        const ProgramResult made = RunProgram(BRISCA_MAKE_DEMO_VOLUME, {"--fan-qdr", folder_}, {});
-        ASSERT_EQ(made.exitCode, 0) << made.out;
-    }
-
-    void TearDown() override
-    {
-        if (!folder_.empty()) {
-            fs::remove_all(folder_);
-        }
-    }
-
-    // Runs the scripted mode on a volume of the folder with a screenshot.
-    ProgramResult Run(const std::string& volume, const std::vector<std::string>& options,
-                      const std::string& shot)
-    {
-        std::vector<std::string> arguments{"--load", folder_ + "/" + volume};
-        arguments.insert(arguments.end(), options.begin(), options.end());
-        arguments.insert(arguments.end(), {"--screenshot", shot, "--quit"});
-        return RunScripted(GetParam(), library_, folder_, arguments);
-    }
+    void SetUp() override { StartWithDemoVolumes("oblique-end-to-end", {"--fan-qdr"}); }
 
     RightTile ShootOblique(const std::string& volume, const std::string& line,
                            const std::string& name)
     {
-        const std::string shot = folder_ + "/" + name + ".bmp";
-        const ProgramResult result = Run(volume, {"--oblique", line}, shot);
-        EXPECT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_EQ(result.out, shot + "\n");
-        BmpPicture picture;
-        if (!picture.Load(shot)) {
-            ADD_FAILURE() << "no screenshot " << shot;
-            return {};
-        }
-        return LookAtRightTile(picture);
+        const std::optional<BmpPicture> picture =
+            ShootDemo(volume, {"--oblique", line}, folder_ + "/" + name + ".bmp");
+        return picture ? LookAtRightTile(*picture) : RightTile{};
     }
-
-    std::string library_;
-    std::string folder_;
 };
 
 TEST_P(ObliqueEndToEndTest, LineAcrossTheBallShowsItInTheRightTile)
@@ -130,7 +90,9 @@ TEST_P(ObliqueEndToEndTest, ColourTwinShowsTheBallInColour)
 TEST_P(ObliqueEndToEndTest, LineOffTheImageFailsTheRun)
 {
     const std::string shot = folder_ + "/refused.bmp";
-    const ProgramResult result = Run("demo-g1.qdr", {"--oblique", "0,0,384,10"}, shot);
+    const ProgramResult result =
+        RunScripted(GetParam(), library_, folder_,
+                    ScreenshotArguments(folder_ + "/demo-g1.qdr", {"--oblique", "0,0,384,10"}, shot));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("oblique line"), std::string::npos) << result.err;
     EXPECT_FALSE(fs::exists(shot));

@@ -2,7 +2,8 @@
 # writes through the engine's entry into the build folder, and a colour twin
 # written with the volume generator.
 quadrel_add_test(sweepcast_engine_tests
-  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/integration/PhantomVolume.cpp
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/integration/EngineSession.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/integration/PhantomVolume.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/FanPhantom.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/SweepcastEngineTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/ColourTwinTest.cpp

@@ -20,7 +20,7 @@ double Squared(double value)
 
 }  // namespace
 
-uint32_t FanPhantom::Write(const std::string& path, int32_t dataCode) const
+uint32_t FanPhantom::Write(const std::string& path) const
 {
     const size_t frameStride = static_cast<size_t>(Lines) * static_cast<size_t>(Samples);
     const size_t voxelCount = static_cast<size_t>(Frames) * frameStride;
@@ -28,7 +28,7 @@ uint32_t FanPhantom::Write(const std::string& path, int32_t dataCode) const
     PutDouble(header, INFO_GRID_FLAG, 1.0);
     PutDouble(header, INFO_GEOMETRY_CODE, 1.0);
     PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
-    PutDouble(header, INFO_DATA_CODE, dataCode);
+    PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
     PutDouble(header, INFO_EXTENT_X, Dims);
     PutDouble(header, INFO_EXTENT_Y, Dims);
     PutDouble(header, INFO_EXTENT_Z, Dims);
@@ -57,9 +57,6 @@ uint32_t FanPhantom::Write(const std::string& path, int32_t dataCode) const
                 }
             }
         }
-    }
-    if (dataCode != DATA_CODE_GREY) {
-        contents.Colour = contents.Grey;
     }
     for (int32_t l = 0; l < Lines; ++l) {
         contents.LineAngles.push_back(std::numbers::pi / 2.0 + (l - Lines / 2) * LineStep);

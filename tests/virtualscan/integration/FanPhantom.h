@@ -1,8 +1,7 @@
 #pragma once
 // A geometry-1 phantom (two-radius fan, grid flag 1, sampling 40): frames
 // centred on angle 0, lines centred on pi/2, every voxel a dim fan value but
-// a bright ball on the middle line and frame. Data code 50, or 51 with a colour
-// channel equal to the grey one.
+// a bright ball on the middle line and frame. Data code 50.
 
 #include <cstdint>
 #include <string>
@@ -32,7 +31,7 @@ struct FanPhantom {
     static constexpr uint8_t kFan = 20;
 
     // Writes the file; the engine's first result that is not 1, or 1.
-    [[nodiscard]] uint32_t Write(const std::string& path, int32_t dataCode) const;
+    [[nodiscard]] uint32_t Write(const std::string& path) const;
 };
 
 }  // namespace sweepcast::test

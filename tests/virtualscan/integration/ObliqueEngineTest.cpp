@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "sweepcast/msg2d.h"
+#include "tests/virtualscan/integration/EngineSession.h"
 #include "tests/virtualscan/integration/FanPhantom.h"
 #include "tests/virtualscan/integration/PhantomVolume.h"
 
@@ -19,25 +18,10 @@ namespace sweepcast::test {
 namespace {
 
 constexpr int32_t kSide = 384;
-constexpr size_t kBufferBytes = 576 * 576;
+constexpr size_t kBufferBytes = static_cast<size_t>(kLargestImageSide) * kLargestImageSide;
 // A pixel at or above this level shows the ball (the ball's voxels are 200,
 // everything else 0; the edges blend).
 constexpr uint8_t kObjectLevel = 100;
-
-struct Reply {
-    int32_t Result;
-    Msg2DReply Words;
-};
-
-Reply Send(uint32_t msg, int32_t cmd = 0, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
-           void* replyPtr = nullptr)
-{
-    Msg2DRequest request{msg, cmd, p0, p1, 0, 0, ptr};
-    Msg2DReply reply{0, 0, 0, 0, 0, 0, replyPtr};
-    const int32_t result = Msg2DPool(&request, &reply);
-    EXPECT_EQ(result, reply.Result);
-    return {result, reply};
-}
 
 // A bottom-up image read as displayed: row y from the top.
 uint8_t Displayed(const std::vector<uint8_t>& image, int32_t x, int32_t y)
@@ -57,12 +41,10 @@ class ObliqueEngineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string stem =
-            std::string(SWEEPCAST_TEST_FOLDER) + "/oblique-phantom-" + std::to_string(getpid());
-        FanPath() = stem + "-g1.qdr";
-        CartesianPath() = stem + "-cartesian.qdr";
-        ASSERT_EQ(FanPhantom{}.Write(FanPath(), DATA_CODE_GREY), 1u);
-        ASSERT_EQ(PhantomVolume::Write(CartesianPath(), DATA_CODE_GREY), 1u);
+        FanPath() = PhantomFilePath("oblique-phantom", "-g1.qdr");
+        CartesianPath() = PhantomFilePath("oblique-phantom", "-cartesian.qdr");
+        ASSERT_EQ(FanPhantom{}.Write(FanPath()), 1u);
+        ASSERT_EQ(PhantomVolume::Write(CartesianPath()), 1u);
     }
 
     static void TearDownTestSuite()
@@ -88,21 +70,10 @@ protected:
     // the section image (bottom-up).
     static std::vector<uint8_t> LoadAndShowSection(const std::string& path)
     {
-        std::vector<uint8_t> section(kBufferBytes, 0);
-        EXPECT_EQ(Send(ICM_CREATE_VIRTUALSCAN).Result, 1);
-        EXPECT_EQ(Send(ICM_INIT_VIRTUALSCAN).Result, 1);
-        std::string name = path;
-        EXPECT_EQ(Send(ICM_FILE_LOAD, 0, 0, 0, name.data()).Result, 1);
-        EXPECT_EQ(Send(ICM_INIT_MSV).Result, 1);
-        EXPECT_EQ(Send(ICM_SET_DISPLAY_SIZE, 0, kSide, kSide).Result, 1);
-        double refSize = 0.0;
-        EXPECT_EQ(Send(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize).Result, 1);
-        EXPECT_EQ(Send(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize).Result, 1);
-        EXPECT_EQ(Send(ICM_SLICE_CONTROL, 0, 0).Result, 1);
-        EXPECT_EQ(Send(ICM_EXECUTE, ICC_PLANE_A).Result, 1);
-        EXPECT_EQ(Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, section.data()).Result, 1);
+        Load(path);
+        PrepareView(kSide, kSide);
+        std::vector<uint8_t> section = Slice(0, kSide, kSide);
         EXPECT_EQ(Send(ICM_OBLIQUE_INIT).Result, 1);
-        section.resize(static_cast<size_t>(kSide) * kSide);
         return section;
     }
 

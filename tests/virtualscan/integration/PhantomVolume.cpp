@@ -49,25 +49,20 @@ std::vector<uint8_t> PhantomVolume::Voxels(int side)
     return voxels;
 }
 
-uint32_t PhantomVolume::Write(const std::string& path, int32_t dataCode, int side)
+uint32_t PhantomVolume::Write(const std::string& path, int side)
 {
     std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES, 0);
     PutDouble(header, INFO_GRID_FLAG, 0.0);
     PutDouble(header, INFO_GEOMETRY_CODE, 0.0);
     PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
-    PutDouble(header, INFO_DATA_CODE, dataCode);
+    PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
     PutDouble(header, INFO_EXTENT_X, side);
     PutDouble(header, INFO_EXTENT_Y, side);
     PutDouble(header, INFO_EXTENT_Z, side);
     PutDouble(header, INFO_VOXEL_SIZE, 0.5);
     PutDouble(header, INFO_SLICE_BYTES, static_cast<double>(side) * side);
     PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(side) * side * side);
-    PhantomContents contents{std::move(header), Voxels(side), {}, {}, {}};
-    if (dataCode != DATA_CODE_GREY) {
-        // The colour twin carries a second channel of the same size.
-        contents.Colour = contents.Grey;
-    }
-    return WritePhantomFile(path, std::move(contents));
+    return WritePhantomFile(path, PhantomContents{std::move(header), Voxels(side), {}, {}});
 }
 
 uint32_t WritePhantomFile(const std::string& path, PhantomContents contents)
@@ -87,9 +82,6 @@ uint32_t WritePhantomFile(const std::string& path, PhantomContents contents)
     };
     step(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, contents.Header.data());
     step(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, contents.Grey.data());
-    if (!contents.Colour.empty()) {
-        step(ECM_SET_VOLUME, ECC_VOLUME_DATA2, 0, contents.Colour.data());
-    }
     if (!contents.LineAngles.empty()) {
         step(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST, static_cast<int32_t>(contents.LineAngles.size()),
              contents.LineAngles.data());

@@ -1,7 +1,7 @@
 #pragma once
 // A small Cartesian phantom written to a .qdr file through the engine's own
 // entry (create, scan information, volume, user block, save, release): grid
-// flag 0, sampling 40, data code 50 (or 51 for the colour twin). Its values
+// flag 0, sampling 40, data code 50. Its values
 // vary along every axis, and its first rows (y = 0, the top of the volume)
 // carry a bright marker.
 
@@ -22,16 +22,14 @@ struct PhantomVolume {
     [[nodiscard]] static std::vector<uint8_t> Voxels(int side);
 
     // Writes the file; returns the engine's first result that is not 1, or 1.
-    static uint32_t Write(const std::string& path, int32_t dataCode, int side = kSide);
+    static uint32_t Write(const std::string& path, int side = kSide);
 };
 
-// What a phantom file holds: the scan information block, the grey voxels, a
-// colour channel (empty for data code 50) and the two angle tables (empty:
-// none).
+// What a phantom file holds: the scan information block, the grey voxels and
+// the two angle tables (empty: none).
 struct PhantomContents {
     std::vector<uint8_t> Header;
     std::vector<uint8_t> Grey;
-    std::vector<uint8_t> Colour;
     std::vector<double> LineAngles;
     std::vector<double> FrameAngles;
 };

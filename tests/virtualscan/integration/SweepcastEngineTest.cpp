@@ -10,31 +10,15 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "denoll/denoll.h"
 #include "sweepcast/msg2d.h"
+#include "tests/virtualscan/integration/EngineSession.h"
 #include "tests/virtualscan/integration/PhantomVolume.h"
 
 namespace sweepcast::test {
 namespace {
 
-constexpr int kImageSide = 576;
-
-struct Reply {
-    int32_t Result;
-    Msg2DReply Words;
-};
-
-Reply Send(uint32_t msg, int32_t cmd = 0, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
-           void* replyPtr = nullptr)
-{
-    Msg2DRequest request{msg, cmd, p0, p1, 0, 0, ptr};
-    Msg2DReply reply{0, 0, 0, 0, 0, 0, replyPtr};
-    const int32_t result = Msg2DPool(&request, &reply);
-    EXPECT_EQ(result, reply.Result);
-    return {result, reply};
-}
+constexpr int kImageSide = kLargestImageSide;
 
 double GetDouble(const std::vector<uint8_t>& block, size_t offset)
 {
@@ -45,66 +29,21 @@ double GetDouble(const std::vector<uint8_t>& block, size_t offset)
 
 class SweepcastEngineTest : public ::testing::Test {
 protected:
-    // Each test process writes its own files: ctest runs tests in parallel.
     static void SetUpTestSuite()
     {
-        const std::string stem =
-            std::string(SWEEPCAST_TEST_FOLDER) + "/sweepcast-phantom-" + std::to_string(getpid());
-        PhantomPath() = stem + ".qdr";
-        ColourPhantomPath() = stem + "-51.qdr";
-        ASSERT_EQ(PhantomVolume::Write(PhantomPath(), DATA_CODE_GREY), 1u);
-        ASSERT_EQ(PhantomVolume::Write(ColourPhantomPath(), DATA_CODE_GREY_COLOR), 1u);
+        PhantomPath() = PhantomFilePath("sweepcast-phantom", ".qdr");
+        ASSERT_EQ(PhantomVolume::Write(PhantomPath()), 1u);
     }
 
-    static void TearDownTestSuite()
-    {
-        std::remove(PhantomPath().c_str());
-        std::remove(ColourPhantomPath().c_str());
-    }
+    static void TearDownTestSuite() { std::remove(PhantomPath().c_str()); }
 
     static std::string& PhantomPath()
     {
         static std::string path;
         return path;
     }
-    static std::string& ColourPhantomPath()
-    {
-        static std::string path;
-        return path;
-    }
 
     void TearDown() override { Send(ICM_RELEASE_VIRTUALSCAN); }
-
-    // CREATE, INIT and FILE_LOAD of a phantom.
-    static void Load(const std::string& path)
-    {
-        ASSERT_EQ(Send(ICM_CREATE_VIRTUALSCAN).Result, 1);
-        ASSERT_EQ(Send(ICM_INIT_VIRTUALSCAN).Result, 1);
-        std::string name = path;
-        ASSERT_EQ(Send(ICM_FILE_LOAD, 0, 0, 0, name.data()).Result, 1);
-    }
-
-    // After a load: INIT_MSV, the display size and the engine's reference
-    // size.
-    static void PrepareView(int32_t width, int32_t height)
-    {
-        ASSERT_EQ(Send(ICM_INIT_MSV).Result, 1);
-        ASSERT_EQ(Send(ICM_SET_DISPLAY_SIZE, 0, width, height).Result, 1);
-        double refSize = 0.0;
-        ASSERT_EQ(Send(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize).Result, 1);
-        ASSERT_EQ(Send(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize).Result, 1);
-    }
-
-    // SLICE_CONTROL, EXECUTE and GET_IMAGE of plane A into a fresh buffer.
-    static std::vector<uint8_t> Slice(int32_t index, int32_t width, int32_t height)
-    {
-        std::vector<uint8_t> buffer(kImageSide * kImageSide, 0);
-        EXPECT_EQ(Send(ICM_SLICE_CONTROL, 0, index).Result, 1);
-        EXPECT_EQ(Send(ICM_EXECUTE, ICC_PLANE_A).Result, 1);
-        EXPECT_EQ(Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()).Result, 1);
-        buffer.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-        return buffer;
-    }
 };
 
 TEST_F(SweepcastEngineTest, LoadsThePhantomAndReadsItsInformationBlocks)

@@ -240,47 +240,24 @@ TEST_F(Catalogue, SettingRowsOnAPreparedEngine)
     RunTable(true);
 }
 
-// A view geometry prepared as the engine prepares a Cartesian volume.
-class ReferenceGeometry {
+// The reference geometry of the test volume with planes A to D at
+// kSide x kSide.
+class CatalogueGeometry : public ReferenceGeometry {
 public:
-    explicit ReferenceGeometry(const ScanInfoBlock& header) : header_(header)
+    explicit CatalogueGeometry(const ScanInfoBlock& header) : ReferenceGeometry(header, kNx, kNy, kNz)
     {
-        EXPECT_EQ(geometry_.SetBoxMin(0, 0, 0), ERR_OK);
-        EXPECT_EQ(geometry_.SetBoxMax(kNx - 1, kNy - 1, kNz - 1), ERR_OK);
-        EXPECT_EQ(geometry_.AttachVolumeHeader(&header_), ERR_OK);
-        EXPECT_EQ(geometry_.SetVolumeDims(kNx, kNy, kNz), ERR_OK);
-        geometry_.ResetRotation();
-        EXPECT_EQ(geometry_.DefineObliquePlanes({0.0, 0.0, 1.0}, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}),
-                  ERR_OK);
-        EXPECT_EQ(geometry_.ApplyPreset(PRESET_FIRST), ERR_OK);
-        geometry_.SetViewOffset((kNx - 1) * 0.5, (kNy - 1) * 0.5, (kNz - 1) * 0.5);
         for (int32_t view = PLANE_A; view <= PLANE_A + 3; ++view) {
-            EXPECT_EQ(geometry_.SetViewSize(view, kSide, kSide), ERR_OK);
+            EXPECT_EQ(Get().SetViewSize(view, kSide, kSide), ERR_OK);
         }
     }
-    ViewGeometry& Get() { return geometry_; }
-
-private:
-    ScanInfoBlock header_;
-    ViewGeometry geometry_;
 };
-
-ScanInfoBlock EngineHeader()
-{
-    std::vector<uint8_t> bytes(SCAN_INFO_BLOCK_BYTES);
-    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, bytes.data()).Result,
-              ERR_OK);
-    ScanInfoBlock header;
-    header.CopyFrom(bytes.data());
-    return header;
-}
 
 // The visible slice range of planes A, B and C: the view geometry over the
 // orientation renderer's ranges.
 TEST_F(Catalogue, VisibleSliceRangeUsesTheOrientationRanges)
 {
     Prepare();
-    ReferenceGeometry reference(EngineHeader());
+    CatalogueGeometry reference(EngineHeader());
     std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES);
     ASSERT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, header.data()).Result,
               ERR_OK);
@@ -310,7 +287,7 @@ TEST_F(Catalogue, VisibleSliceRangeUsesTheOrientationRanges)
 TEST_F(Catalogue, ViewGeometryThroughMessagesMatchesTheClassLevelMatrices)
 {
     Prepare();
-    ReferenceGeometry reference(EngineHeader());
+    CatalogueGeometry reference(EngineHeader());
     ViewGeometry& geometry = reference.Get();
     struct Step {
         const char* Name;

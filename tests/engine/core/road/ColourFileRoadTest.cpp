@@ -68,29 +68,6 @@ struct ViewRead {
 constexpr std::array<ViewRead, 3> kViewImages{
     {{ECC_IMAGE_3D, PLANE_3D}, {ECC_IMAGE_3D_2, IMAGE_3D_ALT}, {ECC_IMAGE_3D_3, IMAGE_3D_COLOR}}};
 
-// The engine's view geometry after a file load and preparation, driven by
-// the same calls.
-class ReferenceGeometry {
-public:
-    explicit ReferenceGeometry(const ScanInfoBlock& header) : header_(header)
-    {
-        geometry_.SetViewOffset((kNx - 1) * 0.5, (kNy - 1) * 0.5, (kNz - 1) * 0.5);
-        EXPECT_EQ(geometry_.SetBoxMin(0, 0, 0), ERR_OK);
-        EXPECT_EQ(geometry_.SetBoxMax(kNx - 1, kNy - 1, kNz - 1), ERR_OK);
-        EXPECT_EQ(geometry_.AttachVolumeHeader(&header_), ERR_OK);
-        EXPECT_EQ(geometry_.SetVolumeDims(kNx, kNy, kNz), ERR_OK);
-        geometry_.ResetRotation();
-        EXPECT_EQ(geometry_.DefineObliquePlanes({0.0, 0.0, 1.0}, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}),
-                  ERR_OK);
-        EXPECT_EQ(geometry_.ApplyPreset(PRESET_FIRST), ERR_OK);
-    }
-    ViewGeometry& Get() { return geometry_; }
-
-private:
-    ScanInfoBlock header_;
-    ViewGeometry geometry_;
-};
-
 // A renderer of the class the factory makes for the data code, set up as the
 // engine sets up its own: the loaded header, the gray map of the file's
 // window, the view sizes, mode and thresholds, and the file's channels.
@@ -144,16 +121,6 @@ private:
     std::unique_ptr<VolumeRendererBase> renderer_;
 };
 
-ScanInfoBlock EngineHeader()
-{
-    std::vector<uint8_t> bytes(SCAN_INFO_BLOCK_BYTES);
-    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, bytes.data()).Result,
-              ERR_OK);
-    ScanInfoBlock header;
-    header.CopyFrom(bytes.data());
-    return header;
-}
-
 std::vector<uint8_t> EntryImage(uint32_t subCode, size_t bytes)
 {
     CanaryBuffer buffer(bytes);
@@ -190,7 +157,7 @@ protected:
         ASSERT_EQ(Msg3DCall(ECM_SET_IMAGE_MIX, 0, kImageMixPercent).Result, ERR_OK);
 
         const ScanInfoBlock header = EngineHeader();
-        geometry_ = std::make_unique<ReferenceGeometry>(header);
+        geometry_ = std::make_unique<ReferenceGeometry>(header, kNx, kNy, kNz);
         renderer_ = std::make_unique<ClassLevelRenderer>(header, volume_);
         for (int16_t view = PLANE_A; view <= PLANE_3D; ++view) {
             const int32_t side = view == PLANE_3D ? kViewSide : kPlaneSide;

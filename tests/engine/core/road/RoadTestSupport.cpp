@@ -1,5 +1,7 @@
 #include "tests/engine/core/road/RoadTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "tools/volumegen/ByteWriter.h"
@@ -104,6 +106,30 @@ bool CanaryBuffer::UntouchedFrom(size_t from) const
 {
     return std::all_of(bytes_.begin() + static_cast<std::ptrdiff_t>(from), bytes_.end(),
                        [](uint8_t byte) { return byte == kCanary; });
+}
+
+ScanInfoBlock EngineHeader()
+{
+    std::vector<uint8_t> bytes(SCAN_INFO_BLOCK_BYTES);
+    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, bytes.data()).Result,
+              ERR_OK);
+    ScanInfoBlock header;
+    header.CopyFrom(bytes.data());
+    return header;
+}
+
+ReferenceGeometry::ReferenceGeometry(const ScanInfoBlock& header, int32_t nx, int32_t ny, int32_t nz)
+    : header_(header)
+{
+    EXPECT_EQ(geometry_.SetBoxMin(0, 0, 0), ERR_OK);
+    EXPECT_EQ(geometry_.SetBoxMax(nx - 1, ny - 1, nz - 1), ERR_OK);
+    EXPECT_EQ(geometry_.AttachVolumeHeader(&header_), ERR_OK);
+    EXPECT_EQ(geometry_.SetVolumeDims(nx, ny, nz), ERR_OK);
+    geometry_.ResetRotation();
+    EXPECT_EQ(geometry_.DefineObliquePlanes({0.0, 0.0, 1.0}, {0.0, 0.0, 0.0}, {0.0, 1.0, 0.0}),
+              ERR_OK);
+    EXPECT_EQ(geometry_.ApplyPreset(PRESET_FIRST), ERR_OK);
+    geometry_.SetViewOffset((nx - 1) * 0.5, (ny - 1) * 0.5, (nz - 1) * 0.5);
 }
 
 }  // namespace quadrel::test

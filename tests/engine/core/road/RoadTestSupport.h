@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/InfoBlock.h"
+#include "engine/glview/ViewGeometry.h"
 #include "quadrel/msg3d.h"
 #include "tests/engine/core/VolumeFileTestSupport.h"
 #include "tests/support/EngineStateTest.h"
@@ -46,6 +48,26 @@ Msg3DReply LoadAndPrepare(const std::string& path);
 
 // ECM_SET_VIEW_SIZE of plane 70 + index (sub-code index x 0x10).
 uint32_t SetViewSize(int32_t index, int32_t width, int32_t height);
+
+// The engine's scan information block, read through ECM_GET_INFO.
+[[nodiscard]] ScanInfoBlock EngineHeader();
+
+// A view geometry prepared as the engine prepares a Cartesian volume of
+// nx x ny x nz after a file load: the whole volume as the box, the loaded
+// header and dimensions, no rotation, the standard oblique planes, the first
+// preset, and the view offset at the volume's centre.
+class ReferenceGeometry {
+public:
+    ReferenceGeometry(const ScanInfoBlock& header, int32_t nx, int32_t ny, int32_t nz);
+    ReferenceGeometry(const ReferenceGeometry&) = delete;
+    ReferenceGeometry& operator=(const ReferenceGeometry&) = delete;
+
+    [[nodiscard]] ViewGeometry& Get() { return geometry_; }
+
+private:
+    ScanInfoBlock header_;
+    ViewGeometry geometry_;
+};
 
 // A caller's image buffer: `bytes` bytes, then a canary tail that must stay.
 class CanaryBuffer {

@@ -17,6 +17,7 @@
 #include "engine/render/geometry/Geometry0Renderer52.h"
 #include "tests/engine/render/geometry/Geometry0VolumeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
+#include "tests/engine/render/geometry/fixtures/RendererChecks.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -308,11 +309,7 @@ TEST(Geometry0BoxVolumesTest, OneVoxelBoxHasTheSampleInTheMiddleAndTheBorderValu
 
 TEST(Geometry0BoxVolumesTest, RefusedBoxesKeepTheOldVolumes)
 {
-    struct Case {
-        std::array<int32_t, 6> box;
-        uint32_t status;
-    };
-    const Case cases[] = {
+    const RefusedBox refusals[] = {
         {{4, 0, 4, 3, 0, 4}, ERR_BAD_SIZE},
         {{0, 0, 5, 0, 0, 4}, ERR_BAD_SIZE},
         {{0, 0, 0, INT32_MAX, 0, 0}, ERR_OUT_OF_RANGE},
@@ -322,22 +319,7 @@ TEST(Geometry0BoxVolumesTest, RefusedBoxesKeepTheOldVolumes)
     rig.channels = ConstantChannels(rig.volume, 77, 3, 200);
     Geometry0Renderer51 renderer(rig.frames);
     ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY_COLOR));
-    renderer.SetRenderBox(0, 0, 0, 1, 1, 1);
-    ASSERT_EQ(renderer.ExtractBoxVolumes(), ERR_OK);
-    uint8_t* first = nullptr;
-    uint8_t* second = nullptr;
-    ASSERT_EQ(renderer.GetBoxVolumes(&first, &second), ERR_OK);
-    const uint8_t* third = renderer.GetBoxVolume3();
-    for (const Case& k : cases) {
-        renderer.SetRenderBox(k.box[0], k.box[1], k.box[2], k.box[3], k.box[4], k.box[5]);
-        EXPECT_EQ(renderer.ExtractBoxVolumes(), k.status);
-        uint8_t* a = nullptr;
-        uint8_t* b = nullptr;
-        ASSERT_EQ(renderer.GetBoxVolumes(&a, &b), ERR_OK);
-        EXPECT_EQ(a, first);
-        EXPECT_EQ(b, second);
-        EXPECT_EQ(renderer.GetBoxVolume3(), third);
-    }
+    ExpectRefusedBoxesKeepTheVolumes(renderer, refusals);
 }
 
 // ---- Masked slices ---------------------------------------------------------------
@@ -567,25 +549,10 @@ TEST(Geometry0CutSlotsTest, RenderTheBaseLineOnceFinishedAsTheClassLevelCut)
     EXPECT_EQ(renderer.RenderCutPlaneA(0), ERR_OK);
     EXPECT_TRUE(cleared()) << "a line being drawn renders nothing";
     ASSERT_EQ(renderer.FinishCutLine(14, 8), ERR_OK);
-    const CutLine& cut = static_cast<const VolumeRendererBase&>(renderer).Cut();
-    std::vector<CutLinePoint> points;
-    for (const CutPoint& p : cut.Points()) {
-        points.push_back({p.X, p.Y, p.Continuation});
-    }
-    ASSERT_FALSE(points.empty());
-    const CutLineView line{points.data(), points.size(), cut.FirstRow(), 1, cut.OffsetX(),
-                           cut.OffsetY()};
+    const FinishedCut cut(renderer);
+    ASSERT_FALSE(cut.Empty());
     for (int16_t id = PLANE_A; id <= PLANE_C; ++id) {
-        ASSERT_EQ(renderer.RenderCutPlane(id, line), ERR_OK);
-        const std::vector<uint8_t> grey(renderer.Cut(0), renderer.Cut(0) + kBytes);
-        const std::vector<uint8_t> second(renderer.Cut(1), renderer.Cut(1) + kBytes);
-        stale();
-        const uint32_t status = id == PLANE_A   ? renderer.RenderCutPlaneA(0)
-                                : id == PLANE_B ? renderer.RenderCutPlaneB(0)
-                                                : renderer.RenderCutPlaneC(0);
-        EXPECT_EQ(status, ERR_OK);
-        EXPECT_TRUE(std::equal(grey.begin(), grey.end(), renderer.Cut(0))) << id;
-        EXPECT_TRUE(std::equal(second.begin(), second.end(), renderer.Cut(1))) << id;
+        ExpectTheSlotRendersTheCut(renderer, id, cut.View(), kBytes, stale);
         EXPECT_FALSE(cleared()) << id;
     }
 }

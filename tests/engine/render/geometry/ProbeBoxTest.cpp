@@ -18,6 +18,7 @@
 #include "tests/engine/render/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
+#include "tests/engine/render/geometry/fixtures/RendererChecks.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -172,32 +173,13 @@ TEST(ProbeBoxes, RefusedBoxesKeepTheOldVolumes)
     ProbeRig rig;
     Geometry23Renderer51 renderer(rig.frames);
     ASSERT_TRUE(PrepareRandomProbe(renderer, rig, 2, DATA_CODE_GREY_COLOR, random));
-    renderer.SetRenderBox(0, 0, 0, 1, 1, 1);
-    ASSERT_EQ(renderer.ExtractBoxVolumes(), ERR_OK);
-    uint8_t* first = nullptr;
-    uint8_t* second = nullptr;
-    ASSERT_EQ(renderer.GetBoxVolumes(&first, &second), ERR_OK);
-    uint8_t* third = renderer.GetBoxVolume3();
-    struct Refusal {
-        RenderBox box;
-        uint32_t result;
-    };
-    const Refusal refusals[] = {
+    const RefusedBox refusals[] = {
         {{0, 0, 5, 3, 3, 4}, ERR_BAD_SIZE},
         {{2, 0, 0, 1, 3, 3}, ERR_BAD_SIZE},
         {{0, 0, 0, 2047, 2047, 2047}, ERR_OUT_OF_RANGE},
         {{-2000000, 0, 0, 0, 0, 0}, ERR_OUT_OF_RANGE},
     };
-    for (const Refusal& r : refusals) {
-        renderer.SetRenderBox(r.box.x0, r.box.y0, r.box.z0, r.box.x1, r.box.y1, r.box.z1);
-        EXPECT_EQ(renderer.ExtractBoxVolumes(), r.result);
-        uint8_t* a = nullptr;
-        uint8_t* b = nullptr;
-        ASSERT_EQ(renderer.GetBoxVolumes(&a, &b), ERR_OK);
-        EXPECT_EQ(a, first);
-        EXPECT_EQ(b, second);
-        EXPECT_EQ(renderer.GetBoxVolume3(), third);
-    }
+    ExpectRefusedBoxesKeepTheVolumes(renderer, refusals);
 }
 
 TEST(ProbeBoxes, ExportNullRulesAndInvertedBox)

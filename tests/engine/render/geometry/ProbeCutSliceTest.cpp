@@ -18,6 +18,7 @@
 #include "tests/engine/render/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
+#include "tests/engine/render/geometry/fixtures/RendererChecks.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -117,25 +118,10 @@ TEST(Geometry14Cuts, TheSlotsRenderTheFinishedCutLineOnly)
     EXPECT_TRUE(cleared());
     // Finished: the slot renders the base's line as the class-level cut does.
     ASSERT_EQ(renderer.FinishCutLine(13, 9), ERR_OK);
-    const CutLine& cut = static_cast<const VolumeRendererBase&>(renderer).Cut();
-    std::vector<CutLinePoint> points;
-    for (const CutPoint& p : cut.Points()) {
-        points.push_back({p.X, p.Y, p.Continuation});
-    }
-    ASSERT_FALSE(points.empty());
-    const CutLineView line{points.data(), points.size(), cut.FirstRow(), 1, cut.OffsetX(),
-                           cut.OffsetY()};
+    const FinishedCut cut(renderer);
+    ASSERT_FALSE(cut.Empty());
     for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
-        ASSERT_EQ(renderer.RenderCutPlane(plane, line), ERR_OK);
-        const std::vector<uint8_t> grey(renderer.Cut(0), renderer.Cut(0) + bytes);
-        const std::vector<uint8_t> second(renderer.Cut(1), renderer.Cut(1) + bytes);
-        stale();
-        const uint32_t status = plane == PLANE_A   ? renderer.RenderCutPlaneA(0)
-                                : plane == PLANE_B ? renderer.RenderCutPlaneB(0)
-                                                   : renderer.RenderCutPlaneC(0);
-        EXPECT_EQ(status, ERR_OK);
-        EXPECT_TRUE(std::equal(grey.begin(), grey.end(), renderer.Cut(0))) << plane;
-        EXPECT_TRUE(std::equal(second.begin(), second.end(), renderer.Cut(1))) << plane;
+        ExpectTheSlotRendersTheCut(renderer, plane, cut.View(), bytes, stale);
     }
     EXPECT_FALSE(cleared()) << "the finished line should show the volume";
     EXPECT_EQ(renderer.RenderCutPlane(74, CutLineView{}), ERR_BAD_INDEX);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
+
 namespace quadrel::geometry_test {
 
 ReferenceVec RoundedTerm(const ReferenceVec& column, double coordinate)
@@ -15,44 +17,16 @@ std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs
                                                       const ProbeRig& rig, int32_t dataCode,
                                                       const ViewMatrix& m, const RenderBox& b)
 {
-    const size_t count = dataCode == DATA_CODE_GREY ? 2 : (dataCode == DATA_CODE_GREY_COLOR ? 3 : 4);
-    const int64_t nx = b.x1 - b.x0 + 3;
-    const int64_t ny = b.y1 - b.y0 + 3;
-    const int64_t nz = b.z1 - b.z0 + 3;
-    std::vector<std::vector<uint8_t>> out(count);
-    for (size_t v = 0; v < count; ++v) {
-        out[v].assign(static_cast<size_t>(nx * ny * nz), v == 3 ? 128 : 0);
-    }
-    for (int32_t y = b.y0; y <= b.y1; ++y) {
-        for (int32_t x = b.x0; x <= b.x1; ++x) {
-            const std::vector<ReferenceVec> points =
-                ReferenceRun({ReferenceColumn(m, 3), RoundedTerm(ReferenceColumn(m, 1), y), ReferenceColumn(m, 0), ReferenceColumn(m, 2)},
-                             {1.0, static_cast<double>(x), static_cast<double>(b.z0)}, ReferenceColumn(m, 2),
-                             b.z1 - b.z0 + 1);
-            for (int32_t z = b.z0; z <= b.z1; ++z) {
-                const ReferenceVec& p = points[static_cast<size_t>(z - b.z0)];
-                const ReferencePoint point = ReferenceProbeMap(in, p.x, p.y, p.z);
-                if (!point.inside) {
-                    continue;
-                }
-                const auto index = static_cast<size_t>((z - b.z0 + 1) * nx * ny +
-                                                       (b.y1 - y + 1) * nx + (x - b.x0 + 1));
-                auto fetch = [&](const std::vector<uint8_t>& volume) {
-                    return static_cast<uint8_t>(
-                        ReferenceFetch(volume.data(), in.sampleCount, in.frameStride, point));
-                };
-                out[0][index] = fetch(rig.channels.grey);
-                out[1][index] = fetch(rig.extra);
-                if (count == 3) {
-                    out[2][index] = fetch(rig.channels.color);
-                } else if (count == 4) {
-                    out[2][index] = rig.channels.color[static_cast<size_t>(point.offset)];
-                    out[3][index] = fetch(rig.channels.signedColor);
-                }
-            }
-        }
-    }
-    return out;
+    // The box walk is geometry 0's, over the probe mapping.
+    const ReferenceAcquisition acquisition{
+        [&in](float x, float y, float z) { return ReferenceProbeMap(in, x, y, z); },
+        in.sampleCount, in.frameStride};
+    const ReferenceChannels kind = dataCode == DATA_CODE_GREY         ? ReferenceChannels::Grey
+                                   : dataCode == DATA_CODE_GREY_COLOR ? ReferenceChannels::Color
+                                                                      : ReferenceChannels::Signed;
+    const ReferenceVolumes volumes{rig.channels.grey.data(), rig.extra.data(),
+                                   rig.channels.color.data(), rig.channels.signedColor.data()};
+    return ReferenceBoxVolumes(acquisition, kind, volumes, m, {b.x0, b.y0, b.z0, b.x1, b.y1, b.z1});
 }
 
 void ReferenceCut(const ProbeReferenceInputs& in, const ProbeRig& v, int32_t dataCode,

@@ -1,7 +1,8 @@
 #pragma once
-// Plain scalar references of the geometry 1-4 box volumes and cut planes,
-// written from their walk rules over the reference mapping and trilinear fetch,
-// for the class-level tests and the benchmarks.
+// Plain scalar references of the geometry 1-4 box volumes and cut planes over
+// the reference mapping and trilinear fetch, for the class-level tests and the
+// benchmarks. The box volumes follow geometry 0's rules; the cut keeps its own,
+// since the grey class of plane A averages flagged rows past the width bound.
 
 #include <cstdint>
 #include <vector>
@@ -18,7 +19,8 @@ namespace quadrel::geometry_test {
 [[nodiscard]] ReferenceVec RoundedTerm(const ReferenceVec& column, double coordinate);
 
 // The box volumes of the bordered box b: two (data code 50), three (51) or four
-// (52) volumes, x fastest, rows descending in y.
+// (52) volumes, x fastest, rows descending in y: geometry 0's reference box
+// volumes over the probe mapping.
 [[nodiscard]] std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs& in,
                                                                     const ProbeRig& rig,
                                                                     int32_t dataCode,
