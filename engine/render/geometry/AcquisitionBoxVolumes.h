@@ -73,7 +73,7 @@ void SampleBoxVolumes(const Mapping& mapping, const VoxelInputs& voxels, const u
     Point4 points;
     MappedGroup4 group;
     for (int64_t y = box.y1; y >= box.y0; --y) {
-        const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<double>(y));
+        const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<int32_t>(y));
         const size_t row = static_cast<size_t>(box.y1 - y + 1) * nx;
         for (int64_t x = box.x0; x <= box.x1; ++x) {
             const Vec3f start = RunStart(columns.column[3])

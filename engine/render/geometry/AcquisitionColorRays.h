@@ -376,12 +376,13 @@ private:
                     continue;
                 }
                 Ray ray(pass_);
+                const PixelRayStart pixel(columns_, rowTerm, x, Rules::kColumnTerm);
                 if constexpr (Ray::kReadsGrey &&
                               Rules::kCompositionPhases == RayPhases::CoarseThenFine) {
-                    CastCoarse(rowTerm, x, stopLevel, ray);
+                    CastCoarse(pixel, stopLevel, ray);
                 } else {
                     MarchRay(
-                        mapping_, columns_, rowTerm, x, box, LaneCarry::Single,
+                        mapping_, columns_, pixel, box, LaneCarry::Single,
                         [&](const MappedGroup4& group, size_t lane) {
                             return ray.Sample(
                                 Ray::kReadsGrey
@@ -400,11 +401,11 @@ private:
     // until all transmittances are at or below the stop level. A preview lane whose
     // two raw extra bytes average 0 reads nothing.
     template <typename Ray>
-    void CastCoarse(const Vec3f& rowTerm, int32_t x, int32_t stopLevel, Ray& ray) const
+    void CastCoarse(const PixelRayStart& pixel, int32_t stopLevel, Ray& ray) const
     {
         bool hit = false;
         MarchLanes(
-            mapping_, columns_, rowTerm, x, in_.box, LaneCarry::Single, RayPhases::CoarseThenFine,
+            mapping_, columns_, pixel, in_.box, LaneCarry::Single, RayPhases::CoarseThenFine,
             [&](const MappedGroup4& group, size_t lane) {
                 if (!(in_.preview && QuickTestEmpty(group.offset[lane]))) {
                     const ChannelValues v = Channels::Sample(mapping_, in_.voxels, group, lane);

@@ -238,7 +238,7 @@ void SampleBox(const Mapping& mapping, const VoxelInputs& voxels, const ViewMatr
     Point4 points;
     MappedGroup4 group;
     for (int64_t y = y0; y <= y1; ++y) {
-        const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<double>(y));
+        const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<int32_t>(y));
         for (int64_t z = z0; z <= z1; ++z) {
             const Vec3f start = RunStart(columns.column[3])
                                     .Add(yTerm)

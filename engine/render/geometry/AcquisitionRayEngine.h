@@ -79,6 +79,8 @@ struct Geometry0RayRules {
     static constexpr RayPhases kCompositePhases = RayPhases::Fine;
     // Lanes of the modes other than 0 run in double within a group.
     static constexpr bool kExtendedLanes = true;
+    // The column term of a ray's first point stays exact.
+    static constexpr ColumnTerm kColumnTerm = ColumnTerm::Exact;
     // Only the modes with a sum image reach the last row and column (instead of
     // the mode table's rows that say so).
     static constexpr bool kOnlySumsReachLastRow = false;
@@ -191,24 +193,18 @@ enum class LaneVerdict : uint8_t {
     EndRay,
 };
 
-// The march of the ray of pixel x in the row whose M1 y term is given: groups of
-// four lanes from z0, each group carried through the mapping at once. A lane at
-// step w takes part while w <= z1. The first point of a march is M3 + M1 y +
-// M0 x + M2 w summed in double and rounded once; later lanes follow by the
-// stepper. `sample(group, lane)` runs for every inside lane in order; `ended()`
-// runs after every group and returns true to end the ray.
+// The march of the ray of a pixel: groups of four lanes from z0, each group
+// carried through the mapping at once. A lane at step w takes part while w <= z1.
+// The first point of a march, and of the march again after a restart, comes from
+// the pixel's start; later lanes follow by the stepper. `sample(group, lane)` runs
+// for every inside lane in order; `ended()` runs after every group and returns
+// true to end the ray.
 template <typename Mapping, typename SampleLane, typename Ended>
-void MarchLanes(const Mapping& mapping, const FloatTransform& columns, const Vec3f& rowTerm,
-                int32_t x, const RenderBox& box, LaneCarry carry, RayPhases phases,
-                SampleLane&& sample, Ended&& ended)
+void MarchLanes(const Mapping& mapping, const FloatTransform& columns, const PixelRayStart& pixel,
+                const RenderBox& box, LaneCarry carry, RayPhases phases, SampleLane&& sample,
+                Ended&& ended)
 {
-    const auto pointAt = [&](int64_t w) {
-        return RunStart(columns.column[3])
-            .Add(rowTerm)
-            .Add(columns.column[0], x)
-            .Add(columns.column[2], static_cast<double>(w))
-            .Rounded();
-    };
+    const auto pointAt = [&pixel](int64_t w) { return pixel.At(w); };
     const Vec3f& depth = columns.column[2];
     int64_t spacing = phases == RayPhases::CoarseThenFine ? 4 : 1;
     int64_t start = box.z0;
@@ -259,12 +255,11 @@ void MarchLanes(const Mapping& mapping, const FloatTransform& columns, const Vec
 // MarchLanes in single steps: `sample(group, lane)` returns true to skip the rest
 // of its group.
 template <typename Mapping, typename SampleLane, typename Ended>
-void MarchRay(const Mapping& mapping, const FloatTransform& columns, const Vec3f& rowTerm,
-              int32_t x, const RenderBox& box, LaneCarry carry, SampleLane&& sample,
-              Ended&& ended)
+void MarchRay(const Mapping& mapping, const FloatTransform& columns, const PixelRayStart& pixel,
+              const RenderBox& box, LaneCarry carry, SampleLane&& sample, Ended&& ended)
 {
     MarchLanes(
-        mapping, columns, rowTerm, x, box, carry, RayPhases::Fine,
+        mapping, columns, pixel, box, carry, RayPhases::Fine,
         [&](const MappedGroup4& group, size_t lane) {
             return sample(group, lane) ? LaneVerdict::SkipGroup : LaneVerdict::Next;
         },
@@ -329,7 +324,7 @@ public:
                     continue;
                 }
                 GreyRay ray;
-                Cast(rowTerm, x, ray);
+                Cast(PixelRayStart(columns_, rowTerm, x, Rules::kColumnTerm), ray);
                 in_.primary[index] = Output(mode.primary, ray);
                 in_.companion[index] = Output(mode.companion, ray);
                 if (sums) {
@@ -347,8 +342,8 @@ public:
         return ERR_OK;
     }
 
-    // The accumulators of one ray (pixel x of the row whose M1 y term is given).
-    void Cast(const Vec3f& rowTerm, int32_t x, GreyRay& ray) const
+    // The accumulators of the ray of one pixel.
+    void Cast(const PixelRayStart& pixel, GreyRay& ray) const
     {
         const RenderBox& box = in_.box;
         ray.greyTransmittance.Start(in_.opacityLimit);
@@ -364,11 +359,11 @@ public:
         }
         const bool transmittance = mode_.primary == RayQuantity::TransmittanceGrey;
         if (transmittance && Rules::kCompositePhases == RayPhases::CoarseThenFine) {
-            CastCoarseComposite(rowTerm, x, ray);
+            CastCoarseComposite(pixel, ray);
             return;
         }
         MarchRay(
-            mapping_, columns_, rowTerm, x, box,
+            mapping_, columns_, pixel, box,
             transmittance || !Rules::kExtendedLanes ? LaneCarry::Single : LaneCarry::Extended,
             [&](const MappedGroup4& group, size_t lane) {
                 Sample(group, lane, attenuated, ray);
@@ -383,7 +378,7 @@ private:
     // transmittance composites take every sample until both transmittances are at
     // or below the stop level. A preview sample whose two extra-volume opacities
     // average 0 counts as empty before anything is interpolated.
-    void CastCoarseComposite(const Vec3f& rowTerm, int32_t x, GreyRay& ray) const
+    void CastCoarseComposite(const PixelRayStart& pixel, GreyRay& ray) const
     {
         bool hit = false;
         const auto stopTest = [&ray, this] {
@@ -393,7 +388,7 @@ private:
                        : LaneVerdict::Next;
         };
         MarchLanes(
-            mapping_, columns_, rowTerm, x, in_.box, LaneCarry::Single, RayPhases::CoarseThenFine,
+            mapping_, columns_, pixel, in_.box, LaneCarry::Single, RayPhases::CoarseThenFine,
             [&](const MappedGroup4& group, size_t lane) {
                 if (in_.preview && QuickTestEmpty(group.offset[lane])) {
                     return stopTest();

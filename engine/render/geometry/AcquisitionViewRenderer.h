@@ -33,6 +33,7 @@ struct Geometry23RayRules : Geometry0RayRules {
     static constexpr bool kGreyThroughCompanionCurve = true;
     static constexpr bool kMaximumAboveFloor = true;
     static constexpr bool kExtendedLanes = false;
+    static constexpr ColumnTerm kColumnTerm = ColumnTerm::Rounded;
     static constexpr bool kOnlySumsReachLastRow = true;
     static constexpr bool kClosedGateNeutral = true;
     static constexpr bool kSignedStatisticsEnd = true;
@@ -45,6 +46,7 @@ struct Geometry14RayRules : Geometry0RayRules {
     static constexpr bool kGreyThroughCompanionCurve = true;
     static constexpr RayPhases kCompositePhases = RayPhases::CoarseThenFine;
     static constexpr bool kExtendedLanes = false;
+    static constexpr ColumnTerm kColumnTerm = ColumnTerm::Rounded;
     static constexpr bool kOnlySumsReachLastRow = true;
     static constexpr bool kSignedStatisticsEnd = true;
     static constexpr RayPhases kCompositionPhases = RayPhases::CoarseThenFine;

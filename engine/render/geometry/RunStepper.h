@@ -51,13 +51,15 @@ struct FloatTransform {
     }
 };
 
-// The rounded single-precision product of a column and a coordinate (a term that
-// stays fixed along many runs, such as one row of a box).
-[[nodiscard]] inline Vec3f RoundedProduct(const Vec3f& column, double coordinate)
+// The single-precision product of a column and a coordinate, rounded once (a term
+// that stays fixed along many runs, such as one row of a box). The product is
+// formed in single precision: a coordinate below 2^24 converts exactly, so this is
+// the exact product rounded to single precision, with no wider value in between
+// that an optimiser could carry on in place of the rounded one.
+[[nodiscard]] inline Vec3f RoundedProduct(const Vec3f& column, int32_t coordinate)
 {
-    return {static_cast<float>(static_cast<double>(column.x) * coordinate),
-            static_cast<float>(static_cast<double>(column.y) * coordinate),
-            static_cast<float>(static_cast<double>(column.z) * coordinate)};
+    const auto c = static_cast<float>(coordinate);
+    return {column.x * c, column.y * c, column.z * c};
 }
 
 // The start point of a run: terms added in double in the order given, rounded to
@@ -94,6 +96,38 @@ private:
     double x_;
     double y_;
     double z_;
+};
+
+// How the column term M0 x enters the start of a pixel's rays: as the exact
+// product, or rounded to single precision first (like the row term M1 y).
+enum class ColumnTerm : uint8_t { Exact, Rounded };
+
+// The start points of the rays of pixel x in a row: M3 + M1 y + M0 x summed in
+// double once per pixel (M1 y already in single precision, M0 x by `column`), and
+// for step w that sum plus M2 w, rounded to single precision once. Every march of
+// the pixel, the first and any restart, takes its start from here.
+class PixelRayStart {
+public:
+    PixelRayStart(const FloatTransform& columns, const Vec3f& rowTerm, int32_t x, ColumnTerm column)
+        : sum_(columns.column[3]), depth_(columns.column[2])
+    {
+        sum_.Add(rowTerm);
+        if (column == ColumnTerm::Rounded) {
+            sum_.Add(RoundedProduct(columns.column[0], x));
+        } else {
+            sum_.Add(columns.column[0], static_cast<double>(x));
+        }
+    }
+
+    [[nodiscard]] Vec3f At(int64_t w) const
+    {
+        RunStart point = sum_;
+        return point.Add(depth_, static_cast<double>(w)).Rounded();
+    }
+
+private:
+    RunStart sum_;
+    Vec3f depth_;
 };
 
 // How the lanes of a group are carried.

@@ -52,9 +52,10 @@ int64_t Entry(const std::vector<int64_t>& table, int64_t k)
 
 // The ray of pixel (u, v): lanes of groups from z0, lane k of a group starting at g
 // at step g + k d (d = 4 while coarse, else 1), taken while the step is at most z1.
-// The group's first point is M3 + M1 v + M0 u + M2 g summed in double from the
-// single-precision columns (M1 v rounded first) and rounded once; the lanes follow
-// by single-precision additions of d M2, the next group by adding 4 d M2.
+// The products M1 v and M0 u are rounded to single precision once per pixel; the
+// first point of a march (at z0, or at the restart step) is M3 + M1 v + M0 u + M2 g
+// summed in double from these and rounded once; the lanes follow by
+// single-precision additions of d M2, the next group by adding 4 d M2.
 template <typename Lane>
 void MarchPixel(const ProbeReferenceInputs& map, const ProbeRayInputs& in, int32_t u, int32_t v,
                 bool coarse, Lane&& lane)
@@ -65,11 +66,16 @@ void MarchPixel(const ProbeReferenceInputs& map, const ProbeRayInputs& in, int32
             m[r][c] = static_cast<float>(in.matrix[static_cast<size_t>(r * 4 + c)]);
         }
     }
+    float rowProduct[3];
+    float columnProduct[3];
+    for (int r = 0; r < 3; ++r) {
+        rowProduct[r] = m[r][1] * static_cast<float>(v);
+        columnProduct[r] = m[r][0] * static_cast<float>(u);
+    }
     const auto startAt = [&](int64_t w, float* p) {
         for (int r = 0; r < 3; ++r) {
-            const float rowProduct = static_cast<float>(static_cast<double>(m[r][1]) * v);
-            p[r] = static_cast<float>(static_cast<double>(m[r][3]) + static_cast<double>(rowProduct) +
-                                      static_cast<double>(m[r][0]) * u +
+            p[r] = static_cast<float>(static_cast<double>(m[r][3]) + static_cast<double>(rowProduct[r]) +
+                                      static_cast<double>(columnProduct[r]) +
                                       static_cast<double>(m[r][2]) * static_cast<double>(w));
         }
     };

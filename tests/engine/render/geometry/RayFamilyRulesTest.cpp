@@ -194,5 +194,33 @@ TEST(RayFamilyRules, FamiliesDifferOnlyWhereTheirRulesDo)
     EXPECT_GT(previewDifferences, 0u);
 }
 
+// The first point of a ray, 0.3 + 0.7 x + 0.1 w at x = 3: the exact column term
+// 2.0999999642... gives 0.3 + 2.0999999642 + 0.1 w, the single-precision one
+// 2.0999999046; at w = 0 and w = 5 the two sums round to neighbouring floats. The
+// geometry-0 family keeps the exact term, geometries 1-4 round it; restarts of a
+// march take their start from the same pixel start.
+TEST(RayFamilyRules, ColumnTermOfTheFirstPoint)
+{
+    ViewMatrix m{};
+    m[0] = 0.7;
+    m[2] = 0.1;
+    m[3] = 0.3;
+    const FloatTransform columns = FloatTransform::From(m);
+    const Vec3f rowTerm = RoundedProduct(columns.column[1], 4);
+    struct Case {
+        ColumnTerm rule;
+        int64_t w;
+        float x;
+    };
+    for (const Case& c : {Case{Geometry0RayRules::kColumnTerm, 0, 0x1.333334p+1f},
+                          Case{Geometry14RayRules::kColumnTerm, 0, 0x1.333332p+1f},
+                          Case{Geometry23RayRules::kColumnTerm, 0, 0x1.333332p+1f},
+                          Case{Geometry0RayRules::kColumnTerm, 5, 0x1.733334p+1f},
+                          Case{Geometry14RayRules::kColumnTerm, 5, 0x1.733332p+1f}}) {
+        const PixelRayStart pixel(columns, rowTerm, 3, c.rule);
+        EXPECT_EQ(pixel.At(c.w).x, c.x) << static_cast<int>(c.rule) << " w " << c.w;
+    }
+}
+
 }  // namespace
 }  // namespace quadrel
