@@ -45,6 +45,17 @@ inline __m128i HighLanes32(__m128i packed)
     return _mm_srai_epi32(_mm_unpackhi_epi16(packed, packed), 16);
 }
 
+// Lane masks of the 32-bit lanes of v below `bound`, and within 0 .. bound - 1.
+inline __m128i LanesBelow(__m128i v, int32_t bound)
+{
+    return _mm_cmplt_epi32(v, _mm_set1_epi32(bound));
+}
+
+inline __m128i LanesWithin(__m128i v, int32_t bound)
+{
+    return _mm_and_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(-1)), LanesBelow(v, bound));
+}
+
 // The 12.4 lookup entries at the unsigned 16-bit indexes in lanes First to
 // First + 3 of `packed` (any 16-bit index lies inside a lookup).
 template <int First>
@@ -64,13 +75,17 @@ public:
     {
     }
 
-    // Trilinear fetch of lane `lane` from a byte volume of the acquisition layout,
-    // written as the toolkit's scalar steps.
+    // Trilinear fetch of lane `lane` from a byte volume of the acquisition layout.
     [[nodiscard]] int32_t Fetch(const uint8_t* volume, const MappedGroup4& group, size_t lane) const
     {
-        return TrilinearFetch4(volume + group.offset[lane], lineStep_, 1, frameStride_,
-                               group.lineWeight[lane], group.sampleWeight[lane],
-                               group.frameWeight[lane]);
+        const uint8_t* base = volume + group.offset[lane];
+#if defined(__SSE2__)
+        return TrilinearFetch4Lanes(base, lineStep_, frameStride_, group.lineWeight[lane],
+                                    group.sampleWeight[lane], group.frameWeight[lane]);
+#else
+        return TrilinearFetch4(base, lineStep_, 1, frameStride_, group.lineWeight[lane],
+                               group.sampleWeight[lane], group.frameWeight[lane]);
+#endif
     }
 
 protected:

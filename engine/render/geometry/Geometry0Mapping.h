@@ -50,6 +50,14 @@ public:
     // Inline with SSE2 so that the walks keep the group in registers.
     void MapGroup4(const Point4& points, MappedGroup4& out) const;
 
+    // The trilinear fetch of lane `lane`, written as scalar steps.
+    [[nodiscard]] int32_t Fetch(const uint8_t* volume, const MappedGroup4& group, size_t lane) const
+    {
+        return TrilinearFetch4(volume + group.offset[lane], lineStep_, 1, frameStride_,
+                               group.lineWeight[lane], group.sampleWeight[lane],
+                               group.frameWeight[lane]);
+    }
+
 private:
     float halfLineSpan_;
     int32_t lineBound_;
@@ -89,14 +97,10 @@ inline void Geometry0Mapping::MapGroup4(const Point4& points, MappedGroup4& out)
     const __m128i frame = _mm_srli_epi32(frameEntry, 4);
     const __m128i line = _mm_srli_epi32(lineEntry, 4);
     const __m128i sample = _mm_srai_epi32(s, 4);
-    const __m128i minusOne = _mm_set1_epi32(-1);
     // Each test as a lane mask of the lanes that stay inside.
-    __m128i keep = _mm_cmpgt_epi32(k, minusOne);
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(k, _mm_set1_epi32(lineBound_)));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(frame, _mm_set1_epi32(lastFrame_)));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(line, _mm_set1_epi32(lastLine_)));
-    keep = _mm_and_si128(keep, _mm_cmpgt_epi32(sample, minusOne));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(sample, _mm_set1_epi32(lastSample_)));
+    const __m128i keep = _mm_and_si128(
+        _mm_and_si128(LanesWithin(k, lineBound_), LanesBelow(frame, lastFrame_)),
+        _mm_and_si128(LanesBelow(line, lastLine_), LanesWithin(sample, lastSample_)));
     const int behind = _mm_movemask_ps(_mm_cmplt_ps(z, _mm_setzero_ps()));
     const int kept = _mm_movemask_ps(_mm_castsi128_ps(keep)) & ~behind;
     StoreGroup4(kept, frameEntry, lineEntry, s, frame, line, sample, out);

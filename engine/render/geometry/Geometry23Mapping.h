@@ -98,18 +98,13 @@ inline void Geometry23Mapping::MapGroup4(const Point4& points, MappedGroup4& out
     const __m128i frame = _mm_srai_epi32(f, 4);
     const __m128i line = _mm_srli_epi32(lineEntry, 4);
     const __m128i sample = _mm_srai_epi32(d, 4);
-    const __m128i minusOne = _mm_set1_epi32(-1);
     // Each test as a lane mask of the lanes that stay inside.
-    __m128i keep = _mm_cmpgt_epi32(frame, minusOne);
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(frame, _mm_set1_epi32(lastFrame_)));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(line, _mm_set1_epi32(lastLine_)));
-    keep = _mm_and_si128(keep, _mm_cmpgt_epi32(sample, minusOne));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(sample, _mm_set1_epi32(lastSample_)));
+    __m128i keep =
+        _mm_and_si128(_mm_and_si128(LanesWithin(frame, lastFrame_), LanesBelow(line, lastLine_)),
+                      LanesWithin(sample, lastSample_));
     if (parallel_) {
         // A saturated lateral index lies beyond the line lookup.
-        const __m128i t = HighLanes32(depthLine);
-        keep = _mm_and_si128(keep, _mm_cmpgt_epi32(t, minusOne));
-        keep = _mm_and_si128(keep, _mm_cmplt_epi32(t, _mm_set1_epi32(lateralBound_)));
+        keep = _mm_and_si128(keep, LanesWithin(HighLanes32(depthLine), lateralBound_));
         keep = _mm_andnot_si128(
             _mm_castps_si128(_mm_cmpge_ps(lineF, _mm_set1_ps(kSaturatedLateral))), keep);
     }

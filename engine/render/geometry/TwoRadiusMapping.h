@@ -91,10 +91,9 @@ inline void TwoRadiusMapping::MapGroup4(const Point4& points, MappedGroup4& out)
     const __m128i line = _mm_srli_epi32(lineEntry, 4);
     const __m128i sample = _mm_srai_epi32(d, 4);
     // Each test as a lane mask of the lanes that stay inside.
-    __m128i keep = _mm_cmplt_epi32(frame, _mm_set1_epi32(lastFrame_));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(line, _mm_set1_epi32(lastLine_)));
-    keep = _mm_and_si128(keep, _mm_cmpgt_epi32(sample, _mm_set1_epi32(-1)));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(sample, _mm_set1_epi32(lastSample_)));
+    const __m128i keep =
+        _mm_and_si128(_mm_and_si128(LanesBelow(frame, lastFrame_), LanesBelow(line, lastLine_)),
+                      LanesWithin(sample, lastSample_));
     const __m128 ahead = _mm_and_ps(_mm_cmpgt_ps(a, _mm_setzero_ps()),
                                     _mm_cmpge_ps(z, _mm_setzero_ps()));
     const int kept = _mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(keep), ahead));
