@@ -47,12 +47,14 @@ struct ImagePair {
 // The section plane at `depth`: every pixel of the grey image, and of the second
 // image when the channels have one.
 template <typename Channels, typename Mapping>
-void SamplePlane(const Mapping& mapping, const VoxelInputs& voxels, const ViewMatrix& matrix,
+void SamplePlane(const Mapping& sharedMapping, const VoxelInputs& voxels, const ViewMatrix& matrix,
                  const PlaneRoles& roles, float depth, bool invert, const ImagePair& image)
 {
     if (image.height <= 0 || image.width <= 0) {
         return;
     }
+    // A local copy, which the image writes cannot alias, stays in registers.
+    const Mapping mapping = sharedMapping;
     const FloatTransform columns = FloatTransform::From(matrix);
     const Vec3f depthTerm = FloatTransform::ColumnProduct(matrix, roles.depthAxis, depth);
     const auto width = static_cast<size_t>(image.width);

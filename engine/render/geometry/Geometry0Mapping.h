@@ -75,9 +75,7 @@ private:
 // of the scalar steps, and cvttps gives INT32_MIN for NaN or out-of-range values,
 // which the saturating pack turns into -32768 just as CvttSat16 does. The
 // lookups are read lane by lane (any 16-bit index lies inside them); the tests,
-// weights and offsets then run on the four lanes together. Frame and line are
-// 0..4095 and the strides positive, so the offsets are formed as unsigned
-// 64-bit products plus the sign-extended sample.
+// weights and offsets then run on the four lanes together.
 inline void Geometry0Mapping::MapGroup4(const Point4& points, MappedGroup4& out) const
 {
     const __m128 x = _mm_loadu_ps(points.x.data());
@@ -88,57 +86,24 @@ inline void Geometry0Mapping::MapGroup4(const Point4& points, MappedGroup4& out)
                                                  _mm_set1_ps(radialOffset2_)),
                                       _mm_set1_ps(16.0f));
     const __m128 lineF = _mm_mul_ps(_mm_add_ps(x, _mm_set1_ps(halfLineSpan_)), _mm_set1_ps(32.0f));
-    const __m128 q0 = _mm_div_ps(_mm_set1_ps(1.0f), z);
-    const __m128 q = _mm_sub_ps(_mm_add_ps(q0, q0), _mm_mul_ps(_mm_mul_ps(z, q0), q0));
-    const __m128 tangentF = _mm_mul_ps(_mm_mul_ps(y, q), _mm_set1_ps(1024.0f));
+    const __m128 tangentF = _mm_mul_ps(_mm_mul_ps(y, RecipNewtonLanes(z)), _mm_set1_ps(1024.0f));
     // Lanes 0-3 the sample coordinate, 4-7 the line index; the tangent twice.
     const __m128i sampleLine = _mm_packs_epi32(_mm_cvttps_epi32(sampleF), _mm_cvttps_epi32(lineF));
     const __m128i tangent = _mm_packs_epi32(_mm_cvttps_epi32(tangentF), _mm_setzero_si128());
-    const __m128i frameEntry = _mm_setr_epi32(
-        frameLookup_[_mm_extract_epi16(tangent, 0)], frameLookup_[_mm_extract_epi16(tangent, 1)],
-        frameLookup_[_mm_extract_epi16(tangent, 2)], frameLookup_[_mm_extract_epi16(tangent, 3)]);
-    const __m128i lineEntry = _mm_setr_epi32(lineLookup_[_mm_extract_epi16(sampleLine, 4)],
-                                             lineLookup_[_mm_extract_epi16(sampleLine, 5)],
-                                             lineLookup_[_mm_extract_epi16(sampleLine, 6)],
-                                             lineLookup_[_mm_extract_epi16(sampleLine, 7)]);
-    const __m128i s = _mm_srai_epi32(_mm_unpacklo_epi16(sampleLine, sampleLine), 16);
-    const __m128i k = _mm_srai_epi32(_mm_unpackhi_epi16(sampleLine, sampleLine), 16);
+    const __m128i frameEntry = LookupLanes<0>(frameLookup_, tangent);
+    const __m128i lineEntry = LookupLanes<4>(lineLookup_, sampleLine);
+    const __m128i s = LowLanes32(sampleLine);
+    const __m128i k = HighLanes32(sampleLine);
     const __m128i frame = _mm_srli_epi32(frameEntry, 4);
     const __m128i line = _mm_srli_epi32(lineEntry, 4);
     const __m128i sample = _mm_srai_epi32(s, 4);
-    const __m128i minusOne = _mm_set1_epi32(-1);
     // Each test as a lane mask of the lanes that stay inside.
-    __m128i keep = _mm_cmpgt_epi32(k, minusOne);
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(k, _mm_set1_epi32(lineBound_)));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(frame, _mm_set1_epi32(lastFrame_)));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(line, _mm_set1_epi32(lastLine_)));
-    keep = _mm_and_si128(keep, _mm_cmpgt_epi32(sample, minusOne));
-    keep = _mm_and_si128(keep, _mm_cmplt_epi32(sample, _mm_set1_epi32(lastSample_)));
+    const __m128i keep = _mm_and_si128(
+        _mm_and_si128(LanesWithin(k, lineBound_), LanesBelow(frame, lastFrame_)),
+        _mm_and_si128(LanesBelow(line, lastLine_), LanesWithin(sample, lastSample_)));
     const int behind = _mm_movemask_ps(_mm_cmplt_ps(z, _mm_setzero_ps()));
     const int kept = _mm_movemask_ps(_mm_castsi128_ps(keep)) & ~behind;
-    for (size_t i = 0; i < 4; ++i) {
-        out.inside[i] = ((kept >> i) & 1) != 0;
-    }
-    const __m128i fifteen = _mm_set1_epi32(15);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.frameWeight.data()),
-                     _mm_and_si128(frameEntry, fifteen));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.lineWeight.data()),
-                     _mm_and_si128(lineEntry, fifteen));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.sampleWeight.data()), _mm_and_si128(s, fifteen));
-    const __m128i frameStride = _mm_set1_epi32(static_cast<int32_t>(frameStride_));
-    const __m128i lineStep = _mm_set1_epi32(static_cast<int32_t>(lineStep_));
-    // Lanes 0 and 2, then 1 and 3, as 64-bit sums.
-    const auto offsets = [&](__m128i f, __m128i l, __m128i c) {
-        const __m128i sign = _mm_srai_epi32(c, 31);
-        return _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(f, frameStride), _mm_mul_epu32(l, lineStep)),
-                             _mm_unpacklo_epi32(_mm_shuffle_epi32(c, 0x08), _mm_shuffle_epi32(sign, 0x08)));
-    };
-    const __m128i even = offsets(frame, line, sample);
-    const __m128i odd = offsets(_mm_srli_epi64(frame, 32), _mm_srli_epi64(line, 32),
-                                _mm_srli_epi64(sample, 32));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.offset.data()), _mm_unpacklo_epi64(even, odd));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.offset.data() + 2),
-                     _mm_unpackhi_epi64(even, odd));
+    StoreGroup4(kept, frameEntry, lineEntry, s, frame, line, sample, out);
 }
 #endif
 

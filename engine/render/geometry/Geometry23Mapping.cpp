@@ -6,17 +6,9 @@
 
 #include "engine/render/NumericsToolkit.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quadrel {
 
 namespace {
-
-// The lateral index of a parallel-line point comes out of a 16-bit saturation;
-// any value from here on saturated and lies beyond the line lookup.
-constexpr float kSaturatedLateral = 32768.0f;
 
 // 32 N, held inside int32 for any extent.
 int32_t LateralBound(int32_t largestExtent)
@@ -26,6 +18,7 @@ int32_t LateralBound(int32_t largestExtent)
                                                        : static_cast<int32_t>(bound);
 }
 
+#if !defined(__SSE2__)
 // The three 16-bit coordinates of four points (depth D, line index t, frame F)
 // and whether t saturated upwards.
 struct Coordinates4 {
@@ -35,38 +28,6 @@ struct Coordinates4 {
     std::array<bool, 4> lineSaturated{};
 };
 
-#if defined(__SSE2__)
-// Four lanes in one pass: every operation is the IEEE single-precision one of the
-// scalar steps, and cvttps gives INT32_MIN for NaN or out-of-range values just as
-// CvttSat16 does before the saturating pack.
-void Coordinates(const Point4& p, bool parallel, float radius, float halfY, float halfSpan,
-                 Coordinates4& out)
-{
-    const __m128 x = _mm_loadu_ps(p.x.data());
-    const __m128 y = _mm_loadu_ps(p.y.data());
-    const __m128 z = _mm_loadu_ps(p.z.data());
-    __m128 depth;
-    __m128 line;
-    if (parallel) {
-        depth = _mm_mul_ps(_mm_sub_ps(z, _mm_set1_ps(radius)), _mm_set1_ps(16.0f));
-        line = _mm_mul_ps(_mm_add_ps(x, _mm_set1_ps(halfSpan)), _mm_set1_ps(32.0f));
-    } else {
-        const __m128 rho = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(z, z)));
-        depth = _mm_mul_ps(_mm_sub_ps(rho, _mm_set1_ps(radius)), _mm_set1_ps(16.0f));
-        const __m128 q0 = _mm_div_ps(_mm_set1_ps(1.0f), z);
-        const __m128 q = _mm_sub_ps(_mm_add_ps(q0, q0), _mm_mul_ps(_mm_mul_ps(z, q0), q0));
-        line = _mm_mul_ps(_mm_mul_ps(x, q), _mm_set1_ps(1024.0f));
-    }
-    const __m128 frame = _mm_mul_ps(_mm_add_ps(y, _mm_set1_ps(halfY)), _mm_set1_ps(16.0f));
-    CvttSat16Lanes(depth, line, out.depth, out.line);
-    std::array<int16_t, 4> unused{};
-    CvttSat16Lanes(frame, frame, out.frame, unused);
-    const int saturated = _mm_movemask_ps(_mm_cmpge_ps(line, _mm_set1_ps(kSaturatedLateral)));
-    for (size_t i = 0; i < 4; ++i) {
-        out.lineSaturated[i] = ((saturated >> i) & 1) != 0;
-    }
-}
-#else
 void Coordinates(const Point4& p, bool parallel, float radius, float halfY, float halfSpan,
                  Coordinates4& out)
 {
@@ -105,6 +66,7 @@ Geometry23Mapping::Geometry23Mapping(const Geometry23Constants& constants)
 {
 }
 
+#if !defined(__SSE2__)
 void Geometry23Mapping::MapGroup4(const Point4& points, MappedGroup4& out) const
 {
     Coordinates4 c;
@@ -127,5 +89,7 @@ void Geometry23Mapping::MapGroup4(const Point4& points, MappedGroup4& out) const
         out.offset[i] = frame * frameStride_ + line * lineStep_ + sample;
     }
 }
+
+#endif
 
 }  // namespace quadrel

@@ -16,10 +16,18 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/render/geometry/AcquisitionCell.h"
 #include "engine/render/geometry/RunStepper.h"
 
 namespace quadrel {
+
+// The lateral index of a parallel-line point comes out of a 16-bit saturation;
+// any value from here on saturated and lies beyond the line lookup.
+inline constexpr float kSaturatedLateral = 32768.0f;
 
 // What the mapping reads of the acquisition, fixed for one sampling call.
 struct Geometry23Constants {
@@ -45,6 +53,7 @@ class Geometry23Mapping : public AcquisitionCell {
 public:
     explicit Geometry23Mapping(const Geometry23Constants& constants);
 
+    // Inline with SSE2 so that the walks keep the group in registers.
     void MapGroup4(const Point4& points, MappedGroup4& out) const;
 
 private:
@@ -58,5 +67,51 @@ private:
     int32_t lastSample_;
     const uint16_t* lineLookup_;
 };
+
+#if defined(__SSE2__)
+// Four lanes in one pass. Every float operation is the IEEE single-precision one
+// of the scalar steps, and cvttps gives INT32_MIN for NaN or out-of-range values,
+// which the saturating pack turns into -32768 just as CvttSat16 does. The line
+// lookup is read lane by lane; the tests, weights and offsets then run on the
+// four lanes together.
+inline void Geometry23Mapping::MapGroup4(const Point4& points, MappedGroup4& out) const
+{
+    const __m128 x = _mm_loadu_ps(points.x.data());
+    const __m128 y = _mm_loadu_ps(points.y.data());
+    const __m128 z = _mm_loadu_ps(points.z.data());
+    __m128 depthF;
+    __m128 lineF;
+    if (parallel_) {
+        depthF = _mm_mul_ps(_mm_sub_ps(z, _mm_set1_ps(lineRadius_)), _mm_set1_ps(16.0f));
+        lineF = _mm_mul_ps(_mm_add_ps(x, _mm_set1_ps(halfLineSpan_)), _mm_set1_ps(32.0f));
+    } else {
+        const __m128 rho = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(z, z)));
+        depthF = _mm_mul_ps(_mm_sub_ps(rho, _mm_set1_ps(lineRadius_)), _mm_set1_ps(16.0f));
+        lineF = _mm_mul_ps(_mm_mul_ps(x, RecipNewtonLanes(z)), _mm_set1_ps(1024.0f));
+    }
+    const __m128 frameF = _mm_mul_ps(_mm_add_ps(y, _mm_set1_ps(halfExtentY_)), _mm_set1_ps(16.0f));
+    // Lanes 0-3 the depth, 4-7 the line index; the frame coordinate in lanes 0-3.
+    const __m128i depthLine = _mm_packs_epi32(_mm_cvttps_epi32(depthF), _mm_cvttps_epi32(lineF));
+    const __m128i f = LowLanes32(_mm_packs_epi32(_mm_cvttps_epi32(frameF), _mm_setzero_si128()));
+    const __m128i lineEntry = LookupLanes<4>(lineLookup_, depthLine);
+    const __m128i d = LowLanes32(depthLine);
+    const __m128i frame = _mm_srai_epi32(f, 4);
+    const __m128i line = _mm_srli_epi32(lineEntry, 4);
+    const __m128i sample = _mm_srai_epi32(d, 4);
+    // Each test as a lane mask of the lanes that stay inside.
+    __m128i keep =
+        _mm_and_si128(_mm_and_si128(LanesWithin(frame, lastFrame_), LanesBelow(line, lastLine_)),
+                      LanesWithin(sample, lastSample_));
+    if (parallel_) {
+        // A saturated lateral index lies beyond the line lookup.
+        keep = _mm_and_si128(keep, LanesWithin(HighLanes32(depthLine), lateralBound_));
+        keep = _mm_andnot_si128(
+            _mm_castps_si128(_mm_cmpge_ps(lineF, _mm_set1_ps(kSaturatedLateral))), keep);
+    }
+    const int kept = _mm_movemask_ps(
+        _mm_and_ps(_mm_castsi128_ps(keep), _mm_cmpge_ps(z, _mm_setzero_ps())));
+    StoreGroup4(kept, f, lineEntry, d, frame, line, sample, out);
+}
+#endif
 
 }  // namespace quadrel

@@ -5,12 +5,9 @@
 
 #include "engine/render/NumericsToolkit.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quadrel {
 
+#if !defined(__SSE2__)
 namespace {
 
 // The 16-bit coordinates of four points (depth D, line ratio, frame ratio) and
@@ -22,41 +19,6 @@ struct Coordinates4 {
     std::array<bool, 4> beyondApex{};
 };
 
-#if defined(__SSE2__)
-// Four lanes in one pass: every operation is the IEEE single-precision one of the
-// scalar steps, and cvttps gives INT32_MIN for NaN or out-of-range values just as
-// CvttSat16 does before the saturating pack.
-__m128 Reciprocal(__m128 q)
-{
-    const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), q);
-    return _mm_sub_ps(_mm_add_ps(r, r), _mm_mul_ps(_mm_mul_ps(q, r), r));
-}
-
-void Coordinates(const Point4& p, bool slantDepth, float r0, float r1, Coordinates4& out)
-{
-    const __m128 x = _mm_loadu_ps(p.x.data());
-    const __m128 y = _mm_loadu_ps(p.y.data());
-    const __m128 z = _mm_loadu_ps(p.z.data());
-    const __m128 radius1 = _mm_set1_ps(r1);
-    const __m128 a = _mm_sub_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(y, y), _mm_mul_ps(z, z))),
-                                _mm_set1_ps(r0));
-    const __m128 s = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(x, x)));
-    const __m128 sixteen = _mm_set1_ps(16.0f);
-    const __m128 depth =
-        slantDepth ? _mm_mul_ps(_mm_sub_ps(s, radius1), sixteen)
-                   : _mm_mul_ps(_mm_mul_ps(s, _mm_div_ps(_mm_sub_ps(a, radius1), a)), sixteen);
-    const __m128 scale = _mm_set1_ps(1024.0f);
-    const __m128 line = _mm_mul_ps(_mm_mul_ps(x, Reciprocal(a)), scale);
-    const __m128 frame = _mm_mul_ps(_mm_mul_ps(y, Reciprocal(z)), scale);
-    CvttSat16Lanes(depth, line, out.depth, out.line);
-    std::array<int16_t, 4> unused{};
-    CvttSat16Lanes(frame, frame, out.frame, unused);
-    const int positive = _mm_movemask_ps(_mm_cmpgt_ps(a, _mm_setzero_ps()));
-    for (size_t i = 0; i < 4; ++i) {
-        out.beyondApex[i] = ((positive >> i) & 1) != 0;
-    }
-}
-#else
 void Coordinates(const Point4& p, bool slantDepth, float r0, float r1, Coordinates4& out)
 {
     for (size_t i = 0; i < 4; ++i) {
@@ -69,9 +31,9 @@ void Coordinates(const Point4& p, bool slantDepth, float r0, float r1, Coordinat
         out.beyondApex[i] = a > 0.0f;
     }
 }
-#endif
 
 }  // namespace
+#endif
 
 TwoRadiusMapping::TwoRadiusMapping(const TwoRadiusConstants& constants)
     : AcquisitionCell(constants.sampleCount, constants.frameStride),
@@ -86,6 +48,7 @@ TwoRadiusMapping::TwoRadiusMapping(const TwoRadiusConstants& constants)
 {
 }
 
+#if !defined(__SSE2__)
 void TwoRadiusMapping::MapGroup4(const Point4& points, MappedGroup4& out) const
 {
     Coordinates4 c;
@@ -105,5 +68,7 @@ void TwoRadiusMapping::MapGroup4(const Point4& points, MappedGroup4& out) const
         out.offset[i] = frame * frameStride_ + line * lineStep_ + sample;
     }
 }
+
+#endif
 
 }  // namespace quadrel
