@@ -14,17 +14,17 @@ namespace {
 
 using Shift = TVsModeObliqueManager::Shift;
 
-struct ShiftButtonSpec {
+struct ShiftButtonRow {
     const char* text;
     Shift direction;
     int32_t sign;
 };
 
 // Image rows run down, so a shift up lowers y.
-constexpr std::array<ShiftButtonSpec, 4> kShiftButtons{{{"Up", Shift::Vertical, -1},
-                                                        {"Down", Shift::Vertical, 1},
-                                                        {"Left", Shift::Horizontal, -1},
-                                                        {"Right", Shift::Horizontal, 1}}};
+constexpr std::array<ShiftButtonRow, 4> kShiftButtons{{{"Up", Shift::Vertical, -1},
+                                                      {"Down", Shift::Vertical, 1},
+                                                      {"Left", Shift::Horizontal, -1},
+                                                      {"Right", Shift::Horizontal, 1}}};
 
 }  // namespace
 
@@ -43,10 +43,10 @@ ObliquePanel::ObliquePanel(TVsModeObliqueManager& manager, TKelvoTrackBar& rotat
     grid->addWidget(new QLabel(QStringLiteral("Oblique"), this), 0, 0);
     grid->addWidget(style_, 0, 1, 1, 3);
     for (size_t index = 0; index < kShiftButtons.size(); ++index) {
-        const ShiftButtonSpec& spec = kShiftButtons[index];
-        shifts_[index] = new QPushButton(QString::fromLatin1(spec.text), this);
+        const ShiftButtonRow& button = kShiftButtons[index];
+        shifts_[index] = new QPushButton(QString::fromLatin1(button.text), this);
         connect(shifts_[index], &QPushButton::clicked, this,
-                [this, spec] { manager_.ShiftLine(spec.direction, spec.sign * kOffsetStep); });
+                [this, button] { manager_.ShiftLine(button.direction, button.sign * kOffsetStep); });
         grid->addWidget(shifts_[index], 1, static_cast<int>(index));
     }
     grid->addWidget(new QLabel(QStringLiteral("Oblique rotation"), this), 2, 0, 1, 4);
