@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/core/Transform3D.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/Transform3D.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel::bench {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/BenchRatios.h"
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer51.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"

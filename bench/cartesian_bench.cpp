@@ -18,8 +18,8 @@
 
 #include "bench/BenchRatios.h"
 #include "bench/CubeViewTransform.h"
-#include "engine/core/GrayMap.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/GrayMap.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRenderer50.h"
 #include "engine/render/ImageResampling.h"
 #include "quadrel/msg3d.h"

@@ -19,8 +19,8 @@
 
 #include "bench/BenchRatios.h"
 #include "bench/CubeViewTransform.h"
-#include "engine/core/GrayMap.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/GrayMap.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRenderer51.h"
 #include "engine/render/CartesianRenderer52.h"
 #include "quadrel/msg3d.h"

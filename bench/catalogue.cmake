@@ -3,4 +3,4 @@
 # save with its saved view against the document save alone.
 quadrel_add_benchmark(catalogue_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/catalogue_bench.cpp
-  LIBS quadrel_entry quadrel_core)
+  LIBS quadrel_entry)

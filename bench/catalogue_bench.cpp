@@ -21,9 +21,10 @@
 #include "bench/BenchRatios.h"
 #include "bench/EngineFixture.h"
 #include "engine/core/EngineGlobals.h"
-#include "engine/core/Transform3D.h"
-#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/VolumeDocument.h"
+#include "engine/files/VolumeFiles.h"
+#include "engine/maths/Transform3D.h"
 #include "quadrel/msg3d.h"
 
 namespace {
@@ -140,8 +141,8 @@ void DocumentSave(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            quadrel::gEngine->Document()->Save(scene.path.c_str(), SAVE_MODE_VOLUME));
+        benchmark::DoNotOptimize(quadrel::VolumeFiles::Save(*quadrel::gEngine->Document(),
+                                                            scene.path.c_str(), SAVE_MODE_VOLUME));
     }
 }
 BENCHMARK(DocumentSave)->Unit(benchmark::kMillisecond);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/BenchRatios.h"
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "bench/BenchRatios.h"
-#include "engine/core/Transform3D.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/Transform3D.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/measure/VolumeFilter.h"
 #include "engine/render/CartesianRenderer50.h"
 #include "quadrel/msg3d.h"

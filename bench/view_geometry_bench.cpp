@@ -14,10 +14,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/core/CheckedConversion.h"
-#include "engine/core/InfoBlock.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/CheckedConversion.h"
+#include "engine/maths/ViewMatrix.h"
 #include "quadrel/msg3d.h"
 
 namespace {

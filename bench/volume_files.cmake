@@ -2,4 +2,4 @@
 # LZO work on the same bytes.
 quadrel_add_benchmark(volume_files_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/volume_files_bench.cpp
-  LIBS quadrel_document)
+  LIBS quadrel_files)

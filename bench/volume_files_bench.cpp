@@ -22,13 +22,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/LzoCodec.h"
-#include "engine/core/VolumeDocument.h"
+#include "engine/document/LzoCodec.h"
+#include "engine/document/VolumeDocument.h"
+#include "engine/files/VolumeFiles.h"
 
 namespace {
 
 using quadrel::LzoCodec;
 using quadrel::VolumeDocument;
+using quadrel::VolumeFiles;
 
 constexpr int32_t kSide = 256;
 constexpr size_t kSliceBytes = kSide * kSide;
@@ -117,7 +119,7 @@ public:
                 }
             }
         }
-        if (document_.Save(path_.c_str(), SAVE_MODE_ALL) != ERR_OK) {
+        if (VolumeFiles::Save(document_, path_.c_str(), SAVE_MODE_ALL) != ERR_OK) {
             std::abort();
         }
         bytes_ = std::filesystem::file_size(path_);
@@ -168,7 +170,7 @@ void BM_LoadQdr(benchmark::State& state)
     benchmark::DoNotOptimize(ReadWhole(fixture.Path(), fixture.Bytes()));
     for (auto _ : state) {
         auto document = std::make_unique<VolumeDocument>();
-        if (document->Load(fixture.Path().c_str()) != ERR_OK) {
+        if (VolumeFiles::Load(*document, fixture.Path().c_str()) != ERR_OK) {
             state.SkipWithError("load failed");
             break;
         }
@@ -208,7 +210,7 @@ void BM_SaveQdr(benchmark::State& state)
     Fixture& fixture = SharedFixture();
     const std::string path = fixture.Folder() + "/saved.qdr";
     for (auto _ : state) {
-        if (fixture.Document().Save(path.c_str(), SAVE_MODE_ALL) != ERR_OK) {
+        if (VolumeFiles::Save(fixture.Document(), path.c_str(), SAVE_MODE_ALL) != ERR_OK) {
             state.SkipWithError("save failed");
             break;
         }

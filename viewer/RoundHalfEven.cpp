@@ -3,7 +3,7 @@
 #include <cfenv>
 #include <cmath>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 
 namespace quadrel {
 

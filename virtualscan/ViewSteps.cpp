@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "virtualscan/EngineLink.h"
 #include "virtualscan/MessageHandler.h"
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/InfoBlock.h"
+#include "engine/document/InfoBlock.h"
 
 namespace quadrel {
 

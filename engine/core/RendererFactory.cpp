@@ -3,7 +3,7 @@
 #include <new>
 #include <optional>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianRenderer50.h"
 #include "engine/render/CartesianRenderer51.h"
 #include "engine/render/CartesianRenderer52.h"

@@ -31,7 +31,7 @@
 #include <limits>
 #include <memory>
 
-#include "engine/core/InfoBlock.h"
+#include "engine/document/InfoBlock.h"
 
 namespace quadrel {
 

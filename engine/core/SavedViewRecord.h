@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/core/InfoBlock.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/document/InfoBlock.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel {
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/core/CheckedConversion.h"
-#include "engine/core/GrayMap.h"
-#include "engine/core/VolumeDocument.h"
+#include "engine/document/VolumeDocument.h"
+#include "engine/files/VolumeFiles.h"
 #include "engine/glview/GlSceneBase.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/CheckedConversion.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/measure/VolumeFilter.h"
 #include "engine/render/VolumeRendererBase.h"
 
@@ -188,7 +189,7 @@ uint32_t VolumeEngine::LoadFile(const char* path)
         return ERR_NULL_OBJECT;
     }
     auto loaded = std::make_unique<VolumeDocument>();
-    const uint32_t status = loaded->Load(path);
+    const uint32_t status = VolumeFiles::Load(*loaded, path);
     if (status != ERR_OK) {
         return status;
     }
@@ -211,7 +212,7 @@ uint32_t VolumeEngine::ImportVolume(const char* path)
     if (!document_) {
         return ERR_NULL_OBJECT;
     }
-    return document_->ImportSlices(path);
+    return VolumeFiles::ImportSlices(*document_, path);
 }
 
 uint32_t VolumeEngine::ImportVolumePart1(int32_t* destination) const

@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/InfoBlock.h"
-#include "engine/core/Transform3D.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/document/InfoBlock.h"
+#include "engine/maths/Transform3D.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/FrameBlendState.h"
 #include "quadrel/msg3d.h"
 

@@ -7,15 +7,15 @@
 #include <span>
 
 #include "engine/core/AcquisitionHeaderCheck.h"
-#include "engine/core/CheckedConversion.h"
-#include "engine/core/GrayMap.h"
 #include "engine/core/OrientationRendererMaker.h"
 #include "engine/core/RendererFactory.h"
 #include "engine/core/SavedViewRecord.h"
-#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/VolumeDocument.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/CheckedConversion.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/measure/VolumeFilter.h"
 #include "engine/render/VolumeRendererBase.h"
 

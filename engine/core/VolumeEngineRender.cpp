@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "engine/core/GreyChannelRenderer.h"
-#include "engine/core/MappedSamplingRenderer.h"
-#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/VolumeDocument.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/render/GreyChannelRenderer.h"
+#include "engine/render/MappedSamplingRenderer.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/GrayMap.h"
-#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/VolumeDocument.h"
 #include "engine/glview/GlSceneBase.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {

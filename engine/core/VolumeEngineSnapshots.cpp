@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/CheckedConversion.h"
 #include "engine/core/SavedViewRecord.h"
-#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/VolumeDocument.h"
+#include "engine/files/VolumeFiles.h"
 #include "engine/glview/GlSceneBase.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {
@@ -167,7 +168,7 @@ uint32_t VolumeEngine::SaveFile(const char* path, int32_t mode)
         }
         WriteSavedView();
     }
-    return document_->Save(path, mode);
+    return VolumeFiles::Save(*document_, path, mode);
 }
 
 uint32_t VolumeEngine::CameraState(uint32_t subCode, CameraWords& words)

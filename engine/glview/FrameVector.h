@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/glview/VectorMath.h"
+#include "engine/maths/VectorMath.h"
 
 namespace quadrel {
 

@@ -6,7 +6,7 @@
 #include <array>
 
 #include "engine/glview/GlApi.h"
-#include "engine/glview/VectorMath.h"
+#include "engine/maths/VectorMath.h"
 
 namespace quadrel {
 

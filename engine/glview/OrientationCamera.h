@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/core/ViewMatrix.h"
-#include "engine/glview/VectorMath.h"
+#include "engine/maths/VectorMath.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel {
 

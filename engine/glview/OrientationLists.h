@@ -10,7 +10,7 @@
 
 #include "engine/glview/GlApi.h"
 #include "engine/glview/OrientationCamera.h"
-#include "engine/glview/VectorMath.h"
+#include "engine/maths/VectorMath.h"
 
 namespace quadrel {
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/ViewMatrix.h"
 #include "engine/glview/GlContext.h"
 #include "engine/glview/OrientationCamera.h"
 #include "engine/glview/OrientationShell.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel {
 

@@ -6,8 +6,8 @@
 #include <numbers>
 #include <optional>
 
-#include "engine/core/CheckedConversion.h"
-#include "engine/render/RendererHeaderFields.h"
+#include "engine/document/RendererHeaderFields.h"
+#include "engine/maths/CheckedConversion.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {

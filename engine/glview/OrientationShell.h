@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/glview/VectorMath.h"
+#include "engine/maths/VectorMath.h"
 
 namespace quadrel {
 

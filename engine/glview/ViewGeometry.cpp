@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "engine/core/CheckedConversion.h"
 #include "engine/glview/FrameVector.h"
+#include "engine/maths/CheckedConversion.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {

@@ -8,7 +8,7 @@
 // section centre (a pan offset in view pixels), the crop box, the oblique
 // frame and the orientation preset. Setters store a change and raise flags;
 // the next build of a view consumes them, so a rotation step is applied once.
-// Every build writes a ViewMatrix (engine/core/ViewMatrix.h): 16 doubles, row
+// Every build writes a ViewMatrix (engine/maths/ViewMatrix.h): 16 doubles, row
 // by row, mapping view coordinates (a, b, c, 1) to model voxel coordinates.
 //
 // The header's grid flag picks the axis convention of the per-plane axis
@@ -21,12 +21,12 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/InfoBlock.h"
-#include "engine/core/Transform3D.h"
-#include "engine/core/ViewMatrix.h"
-#include "engine/glview/VectorMath.h"
+#include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewState.h"
 #include "engine/glview/VisibleRect.h"
+#include "engine/maths/Transform3D.h"
+#include "engine/maths/VectorMath.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel {
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <optional>
 
-#include "engine/core/CheckedConversion.h"
-#include "engine/render/RendererHeaderFields.h"
+#include "engine/document/RendererHeaderFields.h"
+#include "engine/maths/CheckedConversion.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {

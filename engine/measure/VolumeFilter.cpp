@@ -5,10 +5,10 @@
 #include <new>
 #include <optional>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/document/RendererHeaderFields.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/measure/FilterGrid.h"
 #include "engine/measure/SmoothingKernels.h"
-#include "engine/render/RendererHeaderFields.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {

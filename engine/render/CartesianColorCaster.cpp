@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
 #include "engine/render/CartesianRowDealer.h"
 #include "engine/render/ColorCompositions.h"

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "engine/core/GreyChannelRenderer.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/CartesianRenderer50.h"
+#include "engine/render/GreyChannelRenderer.h"
 #include "engine/render/ray_accumulators.h"
 
 namespace quadrel {

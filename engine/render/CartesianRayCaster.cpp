@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
 #include "engine/render/CartesianRowDealer.h"
 #include "engine/render/GammaLut.h"

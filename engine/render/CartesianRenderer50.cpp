@@ -1,6 +1,6 @@
 #include "engine/render/CartesianRenderer50.h"
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianChannelSlots.h"
 #include "engine/render/CartesianRayCaster.h"
 #include "engine/render/PreviewFill.h"

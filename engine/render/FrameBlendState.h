@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "engine/core/PackedBlockTable.h"
+#include "engine/document/PackedBlockTable.h"
 
 namespace quadrel {
 

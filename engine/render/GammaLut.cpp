@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 
 namespace quadrel {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "quadrel/msg3d.h"
 
 #if defined(__SSE2__)

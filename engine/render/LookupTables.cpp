@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/NumericsToolkit.h"
 
 namespace quadrel {

@@ -6,10 +6,10 @@
 #include <numbers>
 #include <optional>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/document/RendererHeaderFields.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
-#include "engine/render/RendererHeaderFields.h"
 
 namespace quadrel {
 

@@ -33,8 +33,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/core/GrayMap.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/GrayMap.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/CutLine.h"
 #include "engine/render/FrameBlendState.h"
 #include "engine/render/SampleMapEntry.h"

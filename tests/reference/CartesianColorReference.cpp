@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
 #include "tests/reference/CartesianReference.h"

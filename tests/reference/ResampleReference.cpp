@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 
 namespace quadrel::reference {
 

@@ -1,6 +1,6 @@
 #pragma once
-// Running out of memory on purpose: a test binary that compiles
-// FailingAllocations.cpp into itself has its global operator new (throwing and
+// Running out of memory on purpose: a test binary that links
+// quadrel_failing_allocations has its global operator new (throwing and
 // nothrow forms) replaced by one that can be told to fail after a number of
 // allocations. Link it into its own binary only: the replacement is global.
 

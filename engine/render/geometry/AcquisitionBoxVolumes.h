@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/AcquisitionChannels.h"
 #include "engine/render/geometry/RunStepper.h"

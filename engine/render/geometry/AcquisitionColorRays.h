@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/ColorCompositions.h"
 #include "engine/render/GammaLut.h"

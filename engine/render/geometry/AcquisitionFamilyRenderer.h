@@ -15,8 +15,8 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/GreyChannelRenderer.h"
 #include "engine/render/CartesianBoxWalk.h"
+#include "engine/render/GreyChannelRenderer.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/AcquisitionBoxVolumes.h"
 #include "engine/render/geometry/AcquisitionPlaneSampling.h"

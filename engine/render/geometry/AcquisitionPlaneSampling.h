@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/geometry/AcquisitionChannels.h"
 #include "engine/render/geometry/RunStepper.h"
 

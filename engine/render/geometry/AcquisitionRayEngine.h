@@ -22,7 +22,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRayCaster.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/ColorModeTables.h"
 #include "engine/render/LookupTables.h"

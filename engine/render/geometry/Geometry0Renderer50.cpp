@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/core/CheckedConversion.h"
+#include "engine/maths/CheckedConversion.h"
 #include "engine/render/PreviewFill.h"
 #include "engine/render/geometry/AcquisitionRayEngine.h"
 #include "engine/render/geometry/Geometry0SlabSampling.h"

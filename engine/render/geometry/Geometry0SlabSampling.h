@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/geometry/AcquisitionPlaneSampling.h"
 #include "engine/render/geometry/RunStepper.h"
 

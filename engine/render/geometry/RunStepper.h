@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/SecondVolumeEngine.h"
-#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/VolumeDocument.h"
 #include "quadrel/msg3d.h"
 #include "tests/support/ByteBlocks.h"
 

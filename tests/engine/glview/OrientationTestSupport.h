@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/glview/VectorMath.h"
-#include "engine/render/RendererHeaderFields.h"
+#include "engine/document/RendererHeaderFields.h"
+#include "engine/maths/VectorMath.h"
 #include "quadrel/msg3d.h"
 #include "tests/support/ByteBlocks.h"
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/ViewMatrix.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel {
 

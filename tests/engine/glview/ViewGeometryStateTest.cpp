@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/Transform3D.h"
-#include "engine/core/ViewMatrix.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/glview/ViewState.h"
+#include "engine/maths/Transform3D.h"
+#include "engine/maths/ViewMatrix.h"
 #include "quadrel/msg3d.h"
 #include "tests/engine/glview/ViewGeometryProbe.h"
 #include "tests/engine/glview/ViewGeometryTestSupport.h"

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/InfoBlock.h"
-#include "engine/core/Transform3D.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/Transform3D.h"
+#include "engine/maths/ViewMatrix.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel::test {

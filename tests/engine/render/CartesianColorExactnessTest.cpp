@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "tests/engine/render/ColorRenderTestSupport.h"
 #include "tests/reference/CartesianColorReference.h"
 

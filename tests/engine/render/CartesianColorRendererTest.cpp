@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/GammaLut.h"
 #include "tests/engine/render/ColorRenderTestSupport.h"
 

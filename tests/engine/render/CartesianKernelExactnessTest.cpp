@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/reference/CartesianReference.h"
 

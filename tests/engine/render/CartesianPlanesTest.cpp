@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/InfoBlock.h"
+#include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/render/CartesianPlaneWalk.h"
 #include "tests/engine/render/RenderTestSupport.h"

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "engine/core/Transform3D.h"
+#include "engine/maths/Transform3D.h"
 
 namespace quadrel::render_test {
 

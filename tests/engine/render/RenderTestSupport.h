@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRenderer50.h"
 #include "quadrel/msg3d.h"
 

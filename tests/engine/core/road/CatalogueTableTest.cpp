@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/MessageCatalogue.h"
 #include "engine/core/OrientationRendererMaker.h"
+#include "engine/entry/MessageCatalogue.h"
 #include "tests/engine/core/road/RoadSpies.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 

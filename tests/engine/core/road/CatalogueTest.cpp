@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
-#include "engine/core/InfoBlock.h"
-#include "engine/core/VolumeDocument.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/InfoBlock.h"
+#include "engine/document/VolumeDocument.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
 #include "tests/engine/core/road/RoadSpies.h"

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
-#include "engine/core/InfoBlock.h"
 #include "engine/core/RendererFactory.h"
-#include "engine/core/ViewMatrix.h"
+#include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/GrayMap.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRenderer51.h"
 #include "engine/render/CartesianRenderer52.h"
 #include "engine/render/FrameBlendState.h"

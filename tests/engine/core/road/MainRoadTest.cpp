@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/EngineGlobals.h"
-#include "engine/core/ViewMatrix.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/maths/ViewMatrix.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/engine/render/SectionPlaneReference.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ByteOrder.h"
 #include "engine/core/SavedViewRecord.h"
 #include "engine/glview/OrientationRenderer.h"
+#include "engine/maths/ByteOrder.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/engine/core/road/SpyFixture.h"
 

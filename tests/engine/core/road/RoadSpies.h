@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/GreyChannelRenderer.h"
 #include "engine/core/RendererFactory.h"
 #include "engine/core/VolumeEngine.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/measure/VolumeFilter.h"
 #include "engine/render/CutLine.h"
+#include "engine/render/GreyChannelRenderer.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {

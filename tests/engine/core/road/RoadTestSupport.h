@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/InfoBlock.h"
+#include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewGeometry.h"
 #include "quadrel/msg3d.h"
-#include "tests/engine/core/VolumeFileTestSupport.h"
+#include "tests/engine/files/VolumeFileTestSupport.h"
 #include "tests/support/EngineStateTest.h"
 
 namespace quadrel::test {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "engine/core/QdrChunk.h"
+#include "engine/files/qdr/QdrChunk.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
@@ -14,8 +14,8 @@
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer51.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
-#include "tests/engine/core/VolumeFileTestSupport.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
+#include "tests/engine/files/VolumeFileTestSupport.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 #include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/QdrFileWriter.h"

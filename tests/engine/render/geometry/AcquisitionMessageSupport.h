@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/FrameBlendState.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "tests/engine/render/geometry/Geometry0Reference.h"
 
 namespace quadrel::geometry_test {

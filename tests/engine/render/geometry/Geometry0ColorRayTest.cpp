@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"

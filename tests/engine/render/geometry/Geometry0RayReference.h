@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "tests/engine/render/geometry/Geometry0Reference.h"
 
 namespace quadrel::geometry_test {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel::geometry_test {
 

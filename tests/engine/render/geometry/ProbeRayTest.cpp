@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer51.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/ViewMatrix.h"
+#include "engine/maths/ViewMatrix.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/AcquisitionPlaneSampling.h"
 #include "tests/engine/render/geometry/ProbeReference.h"

@@ -12,7 +12,7 @@
 #include <array>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/GammaLut.h"
 #include "quadrel/msg3d.h"
 #include "tests/engine/core/road/RoadTestSupport.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/core/GrayMap.h"
+#include "engine/maths/GrayMap.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/geometry/AcquisitionViewRenderer.h"

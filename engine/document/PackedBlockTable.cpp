@@ -1,0 +1,60 @@
+#include "engine/document/PackedBlockTable.h"
+
+#include <cstring>
+#include <utility>
+
+namespace quadrel {
+
+template <size_t EntryCount>
+PackedBlock* PackedBlockTable<EntryCount>::Entries()
+{
+    return entries_.data();
+}
+
+template <size_t EntryCount>
+const PackedBlock* PackedBlockTable<EntryCount>::Entries() const
+{
+    return entries_.data();
+}
+
+template <size_t EntryCount>
+uint32_t PackedBlockTable<EntryCount>::BorrowEntries(const PackedBlock* entries, size_t count)
+{
+    if (entries == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    if (count > EntryCount) {
+        return ERR_BAD_INDEX;
+    }
+    // memmove: a caller may hand back (part of) this very table.
+    std::memmove(entries_.data(), entries, count * sizeof(PackedBlock));
+    return ERR_OK;
+}
+
+template <size_t EntryCount>
+uint32_t PackedBlockTable<EntryCount>::Adopt(size_t index, double storedLength,
+                                             double unpackedLength, std::vector<uint8_t> bytes)
+{
+    if (index >= EntryCount) {
+        return ERR_BAD_INDEX;
+    }
+    ownedBytes_[index] = std::move(bytes);
+    entries_[index].StoredLength = storedLength;
+    entries_[index].UnpackedLength = unpackedLength;
+    entries_[index].Data = ownedBytes_[index].empty() ? nullptr : ownedBytes_[index].data();
+    return ERR_OK;
+}
+
+template <size_t EntryCount>
+void PackedBlockTable<EntryCount>::Swap(PackedBlockTable& other) noexcept
+{
+    // Swapping vectors keeps their heap bytes where they are, so the data
+    // pointers stay valid.
+    entries_.swap(other.entries_);
+    ownedBytes_.swap(other.ownedBytes_);
+}
+
+template class PackedBlockTable<SLICE_TABLE_ENTRIES>;
+template class PackedBlockTable<PICTURE_TABLE_ENTRIES>;
+
+}  // namespace quadrel

@@ -1,0 +1,116 @@
+#include "engine/files/scanner/KretzFileReader.h"
+
+#include <array>
+#include <cstring>
+
+#include "engine/document/BoundedReader.h"
+#include "engine/document/VolumeDocument.h"
+#include "engine/files/HeaderlessVolumeReader.h"
+#include "engine/files/scanner/KretzTagInterpreter.h"
+#include "engine/files/scanner/ScanGeometryConversion.h"
+
+namespace quadrel {
+
+namespace {
+
+// The voxel buffers of the data code exist and hold the grey extent.
+bool HoldsItsVolume(const VolumeDocument& document)
+{
+    const ScannerFields& scanner = document.Scanner();
+    size_t buffers = 0;
+    switch (scanner.DataCode) {
+    case DATA_CODE_GREY:
+        buffers = 1;
+        break;
+    case DATA_CODE_GREY_COLOR:
+        buffers = 2;
+        break;
+    case DATA_CODE_GREY_SIGNED:
+        buffers = 3;
+        break;
+    default:
+        return false;
+    }
+    const std::array<int32_t, 3>& d = scanner.GreyExtent;
+    const uint64_t voxels = static_cast<uint64_t>(d[0]) * static_cast<uint64_t>(d[1]) *
+                            static_cast<uint64_t>(d[2]);
+    for (size_t number = 1; number <= buffers; ++number) {
+        if (document.OwnedVoxelBytes(static_cast<int32_t>(number)) != voxels) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every counted slice and every counted picture of tables A and B has data.
+bool HoldsItsTables(const VolumeDocument& document)
+{
+    const int32_t slices = document.Slicing().Count;
+    for (int32_t index = 0; index < slices; ++index) {
+        if (document.Slices().Entries()[index].Data == nullptr) {
+            return false;
+        }
+    }
+    const int32_t pictures = document.PictureCount();
+    if (pictures > static_cast<int32_t>(PICTURE_TABLE_ENTRIES)) {
+        return false;
+    }
+    for (size_t table = 0; table < 2; ++table) {
+        for (int32_t index = 0; index < pictures; ++index) {
+            if (document.Pictures()[table].Entries()[index].Data == nullptr) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+uint32_t ReadTagged(BoundedReader& reader, VolumeDocument& document,
+                    const VoxelDecompressor& decompressor)
+{
+    uint32_t status = document.TagList().Read(reader);
+    if (status != ERR_OK) {
+        return status;
+    }
+    status = KretzTagInterpreter(document, decompressor).InterpretKretzTags();
+    if (status != ERR_OK) {
+        return status;
+    }
+    status = ScanGeometryConversion::Convert(document);
+    if (status != ERR_OK) {
+        return status;
+    }
+    // The conversion checked the extent: D1 x D2 x D3 fits an int32.
+    if (!HoldsItsVolume(document) || !HoldsItsTables(document)) {
+        return ERR_LOAD_FAILED;
+    }
+    const std::array<int32_t, 3>& d = document.Scanner().GreyExtent;
+    document.SetSizes(d[0] * d[1] * d[2], d[0] * d[1]);
+    return ERR_OK;
+}
+
+}  // namespace
+
+bool KretzFileReader::ReadSignature(BoundedReader& reader)
+{
+    std::array<uint8_t, KretzSignatureBytes> bytes{};
+    if (!reader.Read(bytes)) {
+        static_cast<void>(reader.Seek(reader.Size()));
+        return false;
+    }
+    return std::memcmp(bytes.data(), KRETZ_SIGNATURE, KretzSignatureBytes) == 0;
+}
+
+uint32_t KretzFileReader::ReadKretzFile(BoundedReader& reader, VolumeDocument& document,
+                                        const VoxelDecompressor& decompressor)
+{
+    document.TagList().Clear();
+    const uint32_t status = ReadSignature(reader) ? ReadTagged(reader, document, decompressor)
+                                                  : HeaderlessVolumeReader::Read(reader, document);
+    if (status == ERR_OK || status == ERR_IO) {
+        return status;
+    }
+    return ERR_LOAD_FAILED;
+}
+
+}  // namespace quadrel

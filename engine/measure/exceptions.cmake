@@ -1,1 +1,0 @@
-quadrel_add_module(quadrel_exceptions KIND STATIC CLASSES qexException)

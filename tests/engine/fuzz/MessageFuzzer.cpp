@@ -1,0 +1,104 @@
+// Fuzz target: request records sent through Msg3DPool to a prepared engine
+// (a small grey Cartesian volume handed over by pointer, every view sized).
+// Input: records of 21 bytes: u32 message (an index into the catalogue when
+// its top bit is clear, else the raw number), u32 sub-code, i32 P0, P1, P2,
+// u8 pointer choice (even: null, odd: the 1 MiB buffer). The file messages are
+// left out so nothing is written or read on disk, and so are the ones whose
+// caller-sized inputs (the header and the voxels) the engine must trust.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "engine/entry/MessageCatalogue.h"
+#include "quadrel/msg3d.h"
+#include "tools/volumegen/QdrFileWriter.h"
+
+namespace {
+
+constexpr int32_t kSide = 12;
+constexpr size_t kRecordBytes = 21;
+constexpr size_t kBufferBytes = size_t{1} << 20;
+constexpr uint32_t kRawNumber = 0x80000000u;
+// Counts of 16-byte records or doubles that still fit the buffer.
+constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
+
+constexpr std::array<uint32_t, 10> kLeftOut{
+    ECM_SET_SCAN_INFO, ECM_SET_VOLUME,     ECM_FILE_SAVE,       ECM_FILE_RESERVED_1,
+    ECM_FILE_LOAD,     ECM_FILE_RESERVED_2, ECM_FILE_EXPORT,    ECM_IMPORT_VOLUME,
+    ECM_SET_USER_INFO, ECM_SET_USER2_INFO};
+
+uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, int32_t p2 = 0,
+              void* ptr = nullptr)
+{
+    Msg3DRequest request{msg, cmd, p0, p1, p2, ptr};
+    Msg3DReply reply{};
+    reply.Ptr = ptr;
+    return Msg3DPool(&request, &reply);
+}
+
+int32_t ReadI32(const uint8_t* bytes)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, bytes, sizeof(value));
+    return static_cast<int32_t>(value);
+}
+
+void PrepareEngine(std::vector<uint8_t>& voxels)
+{
+    using quadrel::volumegen::QdrFileWriter;
+    const std::array<QdrFileWriter::Field, 9> fields{{
+        {INFO_GRID_FLAG, 0.0},
+        {INFO_SAMPLING_KIND, 40.0},
+        {INFO_DATA_CODE, 50.0},
+        {INFO_EXTENT_X, kSide},
+        {INFO_EXTENT_Y, kSide},
+        {INFO_EXTENT_Z, kSide},
+        {INFO_VOXEL_SIZE, 0.5},
+        {INFO_SLICE_BYTES, kSide * kSide},
+        {INFO_VOXEL_COUNT, kSide * kSide * kSide},
+    }};
+    std::vector<uint8_t> header = QdrFileWriter::Block(SCAN_INFO_BLOCK_BYTES, fields);
+    for (size_t index = 0; index < voxels.size(); ++index) {
+        voxels[index] = static_cast<uint8_t>(index * 7);
+    }
+    static_cast<void>(Send(ECM_CREATE_ENGINE, 0));
+    static_cast<void>(Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()));
+    static_cast<void>(Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, voxels.data()));
+    static_cast<void>(Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD));
+    for (uint32_t plane = 0; plane < 4; ++plane) {
+        static_cast<void>(Send(ECM_SET_VIEW_SIZE, plane * 0x10u, 64, 64));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::vector<uint8_t> voxels(static_cast<size_t>(kSide) * kSide * kSide);
+    static std::vector<uint8_t> buffer(kBufferBytes);
+    PrepareEngine(voxels);
+    const std::span<const quadrel::CatalogueRow> rows = quadrel::CatalogueRows();
+    for (size_t offset = 0; offset + kRecordBytes <= size; offset += kRecordBytes) {
+        const uint8_t* record = data + offset;
+        const auto word = static_cast<uint32_t>(ReadI32(record));
+        const uint32_t msg =
+            (word & kRawNumber) != 0 ? word & ~kRawNumber : rows[word % rows.size()].Message;
+        if (std::find(kLeftOut.begin(), kLeftOut.end(), msg) != kLeftOut.end()) {
+            continue;
+        }
+        const auto cmd = static_cast<uint32_t>(ReadI32(record + 4));
+        int32_t p0 = ReadI32(record + 8);
+        // The caller sizes these buffers by P0.
+        if (msg == ECM_SET_ANGLE_TABLE || msg == ECM_SET_OBLIQUE_CONTOUR_4SAVE) {
+            p0 = std::clamp(p0, -1, kMaxBufferRecords);
+        }
+        void* ptr = (record[20] & 1u) != 0 ? buffer.data() : nullptr;
+        static_cast<void>(Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr));
+    }
+    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
+    return 0;
+}
