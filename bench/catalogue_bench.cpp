@@ -64,10 +64,19 @@ Scene& TheScene()
     return scene;
 }
 
-void ZoomThroughEntry(benchmark::State& state)
+// False, with the run skipped, when the engine could not be prepared.
+bool Ready(benchmark::State& state)
 {
     if (!TheScene().ready) {
         state.SkipWithError("engine not prepared");
+        return false;
+    }
+    return true;
+}
+
+void ZoomThroughEntry(benchmark::State& state)
+{
+    if (!Ready(state)) {
         return;
     }
     int32_t percent = 100;
@@ -80,8 +89,7 @@ BENCHMARK(ZoomThroughEntry);
 
 void ZoomDirect(benchmark::State& state)
 {
-    if (!TheScene().ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
     int32_t percent = 100;
@@ -94,8 +102,7 @@ BENCHMARK(ZoomDirect);
 
 void SnapshotSaveRestore(benchmark::State& state)
 {
-    if (!TheScene().ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
     for (auto _ : state) {
@@ -121,11 +128,10 @@ BENCHMARK(SnapshotBytesCopy);
 
 void FileSave(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
+    Scene& scene = TheScene();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Send(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME, 0, scene.path.data()));
     }
@@ -134,11 +140,10 @@ BENCHMARK(FileSave)->Unit(benchmark::kMillisecond);
 
 void DocumentSave(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
+    Scene& scene = TheScene();
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             quadrel::gEngine->Document()->Save(scene.path.c_str(), SAVE_MODE_VOLUME));
@@ -151,7 +156,9 @@ BENCHMARK(DocumentSave)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     quadrel::bench::RatioReporter reporter;
-    quadrel::bench::RunBenchmarks(&argc, argv, reporter);
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio("zoom message / direct zoom (goal <= 2)", "ZoomThroughEntry", "ZoomDirect");
     reporter.PrintRatio("snapshot save + restore / memcpy of its bytes", "SnapshotSaveRestore",
                         "SnapshotBytesCopy");
