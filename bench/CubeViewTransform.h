@@ -1,7 +1,9 @@
 #pragma once
-// The 3D view transform of the renderer benchmarks: a cube volume of `side`
-// voxels turned 30/45/0 degrees about its centre and scaled so that its diagonal
-// fills a square view of `view` pixels.
+// The view transform of the Cartesian renderer benchmarks: a cube volume of
+// `side` voxels turned 30/45/0 degrees about its centre and scaled so that its
+// diagonal fills a square view of `view` pixels. The centre offsets of a square
+// view are the same for the 3D view and each section plane, so the one
+// transform serves them all.
 
 #include <cmath>
 #include <cstdint>

@@ -1,14 +1,15 @@
 #pragma once
 // Engine set-up shared by the benchmarks that go through Msg3DPool: one call
 // with zeroed reply words, and a seeded grey Cartesian cube handed to the
-// engine and prepared as after a file load.
+// engine and prepared as after a file load. Inline, so that each call binds
+// to the entry its benchmark links: the engine library, or the static entry
+// target of a benchmark that also calls the engine objects directly.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <random>
 #include <vector>
 
+#include "bench/FixtureBytes.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel::bench {
@@ -21,29 +22,13 @@ inline uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0,
     return Msg3DPool(&request, &reply);
 }
 
-inline void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
-{
-    std::memcpy(block.data() + offset, &value, sizeof value);
-}
-
 // A grey Cartesian cube of side^3 voxels of seeded noise. The engine keeps
 // pointing at the voxels, so the cube must outlive the benchmarks.
 struct GreyCube {
     GreyCube(int32_t side, uint32_t seed)
-        : header(SCAN_INFO_BLOCK_BYTES, 0), voxels(size_t(side) * size_t(side) * size_t(side))
+        : header(CartesianHeader(side, DATA_CODE_GREY)),
+          voxels(NoiseBytes(size_t(side) * size_t(side) * size_t(side), seed))
     {
-        std::mt19937 generator(seed);
-        for (uint8_t& voxel : voxels) {
-            voxel = static_cast<uint8_t>(generator() >> 24);
-        }
-        PutDouble(header, INFO_GRID_FLAG, 0.0);
-        PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
-        PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
-        for (const size_t extent : {INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z}) {
-            PutDouble(header, extent, side);
-        }
-        PutDouble(header, INFO_SLICE_BYTES, double(side) * side);
-        PutDouble(header, INFO_VOXEL_COUNT, double(side) * side * side);
     }
 
     // Creates the engine, hands it the cube and prepares it as after a load

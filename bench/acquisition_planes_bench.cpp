@@ -5,18 +5,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchAcquisition.h"
+#include "bench/BenchRatios.h"
+#include "bench/MappingRuns.h"
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
-#include "bench/BenchRatios.h"
 #include "tests/engine/render/geometry/ProbeReference.h"
 #include "tests/engine/render/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
@@ -26,15 +27,18 @@ namespace {
 using namespace quadrel;
 using namespace quadrel::geometry_test;
 
+// The benchmarks' acquisition with an odd line count, whose middle line lies
+// at pi/2 as in the fixtures.
 ProbeVolume BenchVolume(int32_t geometry)
 {
-    ProbeVolume volume = StandardProbeVolume(geometry);
-    volume.frames = 150;
-    volume.lines = 201;
-    volume.samples = 256;
+    ProbeVolume volume = bench::BenchSized(StandardProbeVolume(geometry));
+    volume.lines = bench::kBenchLines + 1;
     volume.lineStep = 0.005;
     volume.frameStep = 0.004;
-    volume.dims = geometry == 2 || geometry == 3 ? 150 : 256;
+    if (geometry == 2 || geometry == 3) {
+        // Frames one unit apart fill the Y extent.
+        volume.dims = volume.frames;
+    }
     return volume;
 }
 
@@ -91,44 +95,16 @@ ProbeReferenceInputs ReferenceOf(int32_t geometry)
                                           : Rig23(geometry).reference;
 }
 
-std::vector<Point4> MappingPoints()
-{
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> x(-60.0f, 60.0f);
-    std::uniform_real_distribution<float> y(-40.0f, 40.0f);
-    std::uniform_real_distribution<float> z(-10.0f, 300.0f);
-    std::vector<Point4> points(16384);
-    for (Point4& p : points) {
-        for (size_t lane = 0; lane < 4; ++lane) {
-            p.x[lane] = x(random);
-            p.y[lane] = y(random);
-            p.z[lane] = z(random);
-        }
-    }
-    return points;
-}
-
-template <typename Mapping>
-void RunMapping(benchmark::State& state, const Mapping& mapping)
-{
-    const std::vector<Point4> points = MappingPoints();
-    MappedGroup4 group;
-    for (auto _ : state) {
-        for (const Point4& p : points) {
-            mapping.MapGroup4(p, group);
-            benchmark::DoNotOptimize(group);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()) * 4);
-}
+constexpr bench::PointBox kMappingBox{-60.0f, 60.0f, -40.0f, 40.0f, -10.0f, 300.0f};
 
 void BM_MapGroup4(benchmark::State& state)
 {
     const auto geometry = static_cast<int32_t>(state.range(0));
+    const std::vector<Point4> points = bench::MappingPoints(kMappingBox);
     if (geometry == 1 || geometry == 4) {
-        RunMapping(state, Rig14(geometry).renderer50->SamplingMapping());
+        bench::MapGroups(state, Rig14(geometry).renderer50->SamplingMapping(), points);
     } else {
-        RunMapping(state, Rig23(geometry).renderer50->SamplingMapping());
+        bench::MapGroups(state, Rig23(geometry).renderer50->SamplingMapping(), points);
     }
 }
 BENCHMARK(BM_MapGroup4)->DenseRange(1, 4);
@@ -136,15 +112,9 @@ BENCHMARK(BM_MapGroup4)->DenseRange(1, 4);
 void BM_MapReference(benchmark::State& state)
 {
     const ProbeReferenceInputs in = ReferenceOf(static_cast<int32_t>(state.range(0)));
-    const std::vector<Point4> points = MappingPoints();
-    for (auto _ : state) {
-        for (const Point4& p : points) {
-            for (size_t lane = 0; lane < 4; ++lane) {
-                benchmark::DoNotOptimize(ReferenceProbeMap(in, p.x[lane], p.y[lane], p.z[lane]));
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()) * 4);
+    bench::MapPoints(
+        state, [&in](float x, float y, float z) { return ReferenceProbeMap(in, x, y, z); },
+        bench::MappingPoints(kMappingBox));
 }
 BENCHMARK(BM_MapReference)->DenseRange(1, 4);
 
@@ -305,10 +275,10 @@ BENCHMARK(BM_ReferenceCutPlaneA)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (time of the first / time of the second)\n");
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     for (const char* geometry : {"1", "2", "3", "4"}) {
         reporter.PrintRatio(std::string("mapping, geometry ") + geometry +
                                 ": reference / production (goal >= 3)",

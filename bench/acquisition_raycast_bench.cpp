@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchAcquisition.h"
 #include "bench/BenchRatios.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/render/geometry/Geometry14Renderer50.h"
@@ -34,14 +34,10 @@ constexpr int32_t kDepth = 256;
 
 ProbeVolume BenchVolume(int32_t geometry)
 {
-    ProbeVolume volume;
+    ProbeVolume volume = bench::BenchSized(ProbeVolume{});
     volume.geometry = geometry;
-    volume.frames = 150;
-    volume.lines = 200;
-    volume.samples = 256;
     volume.lineStep = 0.005;
     volume.frameStep = 0.005;
-    volume.dims = 256;
     return volume;
 }
 
@@ -260,10 +256,10 @@ int main(int argc, char** argv)
         RegisterColor("G1Code51", &Color51, DATA_CODE_GREY_COLOR, mode);
         RegisterColor("G1Code52", &Color52, DATA_CODE_GREY_SIGNED, mode);
     }
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (time of the first / time of the second)\n");
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     const auto both = [&](const std::string& scene, int mode) {
         for (const bool preview : {false, true}) {
             const std::string name = CaseName(scene, mode, preview);

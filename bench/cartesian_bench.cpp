@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,6 +16,7 @@
 
 #include "bench/BenchRatios.h"
 #include "bench/CubeViewTransform.h"
+#include "bench/FixtureBytes.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRenderer50.h"
@@ -32,22 +31,6 @@ using namespace quadrel;
 
 constexpr int32_t kSide = 256;
 constexpr int32_t kView = 576;
-
-std::vector<uint8_t> MakeHeader()
-{
-    std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES, 0);
-    // Little-endian doubles at their byte offsets.
-    const auto write = [&](size_t offset, double value) {
-        const auto bits = std::bit_cast<uint64_t>(value);
-        for (size_t i = 0; i < sizeof(bits); ++i) {
-            header[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-        }
-    };
-    write(INFO_DATA_CODE, DATA_CODE_GREY);
-    write(INFO_SLICE_BYTES, static_cast<double>(kSide) * kSide);
-    write(INFO_EXTENT_Z, kSide);
-    return header;
-}
 
 // Smooth blobs (quadratic fall-off) plus seeded noise.
 std::vector<uint8_t> MakeVolume()
@@ -85,7 +68,7 @@ std::vector<uint8_t> MakeVolume()
 }
 
 struct Scene {
-    std::vector<uint8_t> header = MakeHeader();
+    std::vector<uint8_t> header = quadrel::bench::CartesianHeader(kSide, DATA_CODE_GREY);
     std::vector<uint8_t> volume = MakeVolume();
     ViewMatrix transform = quadrel::bench::CubeViewTransform(kSide, kView);
     GrayMap grayMap;
@@ -262,10 +245,10 @@ BENCHMARK(ReferenceBlendResampled);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (time of the first / time of the second)\n");
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     const auto pair = [&](const char* label, const char* name) {
         reporter.PrintRatio(label, std::string("RenderReference/") + name,
                             std::string("RenderProduction/") + name);

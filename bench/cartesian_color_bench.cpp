@@ -10,15 +10,14 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchRatios.h"
 #include "bench/CubeViewTransform.h"
+#include "bench/FixtureBytes.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRenderer51.h"
@@ -33,21 +32,6 @@ using namespace quadrel;
 constexpr int32_t kSide = 200;
 constexpr int32_t kView = 288;
 constexpr int32_t kPlane = 576;
-
-std::vector<uint8_t> MakeHeader(int32_t dataCode)
-{
-    std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES, 0);
-    const auto write = [&](size_t offset, double value) {
-        const auto bits = std::bit_cast<uint64_t>(value);
-        for (size_t i = 0; i < sizeof(bits); ++i) {
-            header[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-        }
-    };
-    write(INFO_DATA_CODE, dataCode);
-    write(INFO_SLICE_BYTES, static_cast<double>(kSide) * kSide);
-    write(INFO_EXTENT_Z, kSide);
-    return header;
-}
 
 // A grey background with noise and two smooth grey blobs; three smooth coloured
 // regions that set the colour, gate and signed channels (two on the high side,
@@ -125,7 +109,8 @@ struct Scene {
 
     explicit Scene(bool signedFamily)
         : isSigned(signedFamily),
-          header(MakeHeader(signedFamily ? DATA_CODE_GREY_SIGNED : DATA_CODE_GREY_COLOR))
+          header(quadrel::bench::CartesianHeader(
+              kSide, signedFamily ? DATA_CODE_GREY_SIGNED : DATA_CODE_GREY_COLOR))
     {
         const Volumes& v = TheVolumes();
         auto* grey = const_cast<uint8_t*>(v.grey.data());
@@ -269,10 +254,10 @@ BENCHMARK(GreyPlane)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (time of the first / time of the second)\n");
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     for (const char* family : {"51", "52"}) {
         for (const int mode : {20, 21, 22, 25, 26, 27, 28, 29}) {
             const bool marches = std::string(family) == "51" && (mode == 21 || mode == 22);

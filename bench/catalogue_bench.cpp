@@ -65,10 +65,19 @@ Scene& TheScene()
     return scene;
 }
 
-void ZoomThroughEntry(benchmark::State& state)
+// False, with the run skipped, when the engine could not be prepared.
+bool Ready(benchmark::State& state)
 {
     if (!TheScene().ready) {
         state.SkipWithError("engine not prepared");
+        return false;
+    }
+    return true;
+}
+
+void ZoomThroughEntry(benchmark::State& state)
+{
+    if (!Ready(state)) {
         return;
     }
     int32_t percent = 100;
@@ -81,8 +90,7 @@ BENCHMARK(ZoomThroughEntry);
 
 void ZoomDirect(benchmark::State& state)
 {
-    if (!TheScene().ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
     int32_t percent = 100;
@@ -95,8 +103,7 @@ BENCHMARK(ZoomDirect);
 
 void SnapshotSaveRestore(benchmark::State& state)
 {
-    if (!TheScene().ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
     for (auto _ : state) {
@@ -122,11 +129,10 @@ BENCHMARK(SnapshotBytesCopy);
 
 void FileSave(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
+    Scene& scene = TheScene();
     for (auto _ : state) {
         benchmark::DoNotOptimize(Send(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME, 0, scene.path.data()));
     }
@@ -135,11 +141,10 @@ BENCHMARK(FileSave)->Unit(benchmark::kMillisecond);
 
 void DocumentSave(benchmark::State& state)
 {
-    Scene& scene = TheScene();
-    if (!scene.ready) {
-        state.SkipWithError("engine not prepared");
+    if (!Ready(state)) {
         return;
     }
+    Scene& scene = TheScene();
     for (auto _ : state) {
         benchmark::DoNotOptimize(quadrel::VolumeFiles::Save(*quadrel::gEngine->Document(),
                                                             scene.path.c_str(), SAVE_MODE_VOLUME));
@@ -152,7 +157,9 @@ BENCHMARK(DocumentSave)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     quadrel::bench::RatioReporter reporter;
-    quadrel::bench::RunBenchmarks(&argc, argv, reporter);
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio("zoom message / direct zoom (goal <= 2)", "ZoomThroughEntry", "ZoomDirect");
     reporter.PrintRatio("snapshot save + restore / memcpy of its bytes", "SnapshotSaveRestore",
                         "SnapshotBytesCopy");

@@ -76,12 +76,10 @@ BENCHMARK(BM_LastCatalogueRow);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    quadrel::bench::RatioReporter reporter;
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
         return 1;
     }
-    quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("scan info through the entry / memcpy (goal <= 1.25)",
                         "BM_GetScanInfoThroughEntry", "BM_MemcpyScanInfoBaseline");
     reporter.PrintRatio("last catalogue row / no operation (goal within 1.1)",

@@ -7,13 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdio>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchAcquisition.h"
 #include "bench/BenchRatios.h"
+#include "bench/MappingRuns.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
@@ -31,12 +31,8 @@ using namespace quadrel::geometry_test;
 
 Geometry0Volume BenchVolume()
 {
-    Geometry0Volume volume;
-    volume.frames = 150;
-    volume.lines = 200;
-    volume.samples = 256;
+    Geometry0Volume volume = bench::BenchSized(Geometry0Volume{});
     volume.frameStep = 0.004;
-    volume.dims = 256;
     return volume;
 }
 
@@ -80,51 +76,21 @@ ViewMatrix PlaneTransform(int32_t side)
     return MakeTransform({s, 0, 0}, {0, s * 0.25, 0}, {0, 0, s}, {-100, -20, 20});
 }
 
-std::vector<Point4> MappingPoints()
-{
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> x(-110.0f, 110.0f);
-    std::uniform_real_distribution<float> y(-60.0f, 60.0f);
-    std::uniform_real_distribution<float> z(-10.0f, 280.0f);
-    std::vector<Point4> points(16384);
-    for (Point4& p : points) {
-        for (size_t lane = 0; lane < 4; ++lane) {
-            p.x[lane] = x(random);
-            p.y[lane] = y(random);
-            p.z[lane] = z(random);
-        }
-    }
-    return points;
-}
+constexpr bench::PointBox kMappingBox{-110.0f, 110.0f, -60.0f, 60.0f, -10.0f, 280.0f};
 
 void BM_MapGroup4(benchmark::State& state)
 {
-    const ReferenceMappingInputs& in = Rig().reference;
-    const Geometry0Mapping mapping(MappingConstantsOf(in));
-    const std::vector<Point4> points = MappingPoints();
-    MappedGroup4 group;
-    for (auto _ : state) {
-        for (const Point4& p : points) {
-            mapping.MapGroup4(p, group);
-            benchmark::DoNotOptimize(group);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()) * 4);
+    const Geometry0Mapping mapping(MappingConstantsOf(Rig().reference));
+    bench::MapGroups(state, mapping, bench::MappingPoints(kMappingBox));
 }
 BENCHMARK(BM_MapGroup4);
 
 void BM_MapReference(benchmark::State& state)
 {
     const ReferenceMappingInputs& in = Rig().reference;
-    const std::vector<Point4> points = MappingPoints();
-    for (auto _ : state) {
-        for (const Point4& p : points) {
-            for (size_t lane = 0; lane < 4; ++lane) {
-                benchmark::DoNotOptimize(ReferenceMap(in, p.x[lane], p.y[lane], p.z[lane]));
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()) * 4);
+    bench::MapPoints(
+        state, [&in](float x, float y, float z) { return ReferenceMap(in, x, y, z); },
+        bench::MappingPoints(kMappingBox));
 }
 BENCHMARK(BM_MapReference);
 
@@ -316,10 +282,10 @@ BENCHMARK(BM_ReferenceColorView)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (time of the first / time of the second)\n");
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio("mapping: reference / production (goal >= 3)", "BM_MapReference",
                         "BM_MapGroup4");
     for (const char* plane : {"576/50", "600/50", "576/52", "600/52"}) {

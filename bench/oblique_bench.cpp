@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchAcquisition.h"
 #include "bench/BenchRatios.h"
+#include "bench/VirtualScanCall.h"
 #include "sweepcast/msg2d.h"
 #include "tests/virtualscan/integration/FanPhantom.h"
 
@@ -23,23 +25,17 @@ namespace {
 
 constexpr int32_t kDragMoves = 500;
 
-int32_t Send(uint32_t msg, int32_t cmd = 0, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
-             void* replyPtr = nullptr)
-{
-    Msg2DRequest request{msg, cmd, p0, p1, 0, 0, ptr};
-    Msg2DReply reply{0, 0, 0, 0, 0, 0, replyPtr};
-    return Msg2DPool(&request, &reply);
-}
+constexpr quadrel::bench::VirtualScanCall kSweepcast(&Msg2DPool);
 
 sweepcast::test::FanPhantom BenchPhantom()
 {
     sweepcast::test::FanPhantom phantom;
-    phantom.Frames = 150;
-    phantom.Lines = 200;
-    phantom.Samples = 256;
+    phantom.Frames = quadrel::bench::kBenchFrames;
+    phantom.Lines = quadrel::bench::kBenchLines;
+    phantom.Samples = quadrel::bench::kBenchSamples;
     phantom.LineStep = 0.004;
     phantom.FrameStep = 0.004;
-    phantom.Dims = 256;
+    phantom.Dims = quadrel::bench::kBenchDims;
     phantom.BallSample = 100;
     phantom.BallSamples = 30;
     phantom.BallLines = 40;
@@ -57,17 +53,14 @@ int32_t Open(int32_t side)
     if (written != ERR_OK) {
         return static_cast<int32_t>(written);
     }
-    std::string name = path;
-    double refSize = 0.0;
     std::vector<uint8_t> buffer(576 * 576);
     for (const int32_t result :
-         {Send(ICM_CREATE_VIRTUALSCAN), Send(ICM_INIT_VIRTUALSCAN),
-          Send(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send(ICM_INIT_MSV),
-          Send(ICM_SET_DISPLAY_SIZE, 0, side, side), Send(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
-          Send(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize), Send(ICM_SLICE_CONTROL, 0, 0),
-          Send(ICM_EXECUTE, ICC_PLANE_A), Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()),
-          Send(ICM_OBLIQUE_INIT), Send(ICM_OBLIQUE_MOUSE_DOWN, ICC_OBLIQUE_STYLE_1, 0, 0),
-          Send(ICM_OBLIQUE_MOUSE_UP, 0, side - 1, side - 1)}) {
+         {kSweepcast.Open(path, side), kSweepcast.Send(ICM_SLICE_CONTROL, 0, 0),
+          kSweepcast.Send(ICM_EXECUTE, ICC_PLANE_A),
+          kSweepcast.Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()),
+          kSweepcast.Send(ICM_OBLIQUE_INIT),
+          kSweepcast.Send(ICM_OBLIQUE_MOUSE_DOWN, ICC_OBLIQUE_STYLE_1, 0, 0),
+          kSweepcast.Send(ICM_OBLIQUE_MOUSE_UP, 0, side - 1, side - 1)}) {
         if (result != ERR_OK) {
             return result;
         }
@@ -75,20 +68,9 @@ int32_t Open(int32_t side)
     return ERR_OK;
 }
 
-void Close()
-{
-    Send(ICM_RELEASE_VIRTUALSCAN);
-}
-
 bool Opened(benchmark::State& state, int32_t side)
 {
-    const int32_t opened = Open(side);
-    if (opened != ERR_OK) {
-        state.SkipWithError(("set-up answered " + std::to_string(opened)).c_str());
-        Close();
-        return false;
-    }
-    return true;
+    return kSweepcast.Opened(state, Open(side));
 }
 
 void BM_ObliqueFrame(benchmark::State& state)
@@ -99,13 +81,14 @@ void BM_ObliqueFrame(benchmark::State& state)
     }
     std::vector<uint8_t> buffer(576 * 576);
     for (auto _ : state) {
-        Send(ICM_OBLIQUE_EXECUTE, ICC_OBLIQUE_EXECUTE_1);
-        if (Send(ICM_GET_OBLIQUE_IMAGE, ICC_OBLIQUE_IMAGE_1, 0, 0, nullptr, buffer.data()) != ERR_OK) {
+        kSweepcast.Send(ICM_OBLIQUE_EXECUTE, ICC_OBLIQUE_EXECUTE_1);
+        if (kSweepcast.Send(ICM_GET_OBLIQUE_IMAGE, ICC_OBLIQUE_IMAGE_1, 0, 0, nullptr,
+                            buffer.data()) != ERR_OK) {
             state.SkipWithError("ICM_GET_OBLIQUE_IMAGE failed");
             break;
         }
     }
-    Close();
+    kSweepcast.Close();
 }
 BENCHMARK(BM_ObliqueFrame)->Arg(384)->Arg(576)->Unit(benchmark::kMillisecond);
 
@@ -117,14 +100,14 @@ void BM_SliceFrame(benchmark::State& state)
     }
     std::vector<uint8_t> buffer(576 * 576);
     for (auto _ : state) {
-        Send(ICM_SLICE_CONTROL, 0, 0);
-        Send(ICM_EXECUTE, ICC_PLANE_A);
-        if (Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
+        kSweepcast.Send(ICM_SLICE_CONTROL, 0, 0);
+        kSweepcast.Send(ICM_EXECUTE, ICC_PLANE_A);
+        if (kSweepcast.Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
             state.SkipWithError("ICM_GET_IMAGE failed");
             break;
         }
     }
-    Close();
+    kSweepcast.Close();
 }
 BENCHMARK(BM_SliceFrame)->Arg(384)->Arg(576)->Unit(benchmark::kMillisecond);
 
@@ -135,13 +118,13 @@ void BM_ContourDrag(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        Send(ICM_OBLIQUE_MOUSE_DOWN, ICC_OBLIQUE_STYLE_2, 30, 200);
+        kSweepcast.Send(ICM_OBLIQUE_MOUSE_DOWN, ICC_OBLIQUE_STYLE_2, 30, 200);
         for (int32_t step = 1; step <= kDragMoves; ++step) {
-            benchmark::DoNotOptimize(Send(ICM_OBLIQUE_MOUSE_MOVE, 0, 30 + step, 200));
+            benchmark::DoNotOptimize(kSweepcast.Send(ICM_OBLIQUE_MOUSE_MOVE, 0, 30 + step, 200));
         }
-        Send(ICM_OBLIQUE_MOUSE_UP, 0, 30 + kDragMoves, 200);
+        kSweepcast.Send(ICM_OBLIQUE_MOUSE_UP, 0, 30 + kDragMoves, 200);
     }
-    Close();
+    kSweepcast.Close();
 }
 BENCHMARK(BM_ContourDrag)->Unit(benchmark::kMicrosecond);
 
@@ -152,10 +135,10 @@ void BM_LayoutMessages(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int32_t step = 1; step <= kDragMoves; ++step) {
-            benchmark::DoNotOptimize(Send(ICM_SET_LAYOUT_SIZE, 0, step % 24 + 1));
+            benchmark::DoNotOptimize(kSweepcast.Send(ICM_SET_LAYOUT_SIZE, 0, step % 24 + 1));
         }
     }
-    Close();
+    kSweepcast.Close();
 }
 BENCHMARK(BM_LayoutMessages)->Unit(benchmark::kMicrosecond);
 
@@ -168,10 +151,10 @@ void BM_MarkerMessages(benchmark::State& state)
     }
     for (auto _ : state) {
         for (int32_t step = 1; step <= kDragMoves; ++step) {
-            benchmark::DoNotOptimize(Send(ICM_GET_OBLIQUE_MARKER_POS));
+            benchmark::DoNotOptimize(kSweepcast.Send(ICM_GET_OBLIQUE_MARKER_POS));
         }
     }
-    Close();
+    kSweepcast.Close();
 }
 BENCHMARK(BM_MarkerMessages)->Unit(benchmark::kMicrosecond);
 
@@ -181,7 +164,9 @@ int main(int argc, char** argv)
 {
     quadrel::bench::UseSoftwareRasteriser();
     quadrel::bench::RatioReporter reporter;
-    quadrel::bench::RunBenchmarks(&argc, argv, reporter);
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio("oblique execute + image / slice pass at 384 (goal <= 1.5)",
                         "BM_ObliqueFrame/384", "BM_SliceFrame/384");
     reporter.PrintRatio("oblique execute + image / slice pass at 576 (goal <= 1.5)",

@@ -142,7 +142,9 @@ int main(int argc, char** argv)
 {
     quadrel::bench::UseSoftwareRasteriser();
     quadrel::bench::RatioReporter reporter;
-    quadrel::bench::RunBenchmarks(&argc, argv, reporter);
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio("orientation execute + image / clear + read-back (goal <= 5)",
                         "OrientationFrame", "ClearAndReadPixels");
     reporter.PrintRatio("ECM_ORIENTATION_RENDER alone / clear + read-back", "OrientationRender",

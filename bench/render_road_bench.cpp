@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -74,9 +73,10 @@ BENCHMARK(SinglePlane)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
     reporter.PrintRatio("24 tiles of 128x128 / one 576x576 plane (goal <= 1.5)", "TilePass",
                         "SinglePlane");
     static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));

@@ -20,18 +20,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bench/BenchRatios.h"
-#include "engine/maths/Transform3D.h"
+#include "bench/CubeViewTransform.h"
+#include "bench/FixtureBytes.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/measure/VolumeFilter.h"
 #include "engine/render/CartesianRenderer50.h"
@@ -122,22 +120,12 @@ struct FilterVolume {
 
     explicit FilterVolume(int32_t rowLength)
     {
-        const auto write = [&](size_t offset, double value) {
-            const auto bits = std::bit_cast<uint64_t>(value);
-            for (size_t i = 0; i < sizeof(bits); ++i) {
-                header[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-            }
-        };
-        write(INFO_FRAME_COUNT, kSide);
-        write(INFO_LINE_COUNT, kSide);
-        write(INFO_SAMPLES_PER_LINE, rowLength);
+        bench::PutDouble(header, INFO_FRAME_COUNT, kSide);
+        bench::PutDouble(header, INFO_LINE_COUNT, kSide);
+        bench::PutDouble(header, INFO_SAMPLES_PER_LINE, rowLength);
         const size_t voxels = static_cast<size_t>(kSide) * kSide * static_cast<size_t>(rowLength);
-        write(INFO_VOXEL_COUNT, static_cast<double>(voxels));
-        source.resize(voxels);
-        std::mt19937 engine(20240607u + static_cast<uint32_t>(rowLength));
-        for (uint8_t& voxel : source) {
-            voxel = static_cast<uint8_t>(engine() >> 24);
-        }
+        bench::PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(voxels));
+        source = bench::NoiseBytes(voxels, 20240607u + static_cast<uint32_t>(rowLength));
         work1.assign(voxels, 0);
         work2.assign(voxels, 0);
     }
@@ -151,6 +139,25 @@ FilterVolume& Volume(int32_t rowLength)
 }
 
 enum class Routine { Mean8, Mean3x3x3, Mean5x5x5, PackedSmoothA, PackedSmoothB };
+
+// Each routine with its goal against a memcpy of the volume, the levels, and
+// the two volumes they run on.
+struct FilterCase {
+    const char* name;
+    Routine routine;
+    const char* goal;
+};
+constexpr FilterCase kFilters[] = {{"Mean8", Routine::Mean8, "<= 3"},
+                                   {"Mean3x3x3", Routine::Mean3x3x3, "<= 3"},
+                                   {"Mean5x5x5", Routine::Mean5x5x5, "<= 4"},
+                                   {"PackedSmoothA", Routine::PackedSmoothA, "<= 3"},
+                                   {"PackedSmoothB", Routine::PackedSmoothB, "<= 4"}};
+constexpr int32_t kLevels[] = {48, 64, 80};
+struct VolumeCase {
+    const char* name;
+    int32_t rowLength;
+};
+constexpr VolumeCase kVolumes[] = {{"Cube", kSide}, {"W250", kShortRow}};
 
 uint32_t RunRoutine(const VolumeFilter& filter, Routine routine, FilterVolume& volume)
 {
@@ -215,56 +222,12 @@ void Level(benchmark::State& state, int32_t level, int32_t rowLength)
     state.counters["peak_heap_MiB"] = peak;
 }
 
-BENCHMARK_CAPTURE(MemcpyVolume, Cube, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean8/Cube, Routine::Mean8, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean3x3x3/Cube, Routine::Mean3x3x3, kSide)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean5x5x5/Cube, Routine::Mean5x5x5, kSide)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothA/Cube, Routine::PackedSmoothA, kSide)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothB/Cube, Routine::PackedSmoothB, kSide)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 48/Cube, 48, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 64/Cube, 64, kSide)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 80/Cube, 80, kSide)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_CAPTURE(MemcpyVolume, W250, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean8/W250, Routine::Mean8, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean3x3x3/W250, Routine::Mean3x3x3, kShortRow)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, Mean5x5x5/W250, Routine::Mean5x5x5, kShortRow)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothA/W250, Routine::PackedSmoothA, kShortRow)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Filter, PackedSmoothB/W250, Routine::PackedSmoothB, kShortRow)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 48/W250, 48, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 64/W250, 64, kShortRow)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Level, 80/W250, 80, kShortRow)->Unit(benchmark::kMillisecond);
-
 // ---- Section plane ----------------------------------------------------------------
 
-ViewMatrix PlaneTransform()
-{
-    // The volume diagonal fills the view.
-    const double scale = std::sqrt(3.0) * kSide / kView;
-    const auto offsets = CentreOffsets(kPlaneA, false, kView, kView).value();
-    Transform3D transform;
-    const double centre = (kSide - 1) * 0.5;
-    transform.Translate(centre, centre, centre);
-    static_cast<void>(transform.Rotate(30.0, 45.0, 0.0));
-    static_cast<void>(transform.Scale(scale, scale, scale));
-    transform.Translate(-offsets[0], -offsets[1], -offsets[2]);
-    ViewMatrix matrix{};
-    transform.GetMatrix(matrix);
-    return matrix;
-}
-
 struct PlaneScene {
-    std::vector<uint8_t> header = std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES, 0);
-    std::vector<uint8_t> volume;
-    ViewMatrix transform = PlaneTransform();
+    std::vector<uint8_t> header = bench::CartesianHeader(kSide, DATA_CODE_GREY);
+    std::vector<uint8_t> volume = Volume(kSide).source;
+    ViewMatrix transform = bench::CubeViewTransform(kSide, kView);
     float depth = static_cast<float>(SliceCentre(kView));
     FrameBlendState frames;
     CartesianRenderer50 renderer{frames};
@@ -273,16 +236,6 @@ struct PlaneScene {
 
     PlaneScene()
     {
-        const auto write = [&](size_t offset, double value) {
-            const auto bits = std::bit_cast<uint64_t>(value);
-            for (size_t i = 0; i < sizeof(bits); ++i) {
-                header[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-            }
-        };
-        write(INFO_DATA_CODE, DATA_CODE_GREY);
-        write(INFO_SLICE_BYTES, static_cast<double>(kSide) * kSide);
-        write(INFO_EXTENT_Z, kSide);
-        volume = Volume(kSide).source;
         static_cast<void>(
             renderer.InitGeometry(header.data(), nullptr, 0, nullptr, 0, kSide, kSide, kSide));
         static_cast<void>(renderer.SetInputsGrey(volume.data(), nullptr));
@@ -350,7 +303,6 @@ void PlaneProduction(benchmark::State& state)
         benchmark::DoNotOptimize(scene.renderer.RenderPlaneA(0, scene.depth));
     }
 }
-BENCHMARK(PlaneProduction)->Unit(benchmark::kMicrosecond);
 
 void PlaneNaive(benchmark::State& state)
 {
@@ -360,7 +312,6 @@ void PlaneNaive(benchmark::State& state)
         benchmark::DoNotOptimize(scene.image.data());
     }
 }
-BENCHMARK(PlaneNaive)->Unit(benchmark::kMicrosecond);
 
 void PlaneMemcpy(benchmark::State& state)
 {
@@ -370,37 +321,54 @@ void PlaneMemcpy(benchmark::State& state)
         benchmark::DoNotOptimize(scene.copy.data());
     }
 }
-BENCHMARK(PlaneMemcpy)->Unit(benchmark::kMicrosecond);
+
+// Per volume its memcpy, every routine and every level; then the plane.
+void RegisterBenchmarks()
+{
+    for (const VolumeCase& volume : kVolumes) {
+        const std::string suffix = std::string("/") + volume.name;
+        benchmark::RegisterBenchmark(("MemcpyVolume" + suffix).c_str(), MemcpyVolume,
+                                     volume.rowLength)
+            ->Unit(benchmark::kMillisecond);
+        for (const FilterCase& filter : kFilters) {
+            benchmark::RegisterBenchmark((std::string("Filter/") + filter.name + suffix).c_str(),
+                                         Filter, filter.routine, volume.rowLength)
+                ->Unit(benchmark::kMillisecond);
+        }
+        for (const int32_t level : kLevels) {
+            benchmark::RegisterBenchmark(("Level/" + std::to_string(level) + suffix).c_str(), Level,
+                                         level, volume.rowLength)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    benchmark::RegisterBenchmark("PlaneProduction", PlaneProduction)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("PlaneNaive", PlaneNaive)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("PlaneMemcpy", PlaneMemcpy)->Unit(benchmark::kMicrosecond);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    RegisterBenchmarks();
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios (time of the first / time of the second)\n");
-    struct FilterGoal {
-        const char* name;
-        const char* goal;
-    };
-    const FilterGoal filters[] = {{"Mean8", "<= 3"},
-                                  {"Mean3x3x3", "<= 3"},
-                                  {"Mean5x5x5", "<= 4"},
-                                  {"PackedSmoothA", "<= 3"},
-                                  {"PackedSmoothB", "<= 4"}};
-    for (const char* volume : {"Cube", "W250"}) {
-        const std::string memcpy = std::string("MemcpyVolume/") + volume;
-        for (const FilterGoal& filter : filters) {
-            reporter.PrintRatio(std::string(filter.name) + " " + volume +
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
+    for (const VolumeCase& volume : kVolumes) {
+        const std::string suffix = std::string("/") + volume.name;
+        for (const FilterCase& filter : kFilters) {
+            reporter.PrintRatio(std::string(filter.name) + " " + volume.name +
                                     " / memcpy of the volume (goal " + filter.goal + ")",
-                                std::string("Filter/") + filter.name + "/" + volume, memcpy);
+                                std::string("Filter/") + filter.name + suffix,
+                                "MemcpyVolume" + suffix);
         }
         // A level runs two routines: two sources read, two work volumes written.
-        for (const char* level : {"48", "64", "80"}) {
-            reporter.PrintRatio(std::string("level ") + level + " " + volume +
-                                    " / two memcpys of the volume",
-                                std::string("Level/") + level + "/" + volume, memcpy, 2.0);
+        for (const int32_t level : kLevels) {
+            const std::string name = std::to_string(level);
+            reporter.PrintRatio(
+                "level " + name + " " + volume.name + " / two memcpys of the volume",
+                "Level/" + name + suffix, "MemcpyVolume" + suffix, 2.0);
         }
     }
     reporter.PrintRatio("plane 576x576: naive / production (goal >= 2)", "PlaneNaive",

@@ -14,14 +14,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
+#include "bench/EngineFixture.h"
+#include "bench/VirtualScanCall.h"
 #include "denoll/denoll.h"
 #include "sweepcast/msg2d.h"
 #include "tests/virtualscan/integration/PhantomVolume.h"
@@ -30,6 +31,7 @@
 
 namespace {
 
+using quadrel::bench::Send;
 using sweepcast::ImagePostProcessor;
 using sweepcast::PostProcessSettings;
 
@@ -204,60 +206,18 @@ BENCHMARK(BM_BoxMean3x3)->Arg(128)->Arg(256)->Arg(576);
 
 // ---- Passes with the real engine ---------------------------------------------
 
-int32_t Send2D(uint32_t msg, int32_t cmd = 0, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
-               void* replyPtr = nullptr)
-{
-    Msg2DRequest request{msg, cmd, p0, p1, 0, 0, ptr};
-    Msg2DReply reply{0, 0, 0, 0, 0, 0, replyPtr};
-    return Msg2DPool(&request, &reply);
-}
-
-uint32_t Send3D(uint32_t msg, uint32_t cmd, int32_t p0, void* replyPtr)
-{
-    Msg3DRequest request{msg, cmd, p0, 0, 0, nullptr};
-    Msg3DReply reply{0, 0, 0, 0, 0, replyPtr};
-    return Msg3DPool(&request, &reply);
-}
+constexpr quadrel::bench::VirtualScanCall kSweepcast(&Msg2DPool);
 
 // The phantom is written once; each pass loads it through Sweepcast and
-// sets the view up. Returns the first answer that is not 1.
-int32_t OpenPhantom(int32_t side)
+// sets the view up. Skips the run when that fails.
+bool Opened(benchmark::State& state, int32_t side)
 {
     static const std::string path =
         std::string(SWEEPCAST_BENCH_FOLDER) + "/sweepcast-bench-phantom.qdr";
     static const uint32_t written =
         sweepcast::test::PhantomVolume::Write(path, kPhantomSide);
-    if (written != ERR_OK) {
-        return static_cast<int32_t>(written);
-    }
-    std::string name = path;
-    double refSize = 0.0;
-    for (const int32_t result : {Send2D(ICM_CREATE_VIRTUALSCAN), Send2D(ICM_INIT_VIRTUALSCAN),
-                                 Send2D(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send2D(ICM_INIT_MSV),
-                                 Send2D(ICM_SET_DISPLAY_SIZE, 0, side, side),
-                                 Send2D(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
-                                 Send2D(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize)}) {
-        if (result != ERR_OK) {
-            return result;
-        }
-    }
-    return ERR_OK;
-}
-
-void ClosePhantom()
-{
-    Send2D(ICM_RELEASE_VIRTUALSCAN);
-}
-
-bool Opened(benchmark::State& state, int32_t side)
-{
-    const int32_t opened = OpenPhantom(side);
-    if (opened != ERR_OK) {
-        state.SkipWithError(("the engine answered " + std::to_string(opened)).c_str());
-        ClosePhantom();
-        return false;
-    }
-    return true;
+    return kSweepcast.Opened(
+        state, written != ERR_OK ? static_cast<int32_t>(written) : kSweepcast.Open(path, side));
 }
 
 // The seconds a pass took on the wall clock, or nothing when one of its
@@ -287,9 +247,9 @@ PassTime SweepcastPage(int32_t tiles, std::vector<uint8_t>& buffer)
 {
     const Stopwatch stopwatch;
     for (int32_t tile = 0; tile < tiles; ++tile) {
-        if (Send2D(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK ||
-            Send2D(ICM_EXECUTE, ICC_PLANE_A) != ERR_OK ||
-            Send2D(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
+        if (kSweepcast.Send(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK ||
+            kSweepcast.Send(ICM_EXECUTE, ICC_PLANE_A) != ERR_OK ||
+            kSweepcast.Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, buffer.data()) != ERR_OK) {
             return std::nullopt;
         }
     }
@@ -304,12 +264,12 @@ PassTime EnginePage(int32_t tiles, std::vector<uint8_t>& buffer)
 {
     double seconds = 0.0;
     for (int32_t tile = 0; tile < tiles; ++tile) {
-        if (Send2D(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK) {
+        if (kSweepcast.Send(ICM_SLICE_CONTROL, 0, TileSlice(tile, tiles)) != ERR_OK) {
             return std::nullopt;
         }
         const Stopwatch stopwatch;
-        if (Send3D(ECM_EXECUTE, ECC_EXECUTE_A, 1, nullptr) != ERR_OK ||
-            Send3D(ECM_GET_IMAGE, ECC_IMAGE_A, 50, buffer.data()) != ERR_OK) {
+        if (Send(ECM_EXECUTE, ECC_EXECUTE_A, 1) != ERR_OK ||
+            Send(ECM_GET_IMAGE, ECC_IMAGE_A, 50, 0, nullptr, buffer.data()) != ERR_OK) {
             return std::nullopt;
         }
         seconds += stopwatch.Seconds();
@@ -326,14 +286,14 @@ bool PageReady(benchmark::State& state, int32_t side, int32_t tiles, bool postPr
     if (!Opened(state, side)) {
         return false;
     }
-    Send2D(ICM_SET_LAYOUT_SIZE, 0, tiles);
+    kSweepcast.Send(ICM_SET_LAYOUT_SIZE, 0, tiles);
     if (postProcessing) {
-        Send2D(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
-        Send2D(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
+        kSweepcast.Send(ICM_SET_POST_PROCESSING, MI_POST_SHARPEN, 1, 512);
+        kSweepcast.Send(ICM_SET_POST_PROCESSING, MI_POST_AUTOCONTRAST, 1);
     }
     if (!SweepcastPage(tiles, buffer)) {
         state.SkipWithError("the first page failed");
-        ClosePhantom();
+        kSweepcast.Close();
         return false;
     }
     return true;
@@ -391,7 +351,7 @@ void BM_RenderPass(benchmark::State& state)
     RunPaired(
         state, [&] { return SweepcastPage(tiles, buffer); },
         [&] { return EnginePage(tiles, buffer); });
-    ClosePhantom();
+    kSweepcast.Close();
 }
 
 // Sharpen and auto contrast, as the render pass runs them, on a copy of the
@@ -423,7 +383,7 @@ void BM_PostProcessingOverRender(benchmark::State& state)
             return stopwatch.Seconds();
         },
         [&] { return EnginePage(tiles, buffer); });
-    ClosePhantom();
+    kSweepcast.Close();
 }
 
 // The passes with the real engine take milliseconds each, and the
@@ -456,12 +416,13 @@ bool OhViewReady(benchmark::State& state, std::vector<uint8_t>& picture)
     if (!Opened(state, 256)) {
         return false;
     }
-    for (const int32_t result : {Send2D(ICM_OH_RENDER_INIT, 0, 576, 576), Send2D(ICM_OH_EXECUTE),
-                                 Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data())}) {
+    for (const int32_t result :
+         {kSweepcast.Send(ICM_OH_RENDER_INIT, 0, 576, 576), kSweepcast.Send(ICM_OH_EXECUTE),
+          kSweepcast.Send(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data())}) {
         if (result != ERR_OK) {
             state.SkipWithError(("the OH view answered " + std::to_string(result)).c_str());
-            Send2D(ICM_OH_EXIT);
-            ClosePhantom();
+            kSweepcast.Send(ICM_OH_EXIT);
+            kSweepcast.Close();
             return false;
         }
     }
@@ -480,130 +441,56 @@ void BM_OhPass(benchmark::State& state)
         state,
         [&]() -> PassTime {
             const Stopwatch stopwatch;
-            if (Send2D(ICM_OH_EXECUTE) != ERR_OK ||
-                Send2D(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data()) != ERR_OK) {
+            if (kSweepcast.Send(ICM_OH_EXECUTE) != ERR_OK ||
+                kSweepcast.Send(ICM_GET_OH_IMAGE, 0, 0, 0, nullptr, picture.data()) != ERR_OK) {
                 return std::nullopt;
             }
             return stopwatch.Seconds();
         },
         [&]() -> PassTime {
             const Stopwatch stopwatch;
-            if (Send3D(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION, 0, nullptr) != ERR_OK ||
-                Send3D(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, picture.data()) != ERR_OK) {
+            if (Send(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION) != ERR_OK ||
+                Send(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, 0, nullptr, picture.data()) !=
+                    ERR_OK) {
                 return std::nullopt;
             }
             return stopwatch.Seconds();
         });
-    Send2D(ICM_OH_EXIT);
-    ClosePhantom();
+    kSweepcast.Send(ICM_OH_EXIT);
+    kSweepcast.Close();
 }
 BENCHMARK(BM_OhPass)->MinTime(kPassSeconds)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-// Prints each pair's ratio after the usual console table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                continue;
-            }
-            // In seconds, whatever unit the run reports in.
-            times_[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            if (const auto ratio = run.counters.find("ratio"); ratio != run.counters.end()) {
-                pairedRatios_[run.benchmark_name()] = ratio->second.value;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatios() const
-    {
-        std::printf("\nratios (time of the first / time of the second)\n");
-        PrintRatio("BM_PostStep/8/0", "BM_PageMemcpy/0", "pipeline / memcpy, 576^2");
-        PrintRatio("BM_PostStep/8/1", "BM_PageMemcpy/1", "pipeline / memcpy, 24 x 128^2");
-        for (const char* side : {"128", "256", "576"}) {
-            const std::string denoll = std::string("BM_Denoll/") + side;
-            PrintRatio(denoll, std::string("BM_BoxMean3x3/") + side,
-                       "Denoll / 3x3 box mean (goal <= 4)");
-            PrintRatio(denoll, std::string("BM_DenollMemcpy/") + side, "Denoll / memcpy");
-        }
-        PrintScaledRatio("BM_Denoll/576", 576.0 * 576.0, "BM_Denoll/128", 128.0 * 128.0,
-                         "Denoll per pixel, 576^2 / 128^2 (goal <= 1.2)");
-        std::printf(
-            "\npaired ratios (against the engine's render of the same planes, interleaved; "
-            "median)\n");
-        PrintPairedRatio("BM_PostProcessingOverRender/576/1",
-                         "sharpen + auto contrast / plane render, 576^2 (goal <= 0.3)");
-        PrintPairedRatio("BM_PostProcessingOverRender/128/24",
-                         "sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)");
-        PrintPairedRatio("BM_RenderPass/128/24/1", "render pass, 24 x 128^2 (goal <= 1.3)");
-        PrintPairedRatio("BM_RenderPass/256/6/1", "render pass, 6 x 256^2 (goal <= 1.3)");
-        PrintPairedRatio("BM_RenderPass/576/1/1", "render pass, 1 x 576^2");
-        PrintPairedRatio("BM_RenderPass/128/24/0",
-                         "render pass without post-processing, 24 x 128^2");
-        PrintPairedRatio("BM_OhPass", "OH pass (goal <= 1.1)");
-    }
-
-private:
-    // Names carry suffixes such as "/min_time:..."; takes the first run whose
-    // name starts with the prefix.
-    [[nodiscard]] static const double* Find(const std::map<std::string, double>& values,
-                                            const std::string& prefix)
-    {
-        for (const auto& [name, value] : values) {
-            if (name == prefix || name.rfind(prefix + "/", 0) == 0) {
-                return &value;
-            }
-        }
-        return nullptr;
-    }
-
-    void PrintScaledRatio(const std::string& measured, double measuredScale,
-                          const std::string& baseline, double baselineScale,
-                          const char* label) const
-    {
-        const double* m = Find(times_, measured);
-        const double* b = Find(times_, baseline);
-        if (m == nullptr || b == nullptr || *b <= 0.0) {
-            std::printf("%s: not measured\n", label);
-            return;
-        }
-        std::printf("%s: %.3f\n", label, (*m / measuredScale) / (*b / baselineScale));
-    }
-
-    void PrintRatio(const std::string& measured, const std::string& baseline,
-                    const char* label) const
-    {
-        PrintScaledRatio(measured, 1.0, baseline, 1.0, label);
-    }
-
-    void PrintPairedRatio(const std::string& run, const char* label) const
-    {
-        const double* ratio = Find(pairedRatios_, run);
-        if (ratio == nullptr) {
-            std::printf("%s: not measured\n", label);
-            return;
-        }
-        std::printf("%s: %.3f\n", label, *ratio);
-    }
-
-    std::map<std::string, double> times_;
-    std::map<std::string, double> pairedRatios_;
-};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    quadrel::bench::RatioReporter reporter;
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    reporter.PrintRatio("pipeline / memcpy, 576^2", "BM_PostStep/8/0", "BM_PageMemcpy/0");
+    reporter.PrintRatio("pipeline / memcpy, 24 x 128^2", "BM_PostStep/8/1", "BM_PageMemcpy/1");
+    for (const char* side : {"128", "256", "576"}) {
+        const std::string denoll = std::string("BM_Denoll/") + side;
+        reporter.PrintRatio(std::string("Denoll / 3x3 box mean, ") + side + "^2 (goal <= 4)",
+                            denoll, std::string("BM_BoxMean3x3/") + side);
+        reporter.PrintRatio(std::string("Denoll / memcpy, ") + side + "^2", denoll,
+                            std::string("BM_DenollMemcpy/") + side);
+    }
+    // Per pixel: the 576^2 image has 20.25 times the pixels of the 128^2 one.
+    reporter.PrintRatio("Denoll per pixel, 576^2 / 128^2 (goal <= 1.2)", "BM_Denoll/576",
+                        "BM_Denoll/128", (576.0 * 576.0) / (128.0 * 128.0));
+    reporter.PrintPairedRatio("sharpen + auto contrast / plane render, 576^2 (goal <= 0.3)",
+                              "BM_PostProcessingOverRender/576/1");
+    reporter.PrintPairedRatio("sharpen + auto contrast / plane renders, 24 x 128^2 (goal <= 0.3)",
+                              "BM_PostProcessingOverRender/128/24");
+    reporter.PrintPairedRatio("render pass, 24 x 128^2 (goal <= 1.3)", "BM_RenderPass/128/24/1");
+    reporter.PrintPairedRatio("render pass, 6 x 256^2 (goal <= 1.3)", "BM_RenderPass/256/6/1");
+    reporter.PrintPairedRatio("render pass, 1 x 576^2", "BM_RenderPass/576/1/1");
+    reporter.PrintPairedRatio("render pass without post-processing, 24 x 128^2",
+                              "BM_RenderPass/128/24/0");
+    reporter.PrintPairedRatio("OH pass (goal <= 1.1)", "BM_OhPass");
     benchmark::Shutdown();
     return 0;
 }

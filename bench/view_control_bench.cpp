@@ -9,13 +9,14 @@
 #include <benchmark/benchmark.h>
 #include <QApplication>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/BenchRatios.h"
+#include "bench/EngineFixture.h"
+#include "bench/VirtualScanCall.h"
 #include "platform/SharedLibrary.h"
 #include "quadrel/msg3d.h"
 #include "sweepcast/msg2d.h"
@@ -25,6 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using quadrel::bench::Send;
 
 constexpr int32_t kColumns = 6;
 constexpr int32_t kRows = 4;
@@ -61,49 +63,32 @@ public:
     {
         const std::string path = SweepcastPath();
         if (!path.empty() && library_.Open(path)) {
-            entry_ = reinterpret_cast<decltype(&Msg2DPool)>(library_.Symbol("Msg2DPool"));
+            call_ = quadrel::bench::VirtualScanCall(
+                reinterpret_cast<quadrel::bench::VirtualScanCall::Entry>(
+                    library_.Symbol("Msg2DPool")));
         }
     }
 
-    [[nodiscard]] bool Ready() const { return entry_ != nullptr; }
+    [[nodiscard]] bool Ready() const { return call_.Ready(); }
 
-    int32_t Send(uint32_t msg, int32_t cmd = 0, int32_t p0 = 0, int32_t p1 = 0, void* ptr = nullptr,
-                 void* replyPtr = nullptr) const
-    {
-        Msg2DRequest request{msg, cmd, p0, p1, 0, 0, ptr};
-        Msg2DReply reply{0, 0, 0, 0, 0, 0, replyPtr};
-        return entry_(&request, &reply);
-    }
-
-    // Creates the library's state, loads path and sets the view up for tiles
-    // of kTileSide. Returns the first answer that is not ERR_OK.
+    // Loads path and sets the view up for the page of tiles of kTileSide.
+    // Returns the first answer that is not ERR_OK.
     int32_t Open(const std::string& path) const
     {
-        std::string name = path;
-        double refSize = 0.0;
-        for (const int32_t result :
-             {Send(ICM_CREATE_VIRTUALSCAN), Send(ICM_INIT_VIRTUALSCAN),
-              Send(ICM_FILE_LOAD, 0, 0, 0, name.data()), Send(ICM_INIT_MSV),
-              Send(ICM_SET_DISPLAY_SIZE, 0, kTileSide, kTileSide),
-              Send(ICM_GET_REF_SIZE_MM, 0, 0, 0, nullptr, &refSize),
-              Send(ICM_SET_REF_SIZE_MM, 0, 0, 0, &refSize),
-              Send(ICM_SET_LAYOUT_SIZE, 0, kPageTiles)}) {
-            if (result != static_cast<int32_t>(ERR_OK)) {
-                return result;
-            }
-        }
-        return static_cast<int32_t>(ERR_OK);
+        const int32_t opened = call_.Open(path, kTileSide);
+        const int32_t laidOut = call_.Send(ICM_SET_LAYOUT_SIZE, 0, kPageTiles);
+        return opened != static_cast<int32_t>(ERR_OK) ? opened : laidOut;
     }
 
-    void Close() const { Send(ICM_RELEASE_VIRTUALSCAN); }
+    void Close() const { call_.Close(); }
 
     // The page: one slice, execute and image read per tile.
     bool RenderPage(std::vector<uint8_t>& image) const
     {
         for (int32_t tile = 0; tile < kPageTiles; ++tile) {
-            Send(ICM_SLICE_CONTROL, 0, tile - kPageTiles / 2);
-            Send(ICM_EXECUTE, ICC_PLANE_A);
-            if (Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, image.data()) !=
+            call_.Send(ICM_SLICE_CONTROL, 0, tile - kPageTiles / 2);
+            call_.Send(ICM_EXECUTE, ICC_PLANE_A);
+            if (call_.Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, image.data()) !=
                 static_cast<int32_t>(ERR_OK)) {
                 return false;
             }
@@ -113,15 +98,8 @@ public:
 
 private:
     quadrel::SharedLibrary library_;
-    decltype(&Msg2DPool) entry_ = nullptr;
+    quadrel::bench::VirtualScanCall call_{nullptr};
 };
-
-uint32_t Send3D(uint32_t msg, void* ptr = nullptr)
-{
-    Msg3DRequest request{msg, 0, 0, 0, 0, ptr};
-    Msg3DReply reply{0, 0, 0, 0, 0, nullptr};
-    return Msg3DPool(&request, &reply);
-}
 
 // The volume and the library (and, when given, its entry), or the reason the
 // benchmark cannot run.
@@ -194,9 +172,9 @@ void BM_EngineLoadAndSweepcastPage(benchmark::State& state)
     }
     sweepcast.Close();
     for (auto _ : state) {
-        Send3D(ECM_CREATE_ENGINE);
-        const uint32_t loaded = Send3D(ECM_FILE_LOAD, name.data());
-        Send3D(ECM_RELEASE_ENGINE);
+        Send(ECM_CREATE_ENGINE, 0);
+        const uint32_t loaded = Send(ECM_FILE_LOAD, 0, 0, 0, name.data());
+        Send(ECM_RELEASE_ENGINE, 0);
         state.PauseTiming();
         const int32_t opened = sweepcast.Open(name);
         state.ResumeTiming();
@@ -262,14 +240,14 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
     quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratios against the baselines of this run (goals 1.3 and 1.2):\n");
-    reporter.PrintRatio("load to first page / engine load + Msg2DPool page",
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
+    reporter.PrintRatio("load to first page / engine load + Msg2DPool page (goal <= 1.3)",
                         "BM_ViewLoadToFirstPage", "BM_EngineLoadAndSweepcastPage");
-    reporter.PrintRatio("render pass of 24 tiles of 128 / Msg2DPool pass", "BM_ViewRenderPage",
-                        "BM_SweepcastRenderPage");
+    reporter.PrintRatio("render pass of 24 tiles of 128 / Msg2DPool pass (goal <= 1.2)",
+                        "BM_ViewRenderPage", "BM_SweepcastRenderPage");
     benchmark::Shutdown();
     return 0;
 }

@@ -9,11 +9,12 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchRatios.h"
+#include "bench/FixtureBytes.h"
 #include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/maths/CheckedConversion.h"
@@ -68,14 +69,8 @@ bool RunTileSequence(quadrel::ViewGeometry& geometry, int32_t tile, quadrel::Vie
 
 const std::vector<uint8_t>& Volume()
 {
-    static const std::vector<uint8_t> volume = [] {
-        std::vector<uint8_t> voxels(static_cast<size_t>(kVolumeSide) * kVolumeSide * kVolumeSide);
-        std::mt19937 generator(20240611u);
-        for (uint8_t& voxel : voxels) {
-            voxel = static_cast<uint8_t>(generator() >> 24);
-        }
-        return voxels;
-    }();
+    static const std::vector<uint8_t> volume = quadrel::bench::NoiseBytes(
+        static_cast<size_t>(kVolumeSide) * kVolumeSide * kVolumeSide, 20240611u);
     return volume;
 }
 
@@ -173,4 +168,14 @@ BENCHMARK(BM_PlaneResample);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    quadrel::bench::RatioReporter reporter;
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
+    reporter.PrintRatio("plane resample / tile sequence (goal >= 100)", "BM_PlaneResample",
+                        "BM_TileSequence");
+    benchmark::Shutdown();
+    return 0;
+}

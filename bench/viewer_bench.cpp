@@ -12,18 +12,19 @@
 #include <array>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <vector>
 
+#include "bench/BenchRatios.h"
+#include "bench/FixtureBytes.h"
 #include "viewer/ComposeTile.h"
 #include "viewer/TVSMImage.h"
 #include "viewer/TilePalettes.h"
-#include "bench/BenchRatios.h"
 
 namespace {
 
 using quadrel::TilePalettes;
 using quadrel::TVSMImage;
+using quadrel::bench::NoiseBytes;
 
 // A grey palette and an overlay palette whose upper half is coloured.
 TilePalettes MakePalettes()
@@ -43,22 +44,12 @@ TilePalettes MakePalettes()
     return palettes;
 }
 
-std::vector<uint8_t> Noise(size_t bytes, uint32_t seed)
-{
-    std::mt19937 generator(seed);
-    std::vector<uint8_t> values(bytes);
-    for (uint8_t& value : values) {
-        value = static_cast<uint8_t>(generator() >> 24);
-    }
-    return values;
-}
-
 // tileCount tiles of tileWidth x tileHeight showing an image of imageSize.
 struct TileSet {
     TileSet(int tileCount, int tileWidth, int tileHeight, int imageSize)
         : palettes(MakePalettes()),
-          grey(Noise(static_cast<size_t>(imageSize) * imageSize, 1)),
-          overlay(Noise(static_cast<size_t>(imageSize) * imageSize, 2))
+          grey(NoiseBytes(static_cast<size_t>(imageSize) * imageSize, 1)),
+          overlay(NoiseBytes(static_cast<size_t>(imageSize) * imageSize, 2))
     {
         for (int index = 0; index < tileCount; ++index) {
             auto tile = std::make_unique<TVSMImage>(palettes);
@@ -140,8 +131,8 @@ constexpr size_t kPixels = static_cast<size_t>(kSide) * kSide;
 void BM_ComposeOverlay576(benchmark::State& state)
 {
     const TilePalettes palettes = MakePalettes();
-    const std::vector<uint8_t> grey = Noise(kPixels, 1);
-    const std::vector<uint8_t> overlay = Noise(kPixels, 2);
+    const std::vector<uint8_t> grey = NoiseBytes(kPixels, 1);
+    const std::vector<uint8_t> overlay = NoiseBytes(kPixels, 2);
     std::vector<uint32_t> out(kPixels);
     for (auto _ : state) {
         benchmark::DoNotOptimize(quadrel::ComposeGrayOverlay(
@@ -174,12 +165,10 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    quadrel::bench::RatioReporter reporter;
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
         return 1;
     }
-    quadrel::bench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("24 tiles of 128 redrawn / drawn as images (goal <= 3)",
                         "BM_Redraw24Tiles128", "BM_DrawImage24Tiles128Baseline");
     reporter.PrintRatio("576 tile redrawn / drawn as an image (goal <= 3)", "BM_RedrawTile576",

@@ -13,7 +13,6 @@
 #include <lzo/lzo1x.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatios.h"
+#include "bench/FixtureBytes.h"
 #include "engine/document/LzoCodec.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/VolumeFiles.h"
@@ -31,19 +32,12 @@ namespace {
 using quadrel::LzoCodec;
 using quadrel::VolumeDocument;
 using quadrel::VolumeFiles;
+using quadrel::bench::PutDouble;
 
 constexpr int32_t kSide = 256;
 constexpr size_t kSliceBytes = kSide * kSide;
 constexpr size_t kPictureBytes = 200 * 200;
 constexpr size_t kPictures = PICTURE_TABLE_ENTRIES;
-
-void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
-{
-    const auto bits = std::bit_cast<uint64_t>(value);
-    for (size_t i = 0; i < 8; ++i) {
-        block[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-}
 
 // Smooth bands with one noisy byte in eight: LZO1X packs it to about a
 // third, as it does ultrasound images.
@@ -247,4 +241,16 @@ BENCHMARK(BM_SaveBaselineWriteCompressFsync)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    quadrel::bench::RatioReporter reporter;
+    if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
+        return 1;
+    }
+    reporter.PrintRatio("load / fread + unpack of the same bytes (goal <= 1.3)", "BM_LoadQdr",
+                        "BM_LoadBaselineFreadAndUnpack");
+    reporter.PrintRatio("save / write + pack + fsync of the same bytes (goal <= 1.3)", "BM_SaveQdr",
+                        "BM_SaveBaselineWriteCompressFsync");
+    benchmark::Shutdown();
+    return 0;
+}
