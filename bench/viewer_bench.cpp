@@ -15,10 +15,10 @@
 #include <random>
 #include <vector>
 
-#include "viewer/ComposeTile.h"
-#include "viewer/TVSMImage.h"
-#include "viewer/TilePalettes.h"
 #include "bench/BenchRatios.h"
+#include "viewer/view/ComposeTile.h"
+#include "viewer/view/TVSMImage.h"
+#include "viewer/view/TilePalettes.h"
 
 namespace {
 
