@@ -3,7 +3,7 @@
 # same work through the library's and the engine's entries alone.
 quadrel_add_benchmark(view_control_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/view_control_bench.cpp
-          ${PROJECT_SOURCE_DIR}/tests/viewer/BuiltSweepcast.cpp
+          ${PROJECT_SOURCE_DIR}/tests/viewer/support/BuiltSweepcast.cpp
   LIBS brisca_view quadrel quadrel_platform_library)
 add_dependencies(view_control_bench sweepcast make-demo-volume)
 target_compile_definitions(view_control_bench PRIVATE

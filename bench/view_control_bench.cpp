@@ -20,8 +20,8 @@
 #include "platform/SharedLibrary.h"
 #include "quadrel/msg3d.h"
 #include "sweepcast/msg2d.h"
-#include "tests/viewer/BuiltSweepcast.h"
-#include "viewer/TVSMode.h"
+#include "tests/viewer/support/BuiltSweepcast.h"
+#include "viewer/view/TVSMode.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 
 #include "bench/BenchRatios.h"
 #include "bench/FixtureBytes.h"
-#include "viewer/ComposeTile.h"
-#include "viewer/TVSMImage.h"
-#include "viewer/TilePalettes.h"
+#include "viewer/view/ComposeTile.h"
+#include "viewer/view/TVSMImage.h"
+#include "viewer/view/TilePalettes.h"
 
 namespace {
 

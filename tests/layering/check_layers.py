@@ -39,6 +39,7 @@ OUTSIDE = {
 
 # The program's folders, bottom to top, in the same way as the engine's.
 VIEWER_LAYERS = [
+    ["viewer/numbers"],
     ["viewer/binding", "viewer/controls"],
     ["viewer/view"],
     ["viewer/app"],
@@ -120,6 +121,9 @@ def faults_of(root):
             if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
                 continue
             source = path.relative_to(root).as_posix()
+            if top == "viewer" and owning_folder(source, VIEWER) is None:
+                faults.append(f"{source}: lies outside the program's folders")
+                continue
             for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
                 match = INCLUDE.match(line)
                 if not match:
@@ -131,20 +135,24 @@ def faults_of(root):
 
 
 def planted():
-    """A tree whose maths header includes the engine object, and a program
-    source that includes the document: both must be named."""
+    """A tree whose maths header includes the engine object, a program source
+    that includes the document, a binding header that includes a control,
+    and a program source outside the program's folders: each must be named."""
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
         files = {
             "engine/maths/Planted.h": '#pragma once\n#include "engine/core/VolumeEngine.h"\n',
             "engine/core/VolumeEngine.h": '#pragma once\n#include "engine/maths/Planted.h"\n',
             "viewer/app/Planted.cpp": '#include "engine/document/VolumeDocument.h"\n',
+            "viewer/binding/Planted.h": '#pragma once\n#include "viewer/controls/Any.h"\n',
+            "viewer/Loose.cpp": "",
         }
         for name, text in files.items():
             (root / name).parent.mkdir(parents=True, exist_ok=True)
             (root / name).write_text(text)
         found = faults_of(root)
-    expected = ["engine/maths/Planted.h:2:", "viewer/app/Planted.cpp:1:"]
+    expected = ["engine/maths/Planted.h:2:", "viewer/app/Planted.cpp:1:",
+                "viewer/binding/Planted.h:2:", "viewer/Loose.cpp:"]
     named = [any(fault.startswith(prefix) for fault in found) for prefix in expected]
     print("\n".join(found))
     if len(found) == len(expected) and all(named):

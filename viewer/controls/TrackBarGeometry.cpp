@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "viewer/RoundHalfEven.h"
+#include "viewer/numbers/RoundHalfEven.h"
 
 namespace quadrel {
 

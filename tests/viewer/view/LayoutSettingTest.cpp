@@ -1,0 +1,98 @@
+// Tile counts and sizes of every grid of 1..6 columns by 1..4 rows, margins,
+// and counts out of range.
+#include <gtest/gtest.h>
+
+#include "viewer/view/TLayoutSetting.h"
+
+namespace quadrel {
+namespace {
+
+TEST(LayoutSettingTest, TileSizeOfEveryGrid)
+{
+    // Cells are 800 div columns by 543 div rows (800, 400, 266, 200, 160, 133
+    // by 543, 271, 181, 135); the tile takes the smaller side unless its
+    // count is 1, 2, 6, 12 or 24, then 133 -> 128, 266 -> 256, > 540 -> 576.
+    const int32_t expected[6][4] = {
+        {576, 384, 181, 135},  // 1 column
+        {384, 271, 256, 135},  // 2 columns
+        {256, 256, 181, 192},  // 3 columns: 266 x 543 -> 256; 3 x 2 is six tiles
+        {200, 200, 192, 135},  // 4 columns
+        {160, 160, 160, 135},  // 5 columns
+        {256, 192, 128, 128},  // 6 columns: six tiles of 256 in one row
+    };
+    for (int32_t columns = 1; columns <= 6; ++columns) {
+        for (int32_t rows = 1; rows <= 4; ++rows) {
+            SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+            TLayoutSetting layout;
+            layout.SetColumnsAndRows(columns, rows);
+            EXPECT_EQ(layout.TileCount(), columns * rows);
+            EXPECT_EQ(layout.TileSize(), expected[columns - 1][rows - 1]);
+        }
+    }
+}
+
+TEST(LayoutSettingTest, MarginsCentreTheGrid)
+{
+    struct Case {
+        int32_t columns;
+        int32_t rows;
+        int32_t cellWidth;
+        int32_t cellHeight;
+        int32_t leftMargin;
+        int32_t top;
+    };
+    const Case cases[] = {
+        {1, 1, 800, 543, 0, 36},
+        {3, 2, 266, 271, 1, 36},
+        {6, 4, 133, 135, 1, 37},
+        {4, 3, 200, 181, 0, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        TLayoutSetting layout;
+        layout.SetColumnsAndRows(c.columns, c.rows);
+        EXPECT_EQ(layout.CellWidth(), c.cellWidth);
+        EXPECT_EQ(layout.CellHeight(), c.cellHeight);
+        EXPECT_EQ(layout.LeftMargin(), c.leftMargin);
+        EXPECT_EQ(layout.Top(), c.top);
+    }
+}
+
+TEST(LayoutSettingTest, CountsOutOfRangeAreIgnoredOneByOne)
+{
+    struct Case {
+        int32_t columns;
+        int32_t rows;
+        int32_t keptColumns;
+        int32_t keptRows;
+        int32_t size;
+    };
+    // Each case starts from 3 x 2.
+    const Case cases[] = {
+        {7, 4, 3, 4, 192}, {0, 1, 3, 1, 256}, {-1, 5, 3, 2, 256},
+        {6, 0, 6, 2, 192}, {1, 1, 1, 1, 576}, {2, -3, 2, 2, 271},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        TLayoutSetting layout;
+        layout.SetColumnsAndRows(3, 2);
+        int calls = 0;
+        layout.OnChange = [&calls](TLayoutSetting&) { ++calls; };
+        layout.SetColumnsAndRows(c.columns, c.rows);
+        EXPECT_EQ(layout.Columns(), c.keptColumns);
+        EXPECT_EQ(layout.Rows(), c.keptRows);
+        EXPECT_EQ(layout.TileSize(), c.size);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST(LayoutSettingTest, DefaultIsOneTileOf576)
+{
+    const TLayoutSetting layout;
+    EXPECT_EQ(layout.Columns(), 1);
+    EXPECT_EQ(layout.Rows(), 1);
+    EXPECT_EQ(layout.TileSize(), 576);
+}
+
+}  // namespace
+}  // namespace quadrel

@@ -1,0 +1,253 @@
+#include "viewer/app/TDlgVsView.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+#include <span>
+
+#include "viewer/app/BmpFile.h"
+#include "viewer/app/ObliquePanel.h"
+#include "viewer/app/PostProcessPanel.h"
+#include "viewer/app/QtDeferralTimer.h"
+#include "viewer/app/VolumeChoice.h"
+#include "viewer/controls/TKelvoTrackBar.h"
+#include "viewer/view/TVSMode.h"
+#include "viewer/view/TVsModeObliqueManager.h"
+
+namespace quadrel {
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kControlsWidth = TDlgVsView::kWidth - TVSMode::kWidth - 3 * kMargin;
+constexpr int32_t kZoomMin = 100;
+constexpr int32_t kZoomMax = 400;
+constexpr int32_t kRotationLimit = 180;
+constexpr size_t kZoomBar = 0;
+constexpr size_t kObliqueRotationBar = 4;
+
+const char* const kModeNames[kViewModeCount] = {"Multi-slice", "VCT", "Oblique", "Measurement"};
+const char* const kAxisNames[3] = {"Rotation X", "Rotation Y", "Rotation Z"};
+
+}  // namespace
+
+TDlgVsView::TDlgVsView(std::unique_ptr<IFileChooser> chooser, std::unique_ptr<INotifier> notifier,
+                       QWidget* parent)
+    : QWidget(parent),
+      chooser_(std::move(chooser)),
+      notifier_(std::move(notifier)),
+      view_(new TVSMode(this))
+{
+    setWindowTitle(QStringLiteral("Zeb Viewer"));
+    setFixedSize(kWidth, kHeight);
+    view_->move(kViewOffset);
+    QWidget* controls = BuildControls();
+    controls->setGeometry(kViewOffset.x() + TVSMode::kWidth + kMargin, kMargin, kControlsWidth,
+                          kHeight - 2 * kMargin);
+    postPanel_ = new PostProcessPanel(view_->PostProcess(), this);
+    postPanel_->setGeometry(kViewOffset.x(), kViewOffset.y() + TVSMode::kHeight + kMargin,
+                            TVSMode::kWidth, kHeight - TVSMode::kHeight - 3 * kMargin);
+    postPanel_->OnReset = [this] { view_->RenderCurrentMode(); };
+    WireView();
+}
+
+TDlgVsView::~TDlgVsView()
+{
+    view_->OnInitialize = nullptr;
+    view_->OnModeChange = nullptr;
+    view_->Oblique().OnLineChanged = nullptr;
+}
+
+QWidget* TDlgVsView::BuildControls()
+{
+    auto* controls = new QWidget(this);
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+
+    loadButton_ = new QPushButton(QStringLiteral("Load..."), controls);
+    auto* initializeButton = new QPushButton(QStringLiteral("Initialize"), controls);
+    auto* screenshotButton = new QPushButton(QStringLiteral("Screenshot..."), controls);
+    connect(loadButton_, &QPushButton::clicked, this, [this] { LoadFromChooser(); });
+    connect(initializeButton, &QPushButton::clicked, this, [this] { view_->InitializeView(); });
+    connect(screenshotButton, &QPushButton::clicked, this, [this] { SaveScreenshotFromChooser(); });
+    column->addWidget(loadButton_);
+    column->addWidget(initializeButton);
+    column->addWidget(screenshotButton);
+
+    modeSelector_ = new QComboBox(controls);
+    for (const char* name : kModeNames) {
+        modeSelector_->addItem(QString::fromLatin1(name));
+    }
+    connect(modeSelector_, &QComboBox::activated, this, [this](int index) {
+        view_->SetViewMode(static_cast<ViewMode>(index));
+        ShowViewState();
+    });
+    layoutSelector_ = new QComboBox(controls);
+    for (const auto& [columns, rows] : kLayouts) {
+        layoutSelector_->addItem(QStringLiteral("%1 x %2").arg(columns).arg(rows));
+    }
+    connect(layoutSelector_, &QComboBox::activated, this, [this](int index) {
+        const auto& [columns, rows] = kLayouts.at(static_cast<size_t>(index));
+        view_->SetLayout(columns, rows);
+    });
+    planeSelector_ = new QComboBox(controls);
+    planeSelector_->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    connect(planeSelector_, &QComboBox::activated, this,
+            [this](int index) { view_->SetReferencePlane(index); });
+    ohSwitch_ = new QCheckBox(QStringLiteral("OH view"), controls);
+    connect(ohSwitch_, &QCheckBox::toggled, this,
+            [this](bool on) { view_->SetOrientationView(on); });
+    auto* selectors = new QGridLayout();
+    selectors->addWidget(new QLabel(QStringLiteral("Mode"), controls), 0, 0);
+    selectors->addWidget(modeSelector_, 0, 1);
+    selectors->addWidget(new QLabel(QStringLiteral("Layout"), controls), 1, 0);
+    selectors->addWidget(layoutSelector_, 1, 1);
+    selectors->addWidget(new QLabel(QStringLiteral("Plane"), controls), 2, 0);
+    selectors->addWidget(planeSelector_, 2, 1);
+    column->addLayout(selectors);
+    column->addWidget(ohSwitch_);
+
+    auto* paging = new QGridLayout();
+    const auto addPagingButton = [&](const char* text, int row, int columnIndex, auto step) {
+        auto* button = new QPushButton(QString::fromLatin1(text), controls);
+        connect(button, &QPushButton::clicked, view_, step);
+        paging->addWidget(button, row, columnIndex);
+    };
+    addPagingButton("< Image", 0, 0, &TVSMode::PreviousImage);
+    addPagingButton("Image >", 0, 1, &TVSMode::NextImage);
+    addPagingButton("<< Page", 1, 0, &TVSMode::PreviousPage);
+    addPagingButton("Page >>", 1, 1, &TVSMode::NextPage);
+    column->addLayout(paging);
+
+    column->addWidget(new QLabel(QStringLiteral("Zoom"), controls));
+    zoomBar_ = MakeTrackBar(controls, kZoomMin, kZoomMax, TVSMode::kDefaultZoom);
+    column->addWidget(zoomBar_);
+    for (size_t axis = 0; axis < rotationBars_.size(); ++axis) {
+        column->addWidget(new QLabel(QString::fromLatin1(kAxisNames[axis]), controls));
+        rotationBars_[axis] = MakeTrackBar(controls, -kRotationLimit, kRotationLimit, 0);
+        column->addWidget(rotationBars_[axis]);
+    }
+    obliqueRotationBar_ =
+        MakeTrackBar(controls, -ObliquePanel::kRotationLimit, ObliquePanel::kRotationLimit, 0);
+    obliquePanel_ = new ObliquePanel(view_->Oblique(), *obliqueRotationBar_, controls);
+    column->addWidget(obliquePanel_);
+    column->addStretch(1);
+
+    const std::array<TKelvoTrackBar*, 5> bars{zoomBar_, rotationBars_[0], rotationBars_[1],
+                                              rotationBars_[2], obliqueRotationBar_};
+    for (size_t index = 0; index < bars.size(); ++index) {
+        timers_[index] = new QtDeferralTimer(this);
+        ChangeDeferral::Apply apply;
+        if (index == kZoomBar) {
+            apply = [this](int32_t value) { view_->SetZoom(value); };
+        } else if (index == kObliqueRotationBar) {
+            apply = [this](int32_t value) { view_->Oblique().RotateLine(value); };
+        } else {
+            const auto axis = static_cast<int32_t>(index - 1);
+            apply = [this, axis](int32_t value) { view_->SetRotation(axis, value); };
+        }
+        deferrals_[index] = std::make_unique<ChangeDeferral>(*timers_[index], std::move(apply));
+        ChangeDeferral* deferral = deferrals_[index].get();
+        timers_[index]->OnFired = [deferral] { deferral->TimerFired(); };
+        bars[index]->OnPosChg = [deferral](TKelvoTrackBar&, int32_t position) {
+            deferral->Change(position);
+        };
+    }
+    return controls;
+}
+
+TKelvoTrackBar* TDlgVsView::MakeTrackBar(QWidget* parent, int32_t minimum, int32_t maximum,
+                                         int32_t position)
+{
+    auto* bar = new TKelvoTrackBar(parent);
+    bar->setFixedHeight(TTridentCustomPanel::kDefaultHeight);
+    bar->SetMax(maximum);
+    bar->SetMin(minimum);
+    bar->SetPositionSilent(position);
+    bar->finishSetup();
+    return bar;
+}
+
+void TDlgVsView::WireView()
+{
+    view_->OnInitialize = [this](TVSMode&) { ShowViewState(); };
+    view_->OnModeChange = [this](TVSMode&, ViewMode) { ShowViewState(); };
+    ShowModeAvailability();
+    ShowViewState();
+}
+
+void TDlgVsView::ShowViewState()
+{
+    const QSignalBlocker blockMode(modeSelector_);
+    modeSelector_->setCurrentIndex(static_cast<int>(view_->Mode()));
+    const QSignalBlocker blockLayout(layoutSelector_);
+    // The oblique view keeps its two tiles.
+    layoutSelector_->setEnabled(view_->Mode() != ViewMode::Oblique);
+    for (size_t index = 0; index < kLayouts.size(); ++index) {
+        const auto& [columns, rows] = kLayouts[index];
+        if (columns == view_->Layout().Columns() && rows == view_->Layout().Rows()) {
+            layoutSelector_->setCurrentIndex(static_cast<int>(index));
+        }
+    }
+    const QSignalBlocker blockPlane(planeSelector_);
+    planeSelector_->setCurrentIndex(view_->PlaneType());
+    const QSignalBlocker blockOh(ohSwitch_);
+    ohSwitch_->setChecked(view_->OrientationViewOn());
+    zoomBar_->SetPositionSilent(view_->Zoom());
+    for (size_t axis = 0; axis < rotationBars_.size(); ++axis) {
+        rotationBars_[axis]->SetPositionSilent(view_->Rotation(static_cast<int32_t>(axis)));
+    }
+    postPanel_->ShowState();
+    obliquePanel_->ShowState(view_->Mode() == ViewMode::Oblique);
+    ShowModeAvailability();
+}
+
+void TDlgVsView::ShowModeAvailability()
+{
+    auto* model = qobject_cast<QStandardItemModel*>(modeSelector_->model());
+    for (int mode = 0; mode < kViewModeCount; ++mode) {
+        if (QStandardItem* item = model->item(mode)) {
+            item->setEnabled(view_->IsModeAvailable(static_cast<ViewMode>(mode)));
+        }
+    }
+}
+
+void TDlgVsView::LoadFromChooser()
+{
+    const std::optional<std::string> path = chooser_->ChooseVolumeFile();
+    const VolumeChoice choice = CheckVolumeChoice(path);
+    if (choice != VolumeChoice::Accepted) {
+        notifier_->Show(MessageFor(choice));
+        return;
+    }
+    if (!view_->LoadFile(*path)) {
+        notifier_->Show(kFileOpenError);
+    }
+}
+
+void TDlgVsView::SaveScreenshotFromChooser()
+{
+    if (const std::optional<std::string> path = chooser_->ChooseScreenshotFile()) {
+        if (!SaveScreenshot(*path)) {
+            notifier_->Show("Screenshot could not be saved!");
+        }
+    }
+}
+
+bool TDlgVsView::SaveScreenshot(const std::string& path)
+{
+    const QImage image = grab().toImage().convertToFormat(QImage::Format_RGB888);
+    const std::vector<uint8_t> bytes = EncodeBmp24(
+        image.width(), image.height(),
+        std::span<const uint8_t>(image.constBits(), static_cast<size_t>(image.sizeInBytes())),
+        static_cast<size_t>(image.bytesPerLine()));
+    return !bytes.empty() && WriteFileReplacing(path, bytes);
+}
+
+}  // namespace quadrel

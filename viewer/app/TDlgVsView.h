@@ -1,0 +1,96 @@
+#pragma once
+// The main window "Zeb Viewer": the view control at a fixed offset and the
+// controls that drive it (load, Initialize, layout, reference plane, paging,
+// zoom and rotation track bars, post-processing, view mode, the orientation
+// picture, the oblique panel, screenshot). File dialogs and message boxes go through injected
+// interfaces. Track-bar changes are deferred (ChangeDeferral) before they
+// reach the view.
+
+#include <QPoint>
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "viewer/app/ChangeDeferral.h"
+#include "viewer/app/IFileChooser.h"
+#include "viewer/app/INotifier.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+namespace quadrel {
+
+class ObliquePanel;
+class PostProcessPanel;
+class QtDeferralTimer;
+class TKelvoTrackBar;
+class TVSMode;
+
+class TDlgVsView : public QWidget {
+    Q_OBJECT
+
+public:
+    // Where the view control sits in the window.
+    static constexpr QPoint kViewOffset{8, 8};
+    static constexpr int kWidth = 1084;
+    static constexpr int kHeight = 660;
+    // The layout choices, columns x rows.
+    static constexpr std::array<std::array<int32_t, 2>, 5> kLayouts{
+        {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {6, 4}}};
+
+    TDlgVsView(std::unique_ptr<IFileChooser> chooser, std::unique_ptr<INotifier> notifier,
+               QWidget* parent = nullptr);
+    ~TDlgVsView() override;
+
+    // The load button: asks for a file, refuses a cancelled, missing or
+    // non-volume choice with its message, else loads it ("File Open Error!"
+    // when the load fails).
+    void LoadFromChooser();
+    // The screenshot button: asks for a path and saves there.
+    void SaveScreenshotFromChooser();
+    // The window as it shows now, as a 24-bit BMP; an existing file is
+    // replaced whole. False when the file cannot be written.
+    bool SaveScreenshot(const std::string& path);
+
+    // Brings the controls in line with the view after it changed without them.
+    void ShowViewState();
+
+    [[nodiscard]] TVSMode& View() { return *view_; }
+    [[nodiscard]] QPushButton& LoadButton() { return *loadButton_; }
+    [[nodiscard]] QComboBox& ModeSelector() { return *modeSelector_; }
+    [[nodiscard]] QComboBox& LayoutSelector() { return *layoutSelector_; }
+    [[nodiscard]] QComboBox& PlaneSelector() { return *planeSelector_; }
+    [[nodiscard]] QCheckBox& OrientationSwitch() { return *ohSwitch_; }
+    [[nodiscard]] TKelvoTrackBar& ZoomTrackBar() { return *zoomBar_; }
+    [[nodiscard]] ObliquePanel& Oblique() { return *obliquePanel_; }
+    [[nodiscard]] TKelvoTrackBar& ObliqueRotationBar() { return *obliqueRotationBar_; }
+
+private:
+    QWidget* BuildControls();
+    TKelvoTrackBar* MakeTrackBar(QWidget* parent, int32_t minimum, int32_t maximum,
+                                 int32_t position);
+    void WireView();
+    void ShowModeAvailability();
+
+    std::unique_ptr<IFileChooser> chooser_;
+    std::unique_ptr<INotifier> notifier_;
+    TVSMode* view_;
+    PostProcessPanel* postPanel_ = nullptr;
+    ObliquePanel* obliquePanel_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    QComboBox* modeSelector_ = nullptr;
+    QComboBox* layoutSelector_ = nullptr;
+    QComboBox* planeSelector_ = nullptr;
+    QCheckBox* ohSwitch_ = nullptr;
+    TKelvoTrackBar* zoomBar_ = nullptr;
+    std::array<TKelvoTrackBar*, 3> rotationBars_{};
+    TKelvoTrackBar* obliqueRotationBar_ = nullptr;
+    // One deferral per track bar: zoom, the rotations about x, y, z, then
+    // the oblique line's rotation.
+    std::array<QtDeferralTimer*, 5> timers_{};
+    std::array<std::unique_ptr<ChangeDeferral>, 5> deferrals_;
+};
+
+}  // namespace quadrel
