@@ -3,6 +3,6 @@
 # messages that reach no engine, each baseline measured in the same run.
 quadrel_add_benchmark(oblique_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/oblique_bench.cpp
-  LIBS quadrel_bench_phantoms sweepcast quadrel denoll)
+  LIBS sweepcast_phantoms sweepcast quadrel denoll)
 target_compile_definitions(oblique_bench PRIVATE
   SWEEPCAST_BENCH_FOLDER="${CMAKE_CURRENT_BINARY_DIR}")

@@ -3,6 +3,6 @@
 # engine's own messages, each baseline measured in the same run.
 quadrel_add_benchmark(sweepcast_bench
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/sweepcast_bench.cpp $<TARGET_OBJECTS:sweepcast_objects>
-  LIBS quadrel_bench_phantoms quadrel denoll)
+  LIBS sweepcast_phantoms quadrel denoll)
 target_compile_definitions(sweepcast_bench PRIVATE
   SWEEPCAST_BENCH_FOLDER="${CMAKE_CURRENT_BINARY_DIR}")
