@@ -5,7 +5,7 @@ quadrel_add_module(quadrel_render KIND STATIC
   CLASSES VolumeRendererBase GammaLut LookupTables SampleMapStorage ImageResampling
           FrameBlendState PreviewFill CartesianRayCaster CartesianRenderer50
           CartesianPlaneWalk CartesianBoxWalk CartesianColorCaster CartesianColorRenderer
-          CartesianRenderer51 CartesianRenderer52
+          CartesianRenderer51 CartesianRenderer52 ColorRayPass
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseImages.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseSampleMaps.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/VolumeRendererBaseCutLine.cpp
