@@ -74,4 +74,21 @@ uint32_t FillSkippedPixelsReverse(uint8_t* image, uint8_t* companion, int32_t wi
     return Fill(image, companion, width, height, signedFlag, true);
 }
 
+uint32_t FillSkippedColorPixels(const std::array<uint8_t*, 4>& images, int32_t width,
+                                int32_t height, bool fourImages, bool signedFamily)
+{
+    const auto fill = [width, height](uint8_t* image, uint8_t* companion, bool signedFlag) {
+        return FillSkippedPixels(image, companion, width, height, signedFlag ? 1 : 0);
+    };
+    if (!fourImages) {
+        return fill(images[0], images[1], signedFamily);
+    }
+    if (signedFamily) {
+        const uint32_t filled = fill(images[0], images[1], false);
+        return filled != ERR_OK ? filled : fill(images[2], images[3], true);
+    }
+    const uint32_t filled = fill(images[2], images[3], false);
+    return filled != ERR_OK ? filled : fill(images[0], images[1], false);
+}
+
 }  // namespace quadrel

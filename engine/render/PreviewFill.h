@@ -5,6 +5,7 @@
 // row-major; the right-most column and one edge row of both images take the
 // empty value F (128 with the signed flag, else 0).
 
+#include <array>
 #include <cstdint>
 
 namespace quadrel {
@@ -23,5 +24,14 @@ namespace quadrel {
 // F. 1, 1108 for a null image.
 [[nodiscard]] uint32_t FillSkippedPixelsReverse(uint8_t* image, uint8_t* companion, int32_t width,
                                                 int32_t height, uint8_t signedFlag);
+
+// FillSkippedPixels over the images a two-channel 3D pass of the scanner-geometry
+// renderers wrote (primary, companion, colour primary, colour companion). Modes
+// 20-22 (not fourImages): the view pair, with the signed flag for the signed
+// family. Modes 25-29: grey-and-colour family the colour pair, then the view pair;
+// signed family the view pair, then the colour pair with the signed flag. The
+// first fill that fails stops with its status (1108 for a null image); 1.
+[[nodiscard]] uint32_t FillSkippedColorPixels(const std::array<uint8_t*, 4>& images, int32_t width,
+                                              int32_t height, bool fourImages, bool signedFamily);
 
 }  // namespace quadrel

@@ -155,9 +155,7 @@ public:
     // level first. 1; 1109 for another mode or low flag bits other than 0 and 1
     // (images untouched); 1108 for a missing volume, image or depth table (images
     // untouched); 1111 for a box beyond the ray limits. A preview is completed by
-    // FillSkippedPixels over the images the mode wrote (code 51: colour pair, then
-    // view pair; code 52: view pair, then the signed colour pair with the neutral
-    // border).
+    // FillSkippedColorPixels over the images the mode wrote.
     [[nodiscard]] uint32_t RenderView(uint32_t flags) override
     {
         const uint32_t quality = flags & kRenderQualityMask;
@@ -196,36 +194,14 @@ public:
         if (result != ERR_OK || !preview) {
             return result;
         }
-        return FillPreview(traits, view);
+        return FillSkippedColorPixels(in.images, in.width, in.height, ClearsFourImages(traits.loop),
+                                      kSigned);
     }
 
 protected:
     using ImageSlot = typename VolumeRendererBase::ImageSlot;
 
 private:
-    [[nodiscard]] uint32_t FillPreview(const CartesianColorModeTraits& traits,
-                                       const PlaneGeometry& view) const
-    {
-        const auto fill = [&view](uint8_t* image, uint8_t* companion, uint8_t signedFlag) {
-            return FillSkippedPixels(image, companion, view.imageWidth, view.imageHeight,
-                                     signedFlag);
-        };
-        uint8_t* primary = this->Image(ImageSlot::ViewPrimary);
-        uint8_t* companion = this->Image(ImageSlot::ViewCompanion);
-        if (!ClearsFourImages(traits.loop)) {
-            return fill(primary, companion, kSigned ? 1 : 0);
-        }
-        uint8_t* colorPrimary = this->Image(ImageSlot::ColorPrimary);
-        uint8_t* colorCompanion = this->Image(ImageSlot::ColorCompanion);
-        if constexpr (kSigned) {
-            const uint32_t filled = fill(primary, companion, 0);
-            return filled != ERR_OK ? filled : fill(colorPrimary, colorCompanion, 1);
-        } else {
-            const uint32_t filled = fill(colorPrimary, colorCompanion, 0);
-            return filled != ERR_OK ? filled : fill(primary, companion, 0);
-        }
-    }
-
     // The signed split tables (code 52 only; zero for code 51, which reads none).
     std::array<int32_t, 256> lowSide_{};
     std::array<int32_t, 256> highSide_{};

@@ -34,10 +34,9 @@ public:
 
     // Two-channel modes 20-22 and 25-29. Sets the pass quality (1.0 when the flags'
     // low 16 bits are non-zero, else 0.96) before the mode is tested, runs the
-    // mode's routine and completes a preview with FillSkippedPixels over the images
-    // it wrote (code 51: colour pair, then view pair; code 52: view pair, then the
-    // signed colour pair with the neutral fill), returning the last fill's status.
-    // 1109 for another mode; else the routine's status.
+    // mode's routine and completes a preview with FillSkippedColorPixels over the
+    // images it wrote, returning the fill's status. 1109 for another mode; else the
+    // routine's status.
     [[nodiscard]] uint32_t RenderView(uint32_t flags) override
     {
         const bool preview = (flags & kQualityMask) == 0;
@@ -51,7 +50,9 @@ public:
         if (result != ERR_OK || !preview) {
             return result;
         }
-        return FillPreview(traits);
+        const PlaneGeometry& view = this->Plane(kPlaneIndex3D);
+        return FillSkippedColorPixels(ViewImages(), view.imageWidth, view.imageHeight,
+                                      ClearsFourImages(traits.loop), kSigned);
     }
 
     // The routines of the modes (each 1109 for low flag bits other than 0 and 1,
@@ -134,8 +135,7 @@ private:
         in.box = this->GetRenderBox();
         in.width = view.imageWidth;
         in.height = view.imageHeight;
-        in.images = {Image(ImageSlot::ViewPrimary), Image(ImageSlot::ViewCompanion),
-                     Image(ImageSlot::ColorPrimary), Image(ImageSlot::ColorCompanion)};
+        in.images = ViewImages();
         in.opacity = this->GetOpacityTable().data();
         in.split = Split();
         in.cap = TruncToInt32(this->RenderScale() * 1024.0).value_or(1024);
@@ -150,27 +150,11 @@ private:
         return engine.Run(traits);
     }
 
-    [[nodiscard]] uint32_t FillPreview(const CartesianColorModeTraits& traits)
+    // Primary, companion, colour primary, colour companion of the 3D view.
+    [[nodiscard]] std::array<uint8_t*, 4> ViewImages() const
     {
-        const PlaneGeometry& view = this->Plane(kPlaneIndex3D);
-        const auto fill = [&view](uint8_t* image, uint8_t* companion, uint8_t signedFlag) {
-            return FillSkippedPixels(image, companion, view.imageWidth, view.imageHeight,
-                                     signedFlag);
-        };
-        uint8_t* primary = Image(ImageSlot::ViewPrimary);
-        uint8_t* companion = Image(ImageSlot::ViewCompanion);
-        if (!ClearsFourImages(traits.loop)) {
-            return fill(primary, companion, kSigned ? 1 : 0);
-        }
-        uint8_t* colorPrimary = Image(ImageSlot::ColorPrimary);
-        uint8_t* colorCompanion = Image(ImageSlot::ColorCompanion);
-        if constexpr (kSigned) {
-            const uint32_t filled = fill(primary, companion, 0);
-            return filled != ERR_OK ? filled : fill(colorPrimary, colorCompanion, 1);
-        } else {
-            const uint32_t filled = fill(colorPrimary, colorCompanion, 0);
-            return filled != ERR_OK ? filled : fill(primary, companion, 0);
-        }
+        return {Image(ImageSlot::ViewPrimary), Image(ImageSlot::ViewCompanion),
+                Image(ImageSlot::ColorPrimary), Image(ImageSlot::ColorCompanion)};
     }
 };
 

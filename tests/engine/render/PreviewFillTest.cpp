@@ -1,8 +1,9 @@
 // The preview fills: averaged gaps, the empty edge row and column, both
-// directions, odd and even heights.
+// directions, odd and even heights, and the images a two-channel pass fills.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "engine/render/PreviewFill.h"
@@ -101,6 +102,47 @@ TEST(PreviewFillTest, NullImagesAndEmptySizes)
     EXPECT_EQ(FillSkippedPixelsReverse(image.data(), nullptr, 2, 2, 0), ERR_NULL_OBJECT);
     EXPECT_EQ(FillSkippedPixelsReverse(image.data(), image.data(), 0, 2, 0), ERR_OK);
     EXPECT_EQ(image, Image(4, 9));
+}
+
+TEST(PreviewFillTest, ColourPassFillsTheImagesItsModeWrote)
+{
+    // 2 x 2 images rendered at (0, 0) only: a filled image keeps 7 there and takes its
+    // empty value everywhere else; an image the mode did not write keeps its 99s.
+    const Image kept = {7, 99, 99, 99};
+    const Image zero = {7, 0, 0, 0};
+    const Image neutral = {7, 128, 128, 128};
+    struct Case {
+        const char* name;
+        bool fourImages;
+        bool signedFamily;
+        // The image left null, or 4 for none.
+        size_t missing;
+        uint32_t result;
+        std::array<Image, 4> expected;
+    };
+    const Case cases[] = {
+        {"modes 20-22", false, false, 4, ERR_OK, {zero, zero, kept, kept}},
+        {"modes 20-22 signed", false, true, 4, ERR_OK, {neutral, neutral, kept, kept}},
+        {"modes 25-29", true, false, 4, ERR_OK, {zero, zero, zero, zero}},
+        {"modes 25-29 signed", true, true, 4, ERR_OK, {zero, zero, neutral, neutral}},
+        // The colour pair goes first for code 51, the view pair for code 52: a null
+        // image in the second pair stops there with the first pair filled.
+        {"view pair missing", true, false, 0, ERR_NULL_OBJECT, {kept, kept, zero, zero}},
+        {"colour pair missing", true, true, 3, ERR_NULL_OBJECT, {zero, zero, kept, kept}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::array<Image, 4> images = {kept, kept, kept, kept};
+        std::array<uint8_t*, 4> pointers{};
+        for (size_t i = 0; i < 4; ++i) {
+            pointers[i] = i == c.missing ? nullptr : images[i].data();
+        }
+        EXPECT_EQ(FillSkippedColorPixels(pointers, 2, 2, c.fourImages, c.signedFamily), c.result);
+        for (size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(images[i], c.expected[i]);
+        }
+    }
 }
 
 }  // namespace
