@@ -49,7 +49,7 @@ std::vector<uint8_t> PhantomVolume::Voxels(int side)
     return voxels;
 }
 
-uint32_t PhantomVolume::Write(const std::string& path, int side)
+std::vector<uint8_t> CartesianCubeHeader(int side)
 {
     std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES, 0);
     PutDouble(header, INFO_GRID_FLAG, 0.0);
@@ -62,7 +62,12 @@ uint32_t PhantomVolume::Write(const std::string& path, int side)
     PutDouble(header, INFO_VOXEL_SIZE, 0.5);
     PutDouble(header, INFO_SLICE_BYTES, static_cast<double>(side) * side);
     PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(side) * side * side);
-    return WritePhantomFile(path, PhantomContents{std::move(header), Voxels(side), {}, {}});
+    return header;
+}
+
+uint32_t PhantomVolume::Write(const std::string& path, int side)
+{
+    return WritePhantomFile(path, PhantomContents{CartesianCubeHeader(side), Voxels(side), {}, {}});
 }
 
 uint32_t WritePhantomFile(const std::string& path, PhantomContents contents)
