@@ -1,9 +1,10 @@
 #pragma once
-// A grey Cartesian cube whose value rises along one axis only and is the same
+// A grey Cartesian box whose value rises along one axis only and is the same
 // everywhere across it: every section across that axis is one flat value that
 // tells where the section lies, and every section along it shows the same
 // ramp wherever it lies.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,8 @@ struct RampPhantom {
 
     // The axis the value rises along: 0 x, 1 y, 2 z.
     int Axis = 0;
+    // Voxels along x, y, z (each at most 64, so that the ramp stays below 256).
+    std::array<int, 3> Extents{kSide, kSide, kSide};
 
     // The value at `position` voxels along the axis (fractions interpolate).
     [[nodiscard]] static double ValueAt(double position) { return kBase + kRise * position; }

@@ -130,6 +130,49 @@ TEST_F(SliceDepthTest, CartesianTilesShowTheSectionAtTheirDepth)
     }
 }
 
+// In a box of 64 x 48 x 40 voxels each plane's slice range (ICM_GET_PLANE_SIZE)
+// counts the slices along its own axis, z, x, y for planes 0, 1, 2: a 3-voxel
+// slice step gives trunc(extent / 3) - 1 slices, and the first and the last
+// of them show the ramp where the box's ends along that axis put it.
+TEST_F(SliceDepthTest, EachPlanesSliceRangeGoesThroughABoxAlongItsOwnAxis)
+{
+    constexpr double kMmPerSlice = 1.5;
+    constexpr int kVoxelsPerSlice = 3;
+    const std::array<int, 3> extents = {64, 48, 40};
+    for (int32_t plane = 0; plane < 3; ++plane) {
+        SCOPED_TRACE(testing::Message() << "plane " << plane);
+        const int axis = kCartesianSliceAxis[static_cast<size_t>(plane)];
+        const int extent = extents[static_cast<size_t>(axis)];
+        path_ = PhantomFilePath("sweepcast-ramp-box", ".qdr");
+        ASSERT_EQ((RampPhantom{axis, extents}.Write(path_)), 1u);
+        ViewPlane(path_, plane, kMmPerSlice);
+        if (HasFatalFailure()) {
+            return;
+        }
+        int32_t count = 0;
+        const Reply size = Send(ICM_GET_PLANE_SIZE, plane, 0, 0, nullptr, &count);
+        ASSERT_EQ(size.Result, 1);
+        EXPECT_EQ(count, extent / kVoxelsPerSlice - 1);
+        const int32_t lowest = size.Words.Param0;
+        const int32_t highest = size.Words.Param1;
+        EXPECT_EQ(lowest, -((count - 1) / 2));
+        EXPECT_EQ(highest, (count - 1) / 2);
+        const double middle = (extent - 1) / 2.0;
+        for (const int32_t slice : {lowest, 0, highest}) {
+            SCOPED_TRACE(testing::Message() << "slice " << slice);
+            const double position = middle + slice * kVoxelsPerSlice;
+            EXPECT_GE(position, 0.0);
+            EXPECT_LE(position, extent - 1.0);
+            const std::vector<uint8_t> window = MiddleWindow(Slice(slice, kViewSide, kViewSide, plane));
+            const auto [low, high] = std::minmax_element(window.begin(), window.end());
+            EXPECT_GE(*low, RampPhantom::ValueAt(position) - 1.0);
+            EXPECT_LE(*high, RampPhantom::ValueAt(position) + 1.0);
+        }
+        Send(ICM_RELEASE_VIRTUALSCAN);
+        std::remove(path_.c_str());
+    }
+}
+
 // A geometry-1 fan whose value rises along one acquisition index: frames
 // sweep along y (plane 0's normal), lines fan out along x (plane 1's),
 // samples go down along z (plane 2's). Paging across a plane climbs the ramp
