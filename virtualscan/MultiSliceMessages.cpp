@@ -7,6 +7,7 @@
 
 #include "virtualscan/EngineLink.h"
 #include "virtualscan/SideCheck.h"
+#include "virtualscan/ReferencePlaneAxes.h"
 #include "virtualscan/ViewSteps.h"
 
 namespace sweepcast {
@@ -37,21 +38,12 @@ SetUpOutcome FirstSetUp(VirtualScanController& controller)
     return outcome;
 }
 
-// The sub-code along which a slice of reference plane 0, 1 or 2 moves.
-int32_t TranslationSubCode(int32_t plane)
-{
-    static constexpr int32_t kSubCodes[3] = {0x10, 0x00, 0x20};
-    return kSubCodes[plane];
-}
-
 }  // namespace
 
 int32_t InitMsv(VirtualScanController& controller, const Msg2DRequest&, Msg2DReply&)
 {
     MultiSliceState& view = controller.View;
     view.Magnification = 100;
-    // The slice moves along the reference plane's own axis (16 for plane 0).
-    view.PlaneSub = TranslationSubCode(view.ReferencePlane);
     view.SliceStep = 0;
     view.LastOrientationValue = 0;
     view.CurrentSlice = 0;
@@ -194,7 +186,6 @@ int32_t SetSelectPlane(VirtualScanController& controller, const Msg2DRequest& re
         view.PanY = -view.PanY;
     }
     view.ReferencePlane = plane;
-    view.PlaneSub = TranslationSubCode(plane);
     view.SliceStep = 0;
     view.LastOrientationValue = 0;
     view.CurrentSlice = 0;
@@ -225,8 +216,9 @@ int32_t SliceControl(VirtualScanController& controller, const Msg2DRequest& requ
         return result;
     }
     view.PendingAngle = 0;
-    EngineResult(
-        {.Msg = ECM_TRANSLATE_VIEW, .Cmd = static_cast<uint32_t>(view.PlaneSub), .Param0 = slice});
+    EngineResult({.Msg = ECM_TRANSLATE_VIEW,
+                  .Cmd = SliceAxisSubCode(view.ReferencePlane, controller.AcquisitionGrid),
+                  .Param0 = slice});
     view.CurrentSlice = slice;
     UpdateTransform(view.ReferencePlane);
     if (view.OrientationFollows) {
@@ -288,7 +280,7 @@ int32_t SliceRotation(VirtualScanController& controller, const Msg2DRequest& req
     int32_t& last = view.LastAngle[static_cast<size_t>(view.ReferencePlane)][static_cast<size_t>(axis)];
     view.PendingAngle = SaturateToInt32(static_cast<int64_t>(request.Param0) - last);
     last = request.Param0;
-    view.AxisSub = static_cast<int32_t>(PlaneSubCode(axis));
+    view.AxisSub = static_cast<int32_t>(AxisSubCode(axis));
     return ERR_OK;
 }
 

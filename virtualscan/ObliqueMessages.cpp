@@ -4,6 +4,7 @@
 
 #include "virtualscan/EngineLink.h"
 #include "virtualscan/ImageMessages.h"
+#include "virtualscan/ReferencePlaneAxes.h"
 #include "virtualscan/ViewSteps.h"
 
 namespace sweepcast {
@@ -84,21 +85,23 @@ std::optional<uint32_t> CutExecuteSubCode(int32_t cmd)
 }
 
 // A half turn of the reference plane for each flip that is on, so that the
-// section comes out as the flipped image shows it; `sign` -1 turns back.
-// The result of the last message, or `none` when no flip is on.
+// section comes out as the flipped image shows it: left-right about the axis
+// along the image rows, top-bottom about the axis along its columns. `sign`
+// -1 turns back. The result of the last message, or `none` when no flip is on.
 int32_t TurnForFlips(const VirtualScanController& controller, int32_t sign, int32_t none)
 {
     const int32_t plane = controller.View.ReferencePlane;
+    const quadrel::PlaneAxes axes = ReferencePlaneAxes(plane, controller.AcquisitionGrid);
     int32_t result = none;
-    const auto turn = [&](uint32_t axis) {
-        EngineResult({.Msg = ECM_SET_VIEW_ANGLE, .Cmd = axis, .Param0 = sign * kHalfTurn});
+    const auto turn = [&](int32_t axis) {
+        EngineResult({.Msg = ECM_SET_VIEW_ANGLE, .Cmd = AxisSubCode(axis), .Param0 = sign * kHalfTurn});
         result = UpdateTransform(plane);
     };
     if (controller.Post.FlipLROn) {
-        turn(plane == 2 ? ECC_AXIS_Y : ECC_AXIS_Z);
+        turn(axes.second);
     }
     if (controller.Post.FlipTBOn) {
-        turn(plane == 1 ? ECC_AXIS_Y : ECC_AXIS_X);
+        turn(axes.first);
     }
     return result;
 }

@@ -94,8 +94,7 @@ SetUpOutcome PrepareAndReadScanInfo(VirtualScanController& controller)
     if (result == ERR_OK) {
         controller.DataCode =
             quadrel::TruncToInt32(ReadDouble(controller.Info, INFO_DATA_CODE)).value_or(controller.DataCode);
-        controller.GridFlag =
-            quadrel::TruncToInt32(ReadDouble(controller.Info, INFO_GRID_FLAG)).value_or(controller.GridFlag);
+        controller.AcquisitionGrid = ReadDouble(controller.Info, INFO_GRID_FLAG) != 0.0;
     }
     return {true, result};
 }

@@ -27,7 +27,6 @@ struct CameraState {
 
 struct MultiSliceState {
     int32_t ReferencePlane = 0;
-    int32_t PlaneSub = 0x10;
     int32_t SliceStep = 0;
     int32_t LastOrientationValue = 0;
     int32_t CurrentSlice = 0;
@@ -77,7 +76,9 @@ public:
 
     int32_t ScanMode = 0;
     int32_t DataCode = DATA_CODE_GREY;
-    int32_t GridFlag = 0;
+    // The information block's grid flag is not 0.0: the volume lies in the
+    // probe's acquisition coordinates, not on a Cartesian grid.
+    bool AcquisitionGrid = false;
     bool FirstSetUp = true;
     int32_t ColourFlag = 0;
     std::vector<uint8_t> Info = std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES, 0);

@@ -234,13 +234,19 @@ TEST_F(MultiSliceMessagesTest, SliceControlBeforeAReferenceSizeAnswers1111)
     EXPECT_EQ(SentWords(), (std::vector<Sent>{{ECM_RESET_VIEW, 0, 114}, {ECM_UPDATE_TRANSFORM, 0x00}}));
 }
 
+// The axis sub-code a slice of reference plane 0, 1, 2 moves along: the
+// plane's slice axis, z, x, y on a Cartesian grid and y, x, z on an
+// acquisition grid.
+constexpr std::array<uint32_t, 3> kCartesianSliceAxes = {ECC_AXIS_Z, ECC_AXIS_X, ECC_AXIS_Y};
+constexpr std::array<uint32_t, 3> kAcquisitionSliceAxes = {ECC_AXIS_Y, ECC_AXIS_X, ECC_AXIS_Z};
+
 // The full sequence of one slice for reference plane `plane`, rotation about
 // `axis` by `angle`, orientation renderer following or not.
 std::vector<Sent> SliceSequence(int32_t plane, int32_t slice, uint32_t axis, int32_t angle,
-                                bool follows, int32_t panX, int32_t panY)
+                                bool follows, int32_t panX, int32_t panY,
+                                const std::array<uint32_t, 3>& moveSub = kCartesianSliceAxes)
 {
     const uint32_t planeSub = static_cast<uint32_t>(plane) * 0x10;
-    const uint32_t moveSub[3] = {0x10, 0x00, 0x20};
     std::vector<Sent> sent = {{ECM_RESET_VIEW, 0, 114},
                               {ECM_UPDATE_TRANSFORM, planeSub},
                               {ECM_SET_REF_SIZE_MM, 0},
@@ -263,19 +269,42 @@ std::vector<Sent> SliceSequence(int32_t plane, int32_t slice, uint32_t axis, int
     return sent;
 }
 
-TEST_F(MultiSliceMessagesTest, SliceControlForEachPlane)
+TEST_F(MultiSliceMessagesTest, SliceControlForEachPlaneMovesAlongTheSliceAxisOfTheGrid)
 {
-    for (int32_t plane = 0; plane < 3; ++plane) {
-        PrepareView(200, 200);
-        ASSERT_EQ(Result({.Msg = ICM_SET_SELECT_PLANE, .Param0 = plane}), 1);
-        EXPECT_EQ(SentWords(), (std::vector<Sent>{{ECM_SET_SELECT_PLANE, static_cast<uint32_t>(plane) * 0x10}}));
-        Engine().ClearCalls();
-        EXPECT_EQ(Result({.Msg = ICM_SLICE_CONTROL, .Param0 = -7}), 1);
-        // Moving to plane 2 negates pan y.
-        EXPECT_EQ(SentWords(), SliceSequence(plane, -7, 0x00, 0, false, 187, plane == 2 ? -187 : 187))
-            << "plane " << plane;
-        Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+    struct Grid {
+        double Flag;
+        std::array<uint32_t, 3> SliceAxes;
+    };
+    // Any grid flag but 0.0 is an acquisition grid, as the engine reads it.
+    const Grid grids[] = {{kCartesianGrid, kCartesianSliceAxes},
+                          {-0.0, kCartesianSliceAxes},
+                          {kAcquisitionGrid, kAcquisitionSliceAxes},
+                          {0.5, kAcquisitionSliceAxes},
+                          {-1.0, kAcquisitionSliceAxes},
+                          {std::numeric_limits<double>::quiet_NaN(), kAcquisitionSliceAxes}};
+    for (const Grid& grid : grids) {
+        for (int32_t plane = 0; plane < 3; ++plane) {
+            SCOPED_TRACE(testing::Message() << "grid flag " << grid.Flag << " plane " << plane);
+            PrepareView(200, 200, grid.Flag);
+            ASSERT_EQ(Result({.Msg = ICM_SET_SELECT_PLANE, .Param0 = plane}), 1);
+            EXPECT_EQ(SentWords(), (std::vector<Sent>{{ECM_SET_SELECT_PLANE, static_cast<uint32_t>(plane) * 0x10}}));
+            Engine().ClearCalls();
+            EXPECT_EQ(Result({.Msg = ICM_SLICE_CONTROL, .Param0 = -7}), 1);
+            // Moving to plane 2 negates pan y.
+            EXPECT_EQ(SentWords(), SliceSequence(plane, -7, 0x00, 0, false, 187,
+                                                 plane == 2 ? -187 : 187, grid.SliceAxes));
+            Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+        }
     }
+}
+
+TEST_F(MultiSliceMessagesTest, EachNewControllerReadsTheGridOfItsVolume)
+{
+    PrepareView(100, 100, kAcquisitionGrid);
+    Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+    PrepareView(100, 100, kCartesianGrid);
+    ASSERT_EQ(Result({.Msg = ICM_SLICE_CONTROL, .Param0 = 2}), 1);
+    EXPECT_EQ(SentWords(), SliceSequence(0, 2, 0x00, 0, false, 187, 187, kCartesianSliceAxes));
 }
 
 TEST_F(MultiSliceMessagesTest, InitMsvKeepsTheSliceAxisOfTheReferencePlane)
@@ -287,6 +316,14 @@ TEST_F(MultiSliceMessagesTest, InitMsvKeepsTheSliceAxisOfTheReferencePlane)
     ASSERT_EQ(Result({.Msg = ICM_SLICE_CONTROL, .Param0 = 6}), 1);
     // INIT_MSV resets pan to 1.875 (pan y is not negated again).
     EXPECT_EQ(SentWords(), SliceSequence(2, 6, 0x00, 0, false, 187, 187));
+
+    Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+    PrepareView(100, 100, kAcquisitionGrid);
+    ASSERT_EQ(Result({.Msg = ICM_SET_SELECT_PLANE, .Param0 = 2}), 1);
+    ASSERT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
+    Engine().ClearCalls();
+    ASSERT_EQ(Result({.Msg = ICM_SLICE_CONTROL, .Param0 = 6}), 1);
+    EXPECT_EQ(SentWords(), SliceSequence(2, 6, 0x00, 0, false, 187, 187, kAcquisitionSliceAxes));
 }
 
 TEST_F(MultiSliceMessagesTest, SliceControlWithTheOrientationRendererFollowing)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
@@ -535,10 +536,23 @@ TEST(RotateLinePoint, ValuesBeyond32BitsAreRefused)
 
 // ---- Execute ---------------------------------------------------------------
 
+// The axes a flip of reference plane 0, 1, 2 turns about: left-right about
+// the axis along the image rows, top-bottom about the axis along its columns
+// (acquisition grid: planes span x-z, y-z, x-y; Cartesian: x-y, z-y, x-z).
+struct FlipAxes {
+    uint32_t LeftRight;
+    uint32_t TopBottom;
+};
+constexpr std::array<FlipAxes, 3> kAcquisitionFlipAxes = {
+    {{ECC_AXIS_Z, ECC_AXIS_X}, {ECC_AXIS_Z, ECC_AXIS_Y}, {ECC_AXIS_Y, ECC_AXIS_X}}};
+constexpr std::array<FlipAxes, 3> kCartesianFlipAxes = {
+    {{ECC_AXIS_Y, ECC_AXIS_X}, {ECC_AXIS_Y, ECC_AXIS_Z}, {ECC_AXIS_Z, ECC_AXIS_X}}};
+
 // The whole sequence of ICM_OBLIQUE_EXECUTE for reference plane `plane` with
 // the flips given, pan 1.875 (negated y on plane 2) and invert off.
 std::vector<Sent> ExecuteSequence(int32_t plane, bool flipLR, bool flipTB, uint32_t executeSub,
-                                  int32_t invert = 0)
+                                  int32_t invert = 0,
+                                  const std::array<FlipAxes, 3>& flipAxes = kAcquisitionFlipAxes)
 {
     const uint32_t planeSub = static_cast<uint32_t>(plane) * 0x10;
     std::vector<Sent> sent = {{ECM_RESET_VIEW, 0, 114},
@@ -553,8 +567,8 @@ std::vector<Sent> ExecuteSequence(int32_t plane, bool flipLR, bool flipTB, uint3
                               {ECM_UPDATE_TRANSFORM, planeSub},
                               {ECM_MOVE_PLANE, planeSub, 187, plane == 2 ? -187 : 187, 0},
                               {ECM_UPDATE_TRANSFORM, planeSub}};
-    const uint32_t lrAxis = plane == 2 ? 0x10 : 0x20;
-    const uint32_t tbAxis = plane == 1 ? 0x10 : 0x00;
+    const uint32_t lrAxis = flipAxes[static_cast<size_t>(plane)].LeftRight;
+    const uint32_t tbAxis = flipAxes[static_cast<size_t>(plane)].TopBottom;
     const auto flips = [&](int32_t angle) {
         if (flipLR) {
             sent.push_back({ECM_SET_VIEW_ANGLE, lrAxis, angle});
@@ -574,9 +588,9 @@ std::vector<Sent> ExecuteSequence(int32_t plane, bool flipLR, bool flipTB, uint3
 
 class ObliqueExecuteTest : public ObliqueMessagesTest {
 protected:
-    void Prepare(int32_t plane, bool flipLR, bool flipTB)
+    void Prepare(int32_t plane, bool flipLR, bool flipTB, double gridFlag = kAcquisitionGrid)
     {
-        PrepareView(120, 90);
+        PrepareView(120, 90, gridFlag);
         ASSERT_EQ(Result({.Msg = ICM_SET_SELECT_PLANE, .Param0 = plane}), 1);
         ASSERT_EQ(Result({.Msg = ICM_SET_POST_PROCESSING, .Cmd = MI_POST_FLIPIMAGE_LR, .Param0 = flipLR ? 1 : 0}), 1);
         ASSERT_EQ(Result({.Msg = ICM_SET_POST_PROCESSING, .Cmd = MI_POST_FLIPIMAGE_TB, .Param0 = flipTB ? 1 : 0}), 1);
@@ -584,22 +598,27 @@ protected:
     }
 };
 
-TEST_F(ObliqueExecuteTest, EveryPlaneAndFlip)
+TEST_F(ObliqueExecuteTest, EveryPlaneAndFlipOfEitherGrid)
 {
     const std::pair<int32_t, uint32_t> commands[] = {{ICC_OBLIQUE_EXECUTE_1, 0x160},
                                                      {ICC_OBLIQUE_EXECUTE_2, 0x170},
                                                      {ICC_OBLIQUE_EXECUTE_3, 0x180}};
+    const std::pair<double, std::array<FlipAxes, 3>> grids[] = {
+        {kAcquisitionGrid, kAcquisitionFlipAxes}, {kCartesianGrid, kCartesianFlipAxes}};
     int row = 0;
-    for (int32_t plane = 0; plane < 3; ++plane) {
-        for (const bool flipLR : {false, true}) {
-            for (const bool flipTB : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "plane " << plane << " LR " << flipLR << " TB " << flipTB);
-                const auto [cmd, sub] = commands[row++ % 3];
-                Prepare(plane, flipLR, flipTB);
-                EXPECT_EQ(Result({.Msg = ICM_OBLIQUE_EXECUTE, .Cmd = cmd}), 1);
-                EXPECT_EQ(SentWords(), ExecuteSequence(plane, flipLR, flipTB, sub));
-                Send({.Msg = ICM_EXIT_VIRTUALSCAN});
-                Engine().Reset();
+    for (const auto& [gridFlag, flipAxes] : grids) {
+        for (int32_t plane = 0; plane < 3; ++plane) {
+            for (const bool flipLR : {false, true}) {
+                for (const bool flipTB : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "grid " << gridFlag << " plane " << plane
+                                                    << " LR " << flipLR << " TB " << flipTB);
+                    const auto [cmd, sub] = commands[row++ % 3];
+                    Prepare(plane, flipLR, flipTB, gridFlag);
+                    EXPECT_EQ(Result({.Msg = ICM_OBLIQUE_EXECUTE, .Cmd = cmd}), 1);
+                    EXPECT_EQ(SentWords(), ExecuteSequence(plane, flipLR, flipTB, sub, 0, flipAxes));
+                    Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+                    Engine().Reset();
+                }
             }
         }
     }

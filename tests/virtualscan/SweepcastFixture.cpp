@@ -1,5 +1,8 @@
 #include "tests/virtualscan/SweepcastFixture.h"
 
+#include <cstring>
+#include <utility>
+
 namespace sweepcast::test {
 
 Msg2DReply Send(const Call& call)
@@ -38,9 +41,17 @@ void SweepcastTest::Create()
     Engine().ClearCalls();
 }
 
-void SweepcastTest::PrepareView(int32_t width, int32_t height)
+void SweepcastTest::AnswerGridFlag(double gridFlag)
+{
+    std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES, 0);
+    std::memcpy(block.data() + INFO_GRID_FLAG, &gridFlag, sizeof gridFlag);
+    Engine().Answer(ECM_GET_INFO, ECC_INFO_SCAN, {.Bytes = std::move(block)});
+}
+
+void SweepcastTest::PrepareView(int32_t width, int32_t height, double gridFlag)
 {
     Create();
+    AnswerGridFlag(gridFlag);
     ASSERT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
     ASSERT_EQ(Result({.Msg = ICM_SET_DISPLAY_SIZE, .Param0 = width, .Param1 = height}), 1);
     double refSize = 80.0;

@@ -38,9 +38,17 @@ protected:
 
     // CREATE with the engine's answer 1, then a clean call record.
     void Create();
-    // CREATE, INIT_MSV, a display size and a reference size: a view ready for
-    // slices, with a clean call record.
-    void PrepareView(int32_t width, int32_t height);
+    // CREATE, INIT_MSV (whose information block carries gridFlag), a display
+    // size and a reference size: a view ready for slices, with a clean call
+    // record.
+    void PrepareView(int32_t width, int32_t height, double gridFlag = kCartesianGrid);
+
+    // Grid flags of the information block.
+    static constexpr double kCartesianGrid = 0.0;
+    static constexpr double kAcquisitionGrid = 1.0;
+    // From now on the engine answers the information block read with a block
+    // whose grid flag is gridFlag.
+    static void AnswerGridFlag(double gridFlag);
 
     static RecordingEngine& Engine() { return RecordingEngine::Instance(); }
     static RecordingFilter& Filter() { return RecordingFilter::Instance(); }

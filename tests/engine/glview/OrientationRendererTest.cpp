@@ -1,6 +1,7 @@
 // The orientation renderer without drawing: building from a header, the camera
 // aim, the output size and unit factor, and the camera operations it forwards.
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -164,6 +165,56 @@ TEST(OrientationRenderer, OutputSizeRefusals)
     OrientationRenderer::Vector position{};
     ASSERT_EQ(empty.GetVectorB(position), ERR_OK);
     ExpectVec(position, {3, 4, 5});
+}
+
+// The section plane the OH view draws follows the slices of the section views:
+// a slice move of plane 70, 71 or 72 runs along the shell's axis that holds
+// the plane's slice axis of the volume. The shell's three ranges tell which
+// axis that is, by their spans: a Cartesian 101 x 51 x 21 box lies as x, z, y
+// (spans 100, 20, 50) and slices along z, x, y; a geometry-3 acquisition lies
+// as lines, frames, depth (spans 40, 20, 39) and slices along frames (y),
+// lines (x), depth (z).
+TEST(OrientationRenderer, ASliceMoveRunsAlongThePlanesSliceAxis)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> header;
+        std::vector<double> lines;
+        std::array<int32_t, 3> sliceSpans;
+    };
+    const Case cases[] = {
+        {"Cartesian", CartesianHeader(101, 51, 21), {}, {20, 100, 50}},
+        {"Geometry3",
+         AcquisitionHeader({.geometryCode = 3, .lines = 2, .frames = 20, .samples = 40, .o2 = 5, .ny = 30}),
+         {-20, 20},
+         {20, 40, 39}},
+    };
+    for (const Case& c : cases) {
+        for (int16_t plane = 0; plane < 3; ++plane) {
+            SCOPED_TRACE(testing::Message() << c.name << " plane " << 70 + plane);
+            OrientationRenderer renderer;
+            ASSERT_EQ(renderer.BuildGeometry(c.header.data(), c.lines.empty() ? nullptr : c.lines.data(), nullptr),
+                      ERR_OK);
+            std::array<int32_t, 3> minima{};
+            std::array<int32_t, 3> maxima{};
+            ASSERT_EQ(renderer.GetRanges(minima, maxima), ERR_OK);
+            ASSERT_EQ(renderer.SetPlaneCode(static_cast<int16_t>(70 + plane)), ERR_OK);
+            OrientationRenderer::Vector before{};
+            ASSERT_EQ(renderer.GetVectorB(before), ERR_OK);
+            ASSERT_EQ(renderer.MoveSlice(1.0, 5.0), ERR_OK);
+            OrientationRenderer::Vector after{};
+            ASSERT_EQ(renderer.GetVectorB(after), ERR_OK);
+            std::vector<size_t> moved;
+            for (size_t axis = 0; axis < 3; ++axis) {
+                if (after[axis] != before[axis]) {
+                    moved.push_back(axis);
+                }
+            }
+            ASSERT_EQ(moved.size(), 1u);
+            EXPECT_EQ(std::abs(after[moved[0]] - before[moved[0]]), 5.0);
+            EXPECT_EQ(maxima[moved[0]] - minima[moved[0]], c.sliceSpans[static_cast<size_t>(plane)]);
+        }
+    }
 }
 
 TEST(OrientationRenderer, ForwardsTheCameraOperations)

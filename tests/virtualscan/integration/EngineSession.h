@@ -34,8 +34,9 @@ void Load(const std::string& path);
 // After a load: INIT_MSV, the display size and the engine's reference size.
 void PrepareView(int32_t width, int32_t height);
 
-// SLICE_CONTROL, EXECUTE and GET_IMAGE of plane A into a fresh buffer of the
-// largest image, cut to width x height.
-std::vector<uint8_t> Slice(int32_t index, int32_t width, int32_t height);
+// SLICE_CONTROL, EXECUTE and GET_IMAGE of reference plane 0, 1 or 2 (plane A
+// unless given) into a fresh buffer of the largest image, cut to width x
+// height.
+std::vector<uint8_t> Slice(int32_t index, int32_t width, int32_t height, int32_t plane = 0);
 
 }  // namespace sweepcast::test

@@ -47,13 +47,21 @@ uint32_t FanPhantom::Write(const std::string& path) const
     for (int32_t f = 0; f < Frames; ++f) {
         for (int32_t l = 0; l < Lines; ++l) {
             for (int32_t s = 0; s < Samples; ++s) {
+                const size_t at = static_cast<size_t>(f) * frameStride +
+                                  static_cast<size_t>(l) * static_cast<size_t>(Samples) +
+                                  static_cast<size_t>(s);
+                if (RampAlong != Ramp::None) {
+                    const int32_t index = RampAlong == Ramp::Frames  ? f
+                                          : RampAlong == Ramp::Lines ? l
+                                                                     : s;
+                    contents.Grey[at] = static_cast<uint8_t>(kFan + kRampRise * index);
+                    continue;
+                }
                 const double distance = Squared(static_cast<double>(s - BallSample) / BallSamples) +
                                         Squared(static_cast<double>(l - Lines / 2) / BallLines) +
                                         Squared(static_cast<double>(f - Frames / 2) / BallFrames);
                 if (distance <= 1.0) {
-                    contents.Grey[static_cast<size_t>(f) * frameStride +
-                                  static_cast<size_t>(l) * static_cast<size_t>(Samples) +
-                                  static_cast<size_t>(s)] = kBall;
+                    contents.Grey[at] = kBall;
                 }
             }
         }

@@ -30,6 +30,12 @@ struct FanPhantom {
     static constexpr uint8_t kBall = 200;
     static constexpr uint8_t kFan = 20;
 
+    // Instead of the ball, a value that rises from kFan by kRampRise per
+    // frame, line or sample, and is the same along the other two indices.
+    enum class Ramp { None, Frames, Lines, Samples };
+    Ramp RampAlong = Ramp::None;
+    static constexpr int32_t kRampRise = 2;
+
     // Writes the file; the engine's first result that is not 1, or 1.
     [[nodiscard]] uint32_t Write(const std::string& path) const;
 };

@@ -49,20 +49,25 @@ std::vector<uint8_t> PhantomVolume::Voxels(int side)
     return voxels;
 }
 
-uint32_t PhantomVolume::Write(const std::string& path, int side)
+std::vector<uint8_t> CartesianBoxHeader(int nx, int ny, int nz)
 {
     std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES, 0);
     PutDouble(header, INFO_GRID_FLAG, 0.0);
     PutDouble(header, INFO_GEOMETRY_CODE, 0.0);
     PutDouble(header, INFO_SAMPLING_KIND, SAMPLING_MAPPED_EACH);
     PutDouble(header, INFO_DATA_CODE, DATA_CODE_GREY);
-    PutDouble(header, INFO_EXTENT_X, side);
-    PutDouble(header, INFO_EXTENT_Y, side);
-    PutDouble(header, INFO_EXTENT_Z, side);
+    PutDouble(header, INFO_EXTENT_X, nx);
+    PutDouble(header, INFO_EXTENT_Y, ny);
+    PutDouble(header, INFO_EXTENT_Z, nz);
     PutDouble(header, INFO_VOXEL_SIZE, 0.5);
-    PutDouble(header, INFO_SLICE_BYTES, static_cast<double>(side) * side);
-    PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(side) * side * side);
-    return WritePhantomFile(path, PhantomContents{std::move(header), Voxels(side), {}, {}});
+    PutDouble(header, INFO_SLICE_BYTES, static_cast<double>(nx) * ny);
+    PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(nx) * ny * nz);
+    return header;
+}
+
+uint32_t PhantomVolume::Write(const std::string& path, int side)
+{
+    return WritePhantomFile(path, PhantomContents{CartesianBoxHeader(side, side, side), Voxels(side), {}, {}});
 }
 
 uint32_t WritePhantomFile(const std::string& path, PhantomContents contents)

@@ -41,4 +41,8 @@ uint32_t WritePhantomFile(const std::string& path, PhantomContents contents);
 // A little-endian double into a block.
 void PutDouble(std::vector<uint8_t>& block, size_t offset, double value);
 
+// The scan information block of a grey Cartesian box of nx x ny x nz voxels,
+// 0.5 mm each.
+[[nodiscard]] std::vector<uint8_t> CartesianBoxHeader(int nx, int ny, int nz);
+
 }  // namespace sweepcast::test

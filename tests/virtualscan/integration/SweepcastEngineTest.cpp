@@ -27,6 +27,33 @@ double GetDouble(const std::vector<uint8_t>& block, size_t offset)
     return value;
 }
 
+// The phantom's reference size is its largest extent / 256 in micrometres
+// (64 voxels of 0.5 mm: 125), so a slice is 0.125 mm, a quarter voxel, along
+// plane A's normal z; its value 20 + x + y + z rises by a quarter per slice.
+constexpr double kVoxelsPerSlice = 0.25;
+
+// The pixels of a side x side image in its middle half each way: inside the
+// volume, below the marker rows.
+std::vector<uint8_t> MiddleWindow(const std::vector<uint8_t>& image, size_t side)
+{
+    std::vector<uint8_t> window;
+    for (size_t row = side / 4; row < 3 * side / 4; ++row) {
+        for (size_t column = side / 4; column < 3 * side / 4; ++column) {
+            window.push_back(image[row * side + column]);
+        }
+    }
+    return window;
+}
+
+double Mean(const std::vector<uint8_t>& values)
+{
+    double sum = 0.0;
+    for (const uint8_t value : values) {
+        sum += value;
+    }
+    return sum / static_cast<double>(values.size());
+}
+
 class SweepcastEngineTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -100,23 +127,34 @@ TEST_F(SweepcastEngineTest, APostProcessedSliceLandsInTheCallersBuffer)
     }
     const std::vector<uint8_t> plain = Slice(0, 256, 256);
     EXPECT_GT(*std::max_element(plain.begin(), plain.end()), 0) << "blank image";
-    // Neighbouring slices differ.
-    EXPECT_NE(Slice(1, 256, 256), plain);
     // The marker at the top of the volume lies on the upper image lines
     // (rows are stored bottom-up): the brightest line is at or above H / 2.
-    size_t brightestLine = 0;
-    int64_t brightestSum = -1;
-    for (size_t line = 0; line < 256; ++line) {
-        int64_t sum = 0;
-        for (size_t x = 0; x < 256; ++x) {
-            sum += plain[line * 256 + x];
+    const auto brightestLine = [](const std::vector<uint8_t>& image) {
+        size_t brightest = 0;
+        int64_t brightestSum = -1;
+        for (size_t line = 0; line < 256; ++line) {
+            int64_t sum = 0;
+            for (size_t x = 0; x < 256; ++x) {
+                sum += image[line * 256 + x];
+            }
+            if (sum > brightestSum) {
+                brightestSum = sum;
+                brightest = line;
+            }
         }
-        if (sum > brightestSum) {
-            brightestSum = sum;
-            brightestLine = line;
-        }
+        return brightest;
+    };
+    EXPECT_GE(brightestLine(plain), 128u);
+    // Slice 40 lies 10 voxels deeper along z: every pixel of the middle
+    // window is 10 brighter than on slice 0, and the marker stays on its
+    // lines (a section sliding along y would carry it 40 lines down).
+    const std::vector<uint8_t> deeperSlice = Slice(40, 256, 256);
+    EXPECT_EQ(brightestLine(deeperSlice), brightestLine(plain));
+    const std::vector<uint8_t> middle = MiddleWindow(plain, 256);
+    const std::vector<uint8_t> deeper = MiddleWindow(deeperSlice, 256);
+    for (size_t i = 0; i < middle.size(); ++i) {
+        ASSERT_NEAR(deeper[i] - middle[i], 40 * kVoxelsPerSlice, 1.0) << "pixel " << i;
     }
-    EXPECT_GE(brightestLine, 128u);
 
     // With speckle on for this slice the buffer is Denoll's output on the
     // unfiltered image.
@@ -137,7 +175,7 @@ TEST_F(SweepcastEngineTest, APostProcessedSliceLandsInTheCallersBuffer)
     EXPECT_NE(Slice(0, 256, 256), plain);
 }
 
-TEST_F(SweepcastEngineTest, APageOfTilesIsNotBlank)
+TEST_F(SweepcastEngineTest, APageOfTilesGoesThroughTheVolumeTileByTile)
 {
     Load(PhantomPath());
     PrepareView(128, 128);
@@ -145,9 +183,13 @@ TEST_F(SweepcastEngineTest, APageOfTilesIsNotBlank)
         return;
     }
     ASSERT_EQ(Send(ICM_SET_LAYOUT_SIZE, 0, 24).Result, 1);
+    const double middleMean = Mean(MiddleWindow(Slice(0, 128, 128), 128));
     for (int32_t tile = -12; tile < 12; ++tile) {
         const std::vector<uint8_t> image = Slice(tile, 128, 128);
         EXPECT_GT(*std::max_element(image.begin(), image.end()), 0) << "tile " << tile;
+        // Tile t shows the volume t quarter voxels from the middle slice.
+        EXPECT_NEAR(Mean(MiddleWindow(image, 128)) - middleMean, tile * kVoxelsPerSlice, 0.6)
+            << "tile " << tile;
     }
 }
 
