@@ -19,7 +19,9 @@
 #include "tests/engine/files/VolumeFileTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of heap bytes in use (its allocator replaces
+// malloc, so mallinfo2 does not see them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace quadrel::test {
