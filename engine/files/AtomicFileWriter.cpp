@@ -18,6 +18,8 @@ namespace {
 // Small fields collect here; payloads at least this large go straight to
 // the file.
 constexpr size_t BufferBytes = size_t{1} << 20;
+// The process's open files, one link each.
+constexpr const char* kOwnDescriptors = "/proc/self/fd";
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path)
@@ -69,6 +71,10 @@ bool AtomicFileWriter::Open(const std::string& path)
 
 bool AtomicFileWriter::OpenUnnamed()
 {
+    // Commit names the file through its /proc/self/fd link.
+    if (access(kOwnDescriptors, F_OK) != 0) {
+        return false;
+    }
     descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed_ = descriptor_ >= 0;
     return unnamed_;
@@ -144,7 +150,7 @@ bool AtomicFileWriter::WriteDirect(std::span<const uint8_t> bytes)
 
 bool AtomicFileWriter::NameTemporary()
 {
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
+    const std::string self = std::string(kOwnDescriptors) + "/" + std::to_string(descriptor_);
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporaryPath_.c_str(),
                    AT_SYMLINK_FOLLOW) == 0) {
