@@ -2,8 +2,9 @@
 // the entry from its input in the committed fuzz corpus
 // (tests/engine/fuzz/corpus): a voxel tag that swallowed the settings tag,
 // scanner spacings that are not a size, a missing spacing (loads, but gives
-// no millimetre figure), and a .qdr whose grid flag no renderer takes (loads,
-// and the preparation's status says why it cannot be shown). Also: a scanner
+// no millimetre figure), a scanner file's saved preset, and a .qdr whose grid
+// flag no renderer takes (loads, and the preparation's status says why it
+// cannot be shown). Also: a scanner
 // file keeps its voxels once, not a second time in its tag list.
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "quadrel/msg3d.h"
+#include "tests/engine/core/road/RoadSpies.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
 
@@ -87,6 +89,16 @@ TEST_F(CommittedInputs, ScannerFilesAreRefusedOrLoadedByTheirSpacingAndTags)
         }
         ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
     }
+}
+
+// The fan's settings record saves preset code 0 (index 5) under marker 130
+// and no orientation frames: the first preparation opens it at that preset.
+TEST_F(CommittedInputs, ScannerFileOpensAtItsSavedPreset)
+{
+    ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    ASSERT_EQ(Load(Input("scanner/fan-settings.vol")), ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Param0, 1);
+    EXPECT_EQ(VolumeEngineProbe::PresetIndex(*gEngine), 5);
 }
 
 // Grid flag 0.5: the file loads and the preparation after the load answers 1
