@@ -39,7 +39,25 @@ double SanitisedZoom(double percent)
     return std::clamp(percent, kZoomPercentMin, kZoomPercentMax);
 }
 
+bool ReadFrames(const UserInfoBlock& user, SavedView& view)
+{
+    constexpr size_t kVectorBytes = 3 * sizeof(double);
+    for (size_t index = 0; index < view.Frames.size(); ++index) {
+        if (!ReadFinite(user, kSavedFrames + index * kVectorBytes, view.Frames[index]) ||
+            IsZero(view.Frames[index])) {
+            return false;
+        }
+    }
+    return ReadFinite(user, kSavedFrames + 3 * kVectorBytes, view.VectorB) &&
+           ReadFinite(user, kSavedFrames + 4 * kVectorBytes, view.VectorA);
+}
+
 }  // namespace
+
+bool HasSavedFrames(double marker)
+{
+    return marker >= kFramesMarkerLow && marker <= kFramesMarkerHigh;
+}
 
 std::optional<SavedView> ReadSavedView(const UserInfoBlock& user)
 {
@@ -56,15 +74,9 @@ std::optional<SavedView> ReadSavedView(const UserInfoBlock& user)
     if (!ReadFinite(user, kSavedQuaternion, view.Quaternion) || IsZero(view.Quaternion)) {
         return std::nullopt;
     }
-    constexpr size_t kVectorBytes = 3 * sizeof(double);
-    for (size_t index = 0; index < view.Frames.size(); ++index) {
-        if (!ReadFinite(user, kSavedFrames + index * kVectorBytes, view.Frames[index]) ||
-            IsZero(view.Frames[index])) {
-            return std::nullopt;
-        }
-    }
-    if (!ReadFinite(user, kSavedFrames + 3 * kVectorBytes, view.VectorB) ||
-        !ReadFinite(user, kSavedFrames + 4 * kVectorBytes, view.VectorA)) {
+    // Only the records of markers 170 to 180 carry frames; the others rebuild
+    // them from the first matrix, whatever lies at the frames' offset.
+    if (HasSavedFrames(view.Marker) && !ReadFrames(user, view)) {
         return std::nullopt;
     }
     view.ZoomPercent = SanitisedZoom(user.ReadDouble(kSavedZoomPercent));

@@ -4,8 +4,9 @@
 // quaternion, the orientation renderer's frames, the zoom, the preset index,
 // the reset flag and the record marker; and the engine rotation record of the
 // second user block. Reading sanitises what a file may carry: a record whose
-// matrices are not finite, or whose quaternion or frame vectors are zero or
-// not finite, counts as absent; a zoom that is not finite or not above 0
+// matrices are not finite, whose quaternion is zero or not finite, or (for
+// the markers that carry frames) whose frame vectors are zero or not finite,
+// counts as absent; a zoom that is not finite or not above 0
 // counts as 100 %, other zooms are clamped to 25..400 %.
 
 #include <array>
@@ -48,10 +49,16 @@ struct SavedView {
     bool RotationSwitch = false;
     std::array<ViewMatrix, 4> Matrices{};
     std::array<double, 4> Quaternion{};
+    // Read for the markers that carry frames only; zeros otherwise.
     std::array<Vector, 3> Frames{};
     Vector VectorB{};
     Vector VectorA{};
 };
+
+// Whether a record of this marker carries the orientation renderer's frames
+// (170 to 180); the records of other markers rebuild them from the first
+// saved matrix, and their frames are not read.
+[[nodiscard]] bool HasSavedFrames(double marker);
 
 // The record of the user block, or empty when it is absent (marker below
 // kRestoreMarker or not finite) or unusable (see above).

@@ -68,19 +68,19 @@ uint32_t VolumeEngine::GetScanInfo(uint8_t* destination) const
 uint32_t VolumeEngine::SetVolumeData(uint8_t* voxels)
 {
     EnsureDocument();
-    return document_->SetVoxelBuffer1(voxels);
+    return ReplaceDocumentStorage(document_->SetVoxelBuffer1(voxels));
 }
 
 uint32_t VolumeEngine::SetVolumeData2(uint8_t* voxels)
 {
     EnsureDocument();
-    return document_->SetVoxelBuffer2(voxels);
+    return ReplaceDocumentStorage(document_->SetVoxelBuffer2(voxels));
 }
 
 uint32_t VolumeEngine::SetVolumeSlices(uint8_t* voxels)
 {
     EnsureDocument();
-    return document_->SetVoxelBuffer3(voxels);
+    return ReplaceDocumentStorage(document_->SetVoxelBuffer3(voxels));
 }
 
 uint32_t VolumeEngine::GetVolumePointer(int32_t dataCode, void** destination) const
@@ -135,7 +135,7 @@ uint32_t VolumeEngine::SetAngleTable(int32_t index, int32_t count, const double*
     if (!document_) {
         return ERR_NULL_OBJECT;
     }
-    return document_->SetAngleTable(index, count, values);
+    return ReplaceDocumentStorage(document_->SetAngleTable(index, count, values));
 }
 
 uint32_t VolumeEngine::SetUserInfo(const uint8_t* block)
@@ -193,17 +193,9 @@ uint32_t VolumeEngine::LoadFile(const char* path)
     if (status != ERR_OK) {
         return status;
     }
-    // Everything that pointed into the old document goes with it.
-    renderer_.reset();
-    angleTable0_ = nullptr;
-    angleTable1_ = nullptr;
-    activeBuffer1_ = nullptr;
-    buffer2_ = nullptr;
-    buffer3_ = nullptr;
-    unsmoothedBuffer1_ = nullptr;
+    ForgetDocumentStorage();
     document_ = std::move(loaded);
     fileLoaded_ = true;
-    firstPrepare_ = true;
     return ERR_OK;
 }
 
@@ -246,7 +238,9 @@ uint32_t VolumeEngine::ClearDocument()
     if (!document_) {
         return ERR_NULL_OBJECT;
     }
+    ForgetDocumentStorage();
     document_ = std::make_unique<VolumeDocument>();
+    fileLoaded_ = false;
     return ERR_OK;
 }
 
@@ -336,6 +330,27 @@ void VolumeEngine::CreateWorkingObjects(bool replaceExisting)
     }
 }
 
+void VolumeEngine::ForgetDocumentStorage()
+{
+    renderer_.reset();
+    frameBlend_.DropTables();
+    angleTable0_ = nullptr;
+    angleTable1_ = nullptr;
+    activeBuffer1_ = nullptr;
+    buffer2_ = nullptr;
+    buffer3_ = nullptr;
+    unsmoothedBuffer1_ = nullptr;
+    firstPrepare_ = true;
+}
+
+uint32_t VolumeEngine::ReplaceDocumentStorage(uint32_t status)
+{
+    if (status == ERR_OK) {
+        ForgetDocumentStorage();
+    }
+    return status;
+}
+
 void VolumeEngine::EnsureDocument()
 {
     if (!document_) {
@@ -345,6 +360,7 @@ void VolumeEngine::EnsureDocument()
 
 void VolumeEngine::ReleaseVolumeObjects()
 {
+    ForgetDocumentStorage();
     document_.reset();
     viewGeometry_.reset();
     grayMap_.reset();

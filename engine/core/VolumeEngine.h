@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/document/InfoBlock.h"
@@ -133,7 +134,10 @@ public:
     [[nodiscard]] uint32_t SetScanInfo(const uint8_t* block);
     [[nodiscard]] uint32_t GetScanInfo(uint8_t* destination) const;
     // Hand the document its voxel buffers 1, 2 and 3 (made when missing);
-    // the caller keeps them.
+    // the caller keeps them. A buffer taken drops the renderer and the
+    // pointers of the last preparation, as a load does: the caller may free
+    // the buffer it replaced, so renders answer ERR_NULL_OBJECT until the
+    // next preparation.
     [[nodiscard]] uint32_t SetVolumeData(uint8_t* voxels);
     [[nodiscard]] uint32_t SetVolumeData2(uint8_t* voxels);
     [[nodiscard]] uint32_t SetVolumeSlices(uint8_t* voxels);
@@ -148,7 +152,9 @@ public:
     // destination or a missing table; ERR_BAD_COUNT, nothing copied, for a
     // count below 1, not a number, or beyond the table's entries.
     [[nodiscard]] uint32_t GetAngleTableCopy(AngleTableKind kind, double* destination) const;
-    // Index 0 replaces the line-angle table, 1 the frame-angle table.
+    // Index 0 replaces the line-angle table, 1 the frame-angle table. A table
+    // replaced frees the one the renderer read: renderer and borrowed
+    // pointers go as with a new voxel buffer.
     [[nodiscard]] uint32_t SetAngleTable(int32_t index, int32_t count, const double* values);
     [[nodiscard]] uint32_t SetUserInfo(const uint8_t* block);
     [[nodiscard]] uint32_t SetUser2Info(const uint8_t* block);
@@ -181,7 +187,10 @@ public:
     // Frees the slice images, then ends the engine's objects (Exit); answers
     // the release's status. Needs the document.
     [[nodiscard]] uint32_t ImportVolumePart3();
-    // Replaces the document by an empty one.
+    // Replaces the document by an empty one. Like a load, it drops the
+    // renderer and every pointer into the old document, so renders and
+    // read-backs answer ERR_NULL_OBJECT until the next preparation, which
+    // counts as the first; the empty document comes from no file.
     [[nodiscard]] uint32_t ClearDocument();
     // Contour records of CONTOUR_RECORD_BYTES bytes. A refused count answers
     // ERR_BAD_COUNT and keeps the stored records. GetContourPoints copies at
@@ -205,7 +214,9 @@ public:
     // Needs the renderer. The slab flag (plane renders through the slab
     // slots) := flag != 0; the renderer's slab spacing := tenths x 0.1.
     [[nodiscard]] uint32_t SetSlabParams(int32_t flag, int32_t spacingTenths, int32_t subMode);
-    // View size of plane 70 to 73 in pixels.
+    // View size of plane 70 to 73 in pixels. An accepted size is kept by the
+    // engine: a preparation that makes a new renderer and view geometry gives
+    // them the kept sizes again, so renders and read-backs agree.
     [[nodiscard]] uint32_t SetViewSize(int32_t plane, int32_t width, int32_t height);
 
     // ---- Frame recording and blending (the renderer's) ----
@@ -254,6 +265,9 @@ public:
     [[nodiscard]] uint32_t RotateOblique(int32_t axis, double degrees);
     // The view geometry's 56-byte state record into destination.
     [[nodiscard]] uint32_t GetViewState(uint8_t* destination) const;
+    // The millimetre figures below come from the header's voxel size. A
+    // volume without one (0: a scanner file without a spacing) has none:
+    // each answers ERR_BAD_SIZE and leaves the destination alone.
     // Millimetres per pixel of plane A: largest extent / larger side of plane
     // A x voxel size x inverse zoom. ERR_BAD_SIZE while plane A has no size.
     [[nodiscard]] uint32_t GetMmPerPixel(double* destination) const;
@@ -351,7 +365,8 @@ protected:
     // Document, gray map and volume filter: fresh ones when replaceExisting,
     // else only the missing ones.
     void CreateWorkingObjects(bool replaceExisting);
-    // Deletes the document, view geometry, gray map, volume filter and
+    // Drops every pointer into the document (ForgetDocumentStorage), then
+    // deletes the document, view geometry, gray map, volume filter and
     // renderer, in that order.
     void ReleaseVolumeObjects();
 
@@ -360,6 +375,14 @@ private:
     friend class VolumeEngineProbe;
 
     void EnsureDocument();
+    // Everything that points into the document's storage goes: the renderer
+    // (it holds the voxel and angle-table pointers it was handed), the frame
+    // tables of the blending, the borrowed pointers; the next preparation
+    // counts as the first. Called before that storage is freed or replaced.
+    void ForgetDocumentStorage();
+    // ForgetDocumentStorage when the document took new storage (status ERR_OK);
+    // answers status.
+    [[nodiscard]] uint32_t ReplaceDocumentStorage(uint32_t status);
 
     // ---- Preparation steps ----
     // Header copy, dimensions, data and geometry codes (step 1).
@@ -389,12 +412,17 @@ private:
     [[nodiscard]] uint32_t GetCropCorner(bool start, int32_t axis, int32_t& value);
     // The largest of the header's three Cartesian extents.
     [[nodiscard]] double LargestExtent() const;
+    // The document header's voxel size in millimetres; empty unless it is
+    // finite and above 0. Needs the document.
+    [[nodiscard]] std::optional<double> VoxelSizeMm() const;
 
     // ---- Render pass helpers ----
     // The view geometry builds the view's matrix into a scratch matrix.
     [[nodiscard]] uint32_t BuildScratchMatrix(bool build, int16_t viewCode);
     [[nodiscard]] uint32_t ExecutePlane(size_t index, bool build, uint16_t slice);
     [[nodiscard]] uint32_t HandPlaneInputs();
+    // The kept view sizes to a new renderer and view geometry.
+    void ReapplyViewSizes();
     [[nodiscard]] uint32_t HandViewInputs();
     // The 3D view's render bounds and the crop box to the renderer.
     void HandRenderBox();
@@ -513,6 +541,12 @@ private:
     uint16_t viewSnapshotMode_ = SNAPSHOT_MODE_ALONE;
 
     std::array<PlaneInputs, 3> lastPlaneInputs_{};
+    // The last accepted size (width, height) of views 70 to 73.
+    struct ViewSize {
+        int32_t Width = 0;
+        int32_t Height = 0;
+    };
+    std::array<std::optional<ViewSize>, 4> viewSizes_{};
 };
 
 }  // namespace quadrel

@@ -309,7 +309,7 @@ void VolumeEngine::RestoreSavedView()
     camera_.Zoom = zoom_;
     static_cast<void>(viewGeometry_->SetZoom(zoom_));
     if (!saved->ResetView && orientationRenderer_) {
-        if (saved->Marker >= kFramesMarkerLow && saved->Marker <= kFramesMarkerHigh) {
+        if (HasSavedFrames(saved->Marker)) {
             static_cast<void>(
                 orientationRenderer_->SetFrames(saved->Frames, saved->VectorB, saved->VectorA));
         } else {
@@ -377,6 +377,10 @@ uint32_t VolumeEngine::PrepareRenderer(uint32_t)
         RestoreSavedView();
     } else {
         RotateByCentreAngle();
+    }
+    if (firstPrepare_) {
+        // A new renderer and view geometry: the sizes the caller gave.
+        ReapplyViewSizes();
     }
     slicesExtracted_ = false;
     viewChanged_ = true;

@@ -393,8 +393,23 @@ uint32_t VolumeEngine::SetViewSize(int32_t plane, int32_t width, int32_t height)
         static_cast<void>(orientationRenderer_->SetOutputSize(
             std::clamp(width, 0, ORIENTATION_IMAGE_SIDE), std::clamp(height, 0, ORIENTATION_IMAGE_SIDE)));
     }
-    return renderer_->SetPlaneImageSize(static_cast<int16_t>(plane), clampedWidth, clampedHeight,
-                                        clampedWidth, clampedHeight);
+    status = renderer_->SetPlaneImageSize(static_cast<int16_t>(plane), clampedWidth,
+                                          clampedHeight, clampedWidth, clampedHeight);
+    const int32_t index = plane - kPlaneA;
+    if (status == ERR_OK && index >= 0 && index < static_cast<int32_t>(viewSizes_.size())) {
+        viewSizes_[static_cast<size_t>(index)] = ViewSize{width, height};
+    }
+    return status;
+}
+
+void VolumeEngine::ReapplyViewSizes()
+{
+    for (size_t index = 0; index < viewSizes_.size(); ++index) {
+        if (const std::optional<ViewSize> size = viewSizes_[index]) {
+            static_cast<void>(SetViewSize(kPlaneA + static_cast<int32_t>(index), size->Width,
+                                          size->Height));
+        }
+    }
 }
 
 }  // namespace quadrel

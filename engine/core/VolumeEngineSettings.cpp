@@ -534,11 +534,11 @@ uint32_t VolumeEngine::GetMmPerPixel(double* destination) const
         return status;
     }
     const int32_t side = std::max(width, height);
-    if (side < 1) {
+    const std::optional<double> voxelSize = VoxelSizeMm();
+    if (side < 1 || !voxelSize) {
         return ERR_BAD_SIZE;
     }
-    *destination = LargestExtent() / side * document_->InfoDouble(INFO_VOXEL_SIZE) *
-                   viewGeometry_->GetInverseZoom();
+    *destination = LargestExtent() / side * *voxelSize * viewGeometry_->GetInverseZoom();
     return ERR_OK;
 }
 
@@ -547,7 +547,11 @@ uint32_t VolumeEngine::GetPixelSpacingMicrons(double* destination) const
     if (!document_ || destination == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    *destination = document_->InfoDouble(INFO_VOXEL_SIZE) * kMicronsPerMillimetre;
+    const std::optional<double> voxelSize = VoxelSizeMm();
+    if (!voxelSize) {
+        return ERR_BAD_SIZE;
+    }
+    *destination = *voxelSize * kMicronsPerMillimetre;
     return ERR_OK;
 }
 
@@ -556,8 +560,11 @@ uint32_t VolumeEngine::GetRefSizeMm(double* destination) const
     if (!document_ || destination == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    *destination = LargestExtent() / kReferenceExtent * document_->InfoDouble(INFO_VOXEL_SIZE) *
-                   kMicronsPerMillimetre;
+    const std::optional<double> voxelSize = VoxelSizeMm();
+    if (!voxelSize) {
+        return ERR_BAD_SIZE;
+    }
+    *destination = LargestExtent() / kReferenceExtent * *voxelSize * kMicronsPerMillimetre;
     return ERR_OK;
 }
 
@@ -569,9 +576,21 @@ uint32_t VolumeEngine::SetRefSizeMm(double size)
     if (!(size > 0.0) || !std::isfinite(size)) {
         return ERR_OUT_OF_RANGE;
     }
-    const double millimetres =
-        LargestExtent() * document_->InfoDouble(INFO_VOXEL_SIZE) / size * kMicronsPerMillimetre;
+    const std::optional<double> voxelSize = VoxelSizeMm();
+    if (!voxelSize) {
+        return ERR_BAD_SIZE;
+    }
+    const double millimetres = LargestExtent() * *voxelSize / size * kMicronsPerMillimetre;
     return viewGeometry_->SetReferenceSizeMm(millimetres);
+}
+
+std::optional<double> VolumeEngine::VoxelSizeMm() const
+{
+    const double size = document_->InfoDouble(INFO_VOXEL_SIZE);
+    if (!(size > 0.0) || !std::isfinite(size)) {
+        return std::nullopt;
+    }
+    return size;
 }
 
 }  // namespace quadrel

@@ -47,6 +47,11 @@ std::span<const KretzTag> KretzTagList::Tags() const
     return tags_;
 }
 
+std::span<KretzTag> KretzTagList::Tags()
+{
+    return tags_;
+}
+
 size_t KretzTagList::Count() const
 {
     return tags_.size();

@@ -40,6 +40,8 @@ public:
     [[nodiscard]] uint32_t Read(BoundedReader& reader);
 
     [[nodiscard]] std::span<const KretzTag> Tags() const;
+    // The tags, for a reader that takes their data over (the voxel blocks).
+    [[nodiscard]] std::span<KretzTag> Tags();
     // Tags read, the closing tag of length 0 included.
     [[nodiscard]] size_t Count() const;
     void Clear();

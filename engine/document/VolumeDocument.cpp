@@ -717,14 +717,14 @@ const ScanTextRecord& VolumeDocument::ScanText() const
     return scanText_;
 }
 
-KretzTagList& VolumeDocument::TagList()
+size_t VolumeDocument::TagCount() const
 {
-    return tagList_;
+    return tagCount_;
 }
 
-const KretzTagList& VolumeDocument::TagList() const
+void VolumeDocument::SetTagCount(size_t count)
 {
-    return tagList_;
+    tagCount_ = count;
 }
 
 void VolumeDocument::SetSizes(int32_t voxelCount, int32_t sliceSize)
@@ -788,7 +788,7 @@ void VolumeDocument::SwapContents(VolumeDocument& other) noexcept
     swap(lineAngles_, other.lineAngles_);
     swap(frameAngles_, other.frameAngles_);
     slices_.Swap(other.slices_);
-    swap(tagList_, other.tagList_);
+    swap(tagCount_, other.tagCount_);
     for (size_t table = 0; table < pictures_.size(); ++table) {
         pictures_[table].Swap(other.pictures_[table]);
     }
@@ -818,7 +818,7 @@ void VolumeDocument::TakeImport(VolumeDocument& imported, VolumeFileFormat forma
         voxelCount_ = imported.voxelCount_;
         sliceSize_ = imported.sliceSize_;
     } else {
-        tagList_ = std::move(imported.tagList_);
+        tagCount_ = imported.tagCount_;
     }
     slicing_ = imported.slicing_;
     slices_.Swap(imported.slices_);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "engine/document/InfoBlock.h"
-#include "engine/document/KretzTagList.h"
 #include "engine/document/PackedBlockTable.h"
 #include "engine/document/ScannerFields.h"
 #include "engine/document/VolumeFileFormat.h"
@@ -185,8 +184,11 @@ public:
     [[nodiscard]] const ScannerFields& Scanner() const;
     [[nodiscard]] ScanTextRecord& ScanText();
     [[nodiscard]] const ScanTextRecord& ScanText() const;
-    [[nodiscard]] KretzTagList& TagList();
-    [[nodiscard]] const KretzTagList& TagList() const;
+    // Tags the last scanner-file read took from its list, the closing tag
+    // included. The list itself (the voxel tag's bytes among them) is the
+    // reader's and goes when the tags are interpreted.
+    [[nodiscard]] size_t TagCount() const;
+    void SetTagCount(size_t count);
     // Voxel count and slice size (bytes of one slice) as a loader derives them.
     void SetSizes(int32_t voxelCount, int32_t sliceSize);
     [[nodiscard]] const SliceFields& Slicing() const;
@@ -231,7 +233,7 @@ private:
     std::vector<double> frameAngles_;
 
     SliceTable slices_;
-    KretzTagList tagList_;
+    size_t tagCount_ = 0;
     std::array<PictureTable, 4> pictures_;
     // Whole records of CONTOUR_RECORD_BYTES bytes each.
     std::vector<uint8_t> records_;

@@ -12,6 +12,15 @@ void FrameBlendState::Reset()
     turnAngle_ = 0;
 }
 
+void FrameBlendState::DropTables()
+{
+    Reset();
+    greyA_ = nullptr;
+    greyB_ = nullptr;
+    colorA_ = nullptr;
+    colorB_ = nullptr;
+}
+
 uint32_t FrameBlendState::SetBlendState(int32_t frameCount, int32_t recordMode, int32_t turnAngle)
 {
     if (frameCount < 0 || frameCount > static_cast<int32_t>(PictureTable::Size)) {

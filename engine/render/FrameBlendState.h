@@ -21,6 +21,8 @@ public:
 
     // Frame count 0, record mode off, frame index 362, no turn. The tables stay.
     void Reset();
+    // Reset, and the four tables forgotten: their document is going away.
+    void DropTables();
 
     // Table A receives primary images, table B companion images.
     void SetBlendTableGreyA(PictureTable* table) { greyA_ = table; }

@@ -47,6 +47,10 @@ constexpr double FanRadius2 = 25.0;
 constexpr double FanSpacingMm = 0.25;
 constexpr double FanWidthDegrees = 70.0;
 constexpr int16_t FanFormatVersion = 0x0010;
+// The settings record's preset code 0 saves preset index 5, which the user
+// block holds at this offset.
+constexpr double FanSavedPresetIndex = 5.0;
+constexpr size_t SavedPresetIndexOffset = 256;
 
 // The geometry-1 volumes: a smaller fan of the same radii and width, and the
 // ball in its middle (radius in samples, echo levels of ball and tissue,
@@ -350,8 +354,8 @@ bool WriteBallFans(const std::string& folder, const std::string& grey, const std
 }
 
 // The fan volume through the engine: loaded, its frame angles read back,
-// saved as .qdr in mode 33, and loaded into a new engine with the same
-// blocks.
+// prepared (it opens at the preset its settings record saved), saved as .qdr
+// in mode 33, and loaded into a new engine with the same blocks.
 bool CheckFan(const std::string& fan, const std::string& saved)
 {
     Blocks original;
@@ -363,9 +367,18 @@ bool CheckFan(const std::string& fan, const std::string& saved)
              frames == AnglesAroundPerpendicular(FanFrames, FanWidthDegrees);
         std::printf("  frame angles %s\n", ok ? "as written" : "differ");
     }
+    // Prepared as the program does, the fan opens at the view its settings
+    // record saved; the next save writes that view's preset index.
     std::string name = saved;
-    ok = ok && Answered("ECM_FILE_SAVE", Send(ECM_FILE_SAVE, 0, SAVE_MODE_ALL, name.data())) &&
+    ok = ok && Answered("ECM_PREPARE_RENDER", Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD, 0,
+                                                   nullptr)) &&
+         Answered("ECM_FILE_SAVE", Send(ECM_FILE_SAVE, 0, SAVE_MODE_ALL, name.data())) &&
          ReadBlocks(original);
+    if (ok) {
+        const double preset = GetDouble(original.User, SavedPresetIndexOffset);
+        std::printf("  opened at preset index %.0f (saved: %.0f)\n", preset, FanSavedPresetIndex);
+        ok = preset == FanSavedPresetIndex;
+    }
     static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
     Blocks reloaded;
     ok = ok && LoadOnce(saved, reloaded);

@@ -3,8 +3,8 @@
 // count, a directory of u32 chunk tags and then the chunks' payloads, back to
 // back in directory order; no payload carries its tag or its length, so a
 // reader learns each payload's length only from the payload's own counts.
-// All integers and doubles are little-endian; counts are whole numbers held
-// as doubles.
+// All integers and doubles are little-endian; counts are held as doubles and
+// read truncated toward zero (2.7 counts 2; TruncToInt32).
 //
 // A chunk reads its payload into storage it owns, which the loader then
 // moves into the volume document, or writes a payload from bytes that the
@@ -46,8 +46,8 @@ public:
     // Writes the payload: ERR_OK, or ERR_IO when a write or packing fails.
     [[nodiscard]] virtual uint32_t Write(AtomicFileWriter& file) const = 0;
     // Reads the payload at the reader's position: ERR_OK; ERR_LOAD_FAILED
-    // for a count that is not a whole number in range or that the remaining
-    // bytes cannot hold, and for a short read; ERR_NO_SLICE_DATA for more
+    // for a count that is not finite, whose truncation lies outside its range
+    // or that the remaining bytes cannot hold, and for a short read; ERR_NO_SLICE_DATA for more
     // entries than a table holds (found before any entry is read); ERR_IO
     // for an entry that does not unpack.
     [[nodiscard]] virtual uint32_t Read(BoundedReader& reader) = 0;

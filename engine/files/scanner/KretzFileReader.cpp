@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/document/BoundedReader.h"
+#include "engine/document/KretzTagList.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/HeaderlessVolumeReader.h"
 #include "engine/files/scanner/KretzTagInterpreter.h"
@@ -68,11 +69,19 @@ bool HoldsItsTables(const VolumeDocument& document)
 uint32_t ReadTagged(BoundedReader& reader, VolumeDocument& document,
                     const VoxelDecompressor& decompressor)
 {
-    uint32_t status = document.TagList().Read(reader);
-    if (status != ERR_OK) {
-        return status;
+    uint32_t status = ERR_OK;
+    {
+        // The list lives for the interpretation only: what a later operation
+        // reads is in the document then, and the voxel tags' bytes are not
+        // held twice.
+        KretzTagList tags;
+        status = tags.Read(reader);
+        if (status != ERR_OK) {
+            return status;
+        }
+        document.SetTagCount(tags.Count());
+        status = KretzTagInterpreter(document, decompressor).InterpretKretzTags(tags);
     }
-    status = KretzTagInterpreter(document, decompressor).InterpretKretzTags();
     if (status != ERR_OK) {
         return status;
     }
@@ -104,7 +113,7 @@ bool KretzFileReader::ReadSignature(BoundedReader& reader)
 uint32_t KretzFileReader::ReadKretzFile(BoundedReader& reader, VolumeDocument& document,
                                         const VoxelDecompressor& decompressor)
 {
-    document.TagList().Clear();
+    document.SetTagCount(0);
     const uint32_t status = ReadSignature(reader) ? ReadTagged(reader, document, decompressor)
                                                   : HeaderlessVolumeReader::Read(reader, document);
     if (status == ERR_OK || status == ERR_IO) {

@@ -1,7 +1,7 @@
 #pragma once
 // Reads a scanner volume file into a fresh volume document: the 16-byte
-// signature, the tag list, the tag interpreter, then the geometry
-// conversion of the file's format version. A file without the signature is
+// signature, the tag list (held only while the interpreter walks it), the
+// tag interpreter, then the geometry conversion of the file's format version. A file without the signature is
 // read as a headerless volume file instead. The finished document must hold
 // every voxel buffer its data code names, each of D1 x D2 x D3 bytes, and
 // the data of every slice and of every picture of tables A and B it counts.

@@ -1,8 +1,10 @@
 #include "engine/files/scanner/KretzSliceImport.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/document/BoundedReader.h"
+#include "engine/document/KretzTagList.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/scanner/KretzFileReader.h"
 #include "engine/files/scanner/KretzSliceRecords.h"
@@ -53,11 +55,13 @@ uint32_t KretzSliceImport::Read(BoundedReader& reader, VolumeDocument& document)
     if (!KretzFileReader::ReadSignature(reader)) {
         return ERR_OK;
     }
-    const uint32_t listStatus = document.TagList().Read(reader);
+    KretzTagList tags;
+    const uint32_t listStatus = tags.Read(reader);
     if (listStatus != ERR_OK) {
         return listStatus;
     }
-    for (const KretzTag& tag : document.TagList().Tags()) {
+    document.SetTagCount(tags.Count());
+    for (const KretzTag& tag : std::as_const(tags).Tags()) {
         uint32_t status = ERR_OK;
         if (tag.Group == GroupSliceFields) {
             VolumeDocument::SliceFields slicing = document.Slicing();

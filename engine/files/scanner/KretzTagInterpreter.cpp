@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "engine/document/KretzTagList.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/scanner/KretzSettingsRecord.h"
 #include "engine/files/scanner/KretzSliceRecords.h"
@@ -293,12 +295,12 @@ KretzTagInterpreter::KretzTagInterpreter(VolumeDocument& document,
 {
 }
 
-uint32_t KretzTagInterpreter::InterpretKretzTags()
+uint32_t KretzTagInterpreter::InterpretKretzTags(KretzTagList& tags)
 {
     compressionFlags_ = {};
     channels_ = {};
     paletteOverride_ = false;
-    for (const KretzTag& tag : document_.TagList().Tags()) {
+    for (KretzTag& tag : tags.Tags()) {
         const uint32_t status = Interpret(tag);
         if (status != ERR_OK) {
             return status;
@@ -307,7 +309,7 @@ uint32_t KretzTagInterpreter::InterpretKretzTags()
     return ERR_OK;
 }
 
-uint32_t KretzTagInterpreter::Interpret(const KretzTag& tag)
+uint32_t KretzTagInterpreter::Interpret(KretzTag& tag)
 {
     const std::span<const uint8_t> data = tag.Data;
     ScannerFields& scanner = document_.Scanner();
@@ -352,7 +354,7 @@ uint32_t KretzTagInterpreter::Interpret(const KretzTag& tag)
         Geometry(tag.Group, tag.Element, data);
         return ERR_OK;
     case GroupVoxels:
-        return VoxelBlock(tag.Element, data);
+        return VoxelBlock(tag.Element, tag.Data);
     case GroupFrames:
         FrameFields(tag.Element, data);
         return ERR_OK;
@@ -578,7 +580,7 @@ uint32_t KretzTagInterpreter::SliceFields(uint16_t element, std::span<const uint
     return ERR_OK;
 }
 
-uint32_t KretzTagInterpreter::VoxelBlock(uint16_t element, std::span<const uint8_t> data)
+uint32_t KretzTagInterpreter::VoxelBlock(uint16_t element, std::vector<uint8_t>& data)
 {
     const auto target = std::find_if(VoxelTargets.begin(), VoxelTargets.end(),
                                      [&](const VoxelTarget& candidate) {
@@ -594,17 +596,19 @@ uint32_t KretzTagInterpreter::VoxelBlock(uint16_t element, std::span<const uint8
         return ERR_LOAD_FAILED;
     }
     const int8_t flag = compressionFlags_[target->Flag];
-    // A plain block holds at least the voxels and exactly those are taken;
-    // memory is taken only for voxels the block or the decompressor gives.
+    // A plain block holds exactly its voxels. A longer one has swallowed the
+    // tags behind it (a corrupted length word): their bytes would be dropped
+    // unread, so it is refused like a shorter one. Memory is taken only for
+    // voxels the block or the decompressor gives.
     const auto fill = [&](const std::array<int32_t, 3>& extent, size_t count,
                           std::vector<uint8_t>& out) {
         if (flag > 0) {
             return decompressor_.RunOutsideDecompressor(flag, extent, data, out);
         }
-        if (data.size() < count) {
+        if (data.size() != count) {
             return ERR_LOAD_FAILED;
         }
-        out.assign(data.begin(), data.begin() + static_cast<ptrdiff_t>(count));
+        out = std::move(data);
         return ERR_OK;
     };
 

@@ -8,17 +8,20 @@
 // Every value is taken only as far as its tag holds it: a text or a fixed
 // field takes at most the bytes up to the next field of its block, a scalar
 // shorter than its type is skipped, a palette channel or grey curve takes at
-// most 256 bytes. Counts and sizes that would overrun are refused, and a
-// voxel block takes memory only for voxels its data or the decompressor
-// supply; a colour block on a coarser grid is resampled onto the grey
+// most 256 bytes. Counts and sizes that would overrun are refused; a plain
+// voxel block must hold exactly its voxels (a longer one swallowed the tags
+// behind it), and a voxel block takes memory only for voxels its data or the
+// decompressor supply; a colour block on a coarser grid is resampled onto the grey
 // volume, which therefore comes first.
 
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace quadrel {
 
+class KretzTagList;
 class VolumeDocument;
 class VoxelDecompressor;
 struct KretzTag;
@@ -27,14 +30,15 @@ class KretzTagInterpreter {
 public:
     KretzTagInterpreter(VolumeDocument& document, const VoxelDecompressor& decompressor);
 
-    // Walks the document's tag list. ERR_OK, also for an empty list;
+    // Walks the tag list. A plain voxel block's bytes move from its tag into
+    // the document (the list is done with them). ERR_OK, also for an empty list;
     // ERR_LOAD_FAILED for a voxel block, slice table, picture table or
     // extent that breaks its limits; ERR_IO when a voxel block does not
     // expand or a picture frame does not unpack. Stops at the first failure.
-    [[nodiscard]] uint32_t InterpretKretzTags();
+    [[nodiscard]] uint32_t InterpretKretzTags(KretzTagList& tags);
 
 private:
-    [[nodiscard]] uint32_t Interpret(const KretzTag& tag);
+    [[nodiscard]] uint32_t Interpret(KretzTag& tag);
     void TextField(uint16_t group, uint16_t element, std::span<const uint8_t> data);
     void ViewTable(uint16_t element, std::span<const uint8_t> data);
     void Palette(uint16_t group, uint16_t element, std::span<const uint8_t> data);
@@ -43,7 +47,7 @@ private:
     void Geometry(uint16_t group, uint16_t element, std::span<const uint8_t> data);
     void FrameFields(uint16_t element, std::span<const uint8_t> data);
     [[nodiscard]] uint32_t SliceFields(uint16_t element, std::span<const uint8_t> data);
-    [[nodiscard]] uint32_t VoxelBlock(uint16_t element, std::span<const uint8_t> data);
+    [[nodiscard]] uint32_t VoxelBlock(uint16_t element, std::vector<uint8_t>& data);
     [[nodiscard]] uint32_t PictureTable(uint16_t element, std::span<const uint8_t> data);
 
     VolumeDocument& document_;

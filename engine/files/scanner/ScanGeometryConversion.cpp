@@ -296,6 +296,13 @@ uint32_t ScanGeometryConversion::Convert(VolumeDocument& document)
     if (!extents) {
         return ERR_BAD_SIZE;
     }
+    // Millimetre figures and the scale bar come from the spacing. A file
+    // without one (0) loads and shows none; a spacing that is not a finite
+    // size (infinite, not a number, negative) is refused.
+    const float spacing = document.Scanner().SampleSpacing;
+    if (!std::isfinite(spacing) || spacing < 0.0F) {
+        return ERR_LOAD_FAILED;
+    }
     const int16_t version = document.Scanner().FormatVersion;
     uint32_t status = ERR_OK;
     if (version >= Version2) {

@@ -18,7 +18,9 @@ public:
     // ERR_OK; ERR_BAD_SIZE for an extent below 1, voxels beyond 2^31 - 1 or
     // a Cartesian extent no int32 holds; ERR_LOAD_FAILED for angle tables
     // shorter than the extent (D3 frame angles; for version 1 also D2 line
-    // angles); ERR_BAD_SCAN_MODE for a version-1 scan mode other than 0 or 1.
+    // angles) and for a sample spacing that is infinite, not a number or
+    // negative (a missing one, 0, is taken); ERR_BAD_SCAN_MODE for a
+    // version-1 scan mode other than 0 or 1.
     [[nodiscard]] static uint32_t Convert(VolumeDocument& document);
 
     // Format marker of a header the scanner import filled.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/document/BoundedReader.h"
+#include "engine/document/KretzTagList.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/scanner/ResampleColorVolume.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
@@ -31,8 +32,9 @@ uint32_t Interpret(const ScannerFileWriter& file, VolumeDocument& document,
     const std::vector<uint8_t> bytes = file.Bytes();
     BoundedReader reader(bytes);
     EXPECT_TRUE(reader.Skip(16));
-    EXPECT_EQ(document.TagList().Read(reader), ERR_OK);
-    return KretzTagInterpreter(document, decompressor).InterpretKretzTags();
+    KretzTagList tags;
+    EXPECT_EQ(tags.Read(reader), ERR_OK);
+    return KretzTagInterpreter(document, decompressor).InterpretKretzTags(tags);
 }
 
 uint32_t Interpret(const ScannerFileWriter& file, VolumeDocument& document)
@@ -372,17 +374,17 @@ std::vector<uint8_t> BufferOf(const VolumeDocument& document, int32_t number)
 
 TEST(KretzTagInterpreterTest, VoxelBlocksAndTheirDataCodes)
 {
-    const std::vector<uint8_t> grey = test::NoiseBytes(30, 41);
+    const std::vector<uint8_t> grey = test::NoiseBytes(24, 41);
     const std::vector<uint8_t> third = test::NoiseBytes(24, 42);
     const std::vector<uint8_t> second = test::NoiseBytes(24, 43);
     const std::vector<uint8_t> coarse = test::NoiseBytes(2 * 2 * 3, 44);
     VolumeDocument document;
     ScannerFileWriter file = WithExtent({4, 3, 2}, {4, 3, 2});
-    // The grey block holds more than the voxels: exactly 24 are taken.
+    // A block holds exactly its voxels (a longer one: VoxelBlocksOutsideTheirLimits).
     file.Tag(0xD000, 0x0101, third).Tag(0xD000, 1, grey);
     ASSERT_EQ(Interpret(file, document), ERR_OK);
     EXPECT_EQ(document.Scanner().DataCode, 50);
-    EXPECT_EQ(BufferOf(document, 1), std::vector<uint8_t>(grey.begin(), grey.begin() + 24));
+    EXPECT_EQ(BufferOf(document, 1), grey);
     EXPECT_EQ(BufferOf(document, 3), third);
 
     VolumeDocument colour;
@@ -449,6 +451,10 @@ TEST(KretzTagInterpreterTest, VoxelBlocksOutsideTheirLimits)
         {"D1 = -1", {-1, 3, 2}, {0, 0, 0}, false, 1, 24},
         {"product above 2^31 - 1", {32767, 32767, 3}, {0, 0, 0}, false, 1, 24},
         {"plain block shorter than the voxels", {4, 3, 2}, {0, 0, 0}, false, 1, 23},
+        {"plain block longer than the voxels", {4, 3, 2}, {0, 0, 0}, false, 1, 25},
+        {"colour block on the grey grid longer than its voxels", {4, 3, 2}, {4, 3, 2}, true,
+         0x0201, 25},
+        {"resampled colour block longer than its voxels", {4, 3, 2}, {2, 2, 3}, true, 0x0101, 13},
         {"C1 = 0", {4, 3, 2}, {0, 3, 2}, true, 0x0201, 24},
         {"C3 below D3", {4, 3, 2}, {2, 2, 1}, true, 0x0201, 24},
         {"colour block shorter than its voxels", {4, 3, 2}, {2, 2, 3}, true, 0x0101, 11},

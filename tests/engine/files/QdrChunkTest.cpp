@@ -226,5 +226,23 @@ TEST(QdrChunkTest, VoxelAndRecordPayloads)
     EXPECT_EQ(std::vector<uint8_t>(read.Records().begin(), read.Records().end()), records);
 }
 
+// A count that is not a whole number is truncated toward zero: 2.9 records
+// read two, and the bytes behind them stay for the next chunk.
+TEST(QdrChunkTest, FractionalCountsAreTruncated)
+{
+    const std::vector<uint8_t> records = test::NoiseBytes(3 * CONTOUR_RECORD_BYTES, 12);
+    for (const double stored : {2.9, 2.0, 2.5}) {
+        SCOPED_TRACE(stored);
+        const std::vector<uint8_t> payload = ByteWriter().F64(stored).Bytes(records).Take();
+        BoundedReader reader(payload);
+        QdrRecordChunk chunk;
+        ASSERT_EQ(chunk.Read(reader), ERR_OK);
+        EXPECT_EQ(chunk.Count(), 2);
+        EXPECT_EQ(std::vector<uint8_t>(chunk.Records().begin(), chunk.Records().end()),
+                  std::vector<uint8_t>(records.begin(), records.begin() + 2 * CONTOUR_RECORD_BYTES));
+        EXPECT_EQ(reader.Remaining(), CONTOUR_RECORD_BYTES);
+    }
+}
+
 }  // namespace
 }  // namespace quadrel

@@ -134,7 +134,7 @@ TEST(SliceImportTest, ScannerFileGivesSlicesTurnedBottomUp)
     EXPECT_EQ((std::vector<int32_t>(fields, fields + 5)),
               (std::vector<int32_t>{SAVE_MODE_SLICES, 2, 9, kRows, kRowBytes}));
     EXPECT_TRUE(document.IsScannerFile());
-    EXPECT_EQ(document.TagList().Count(), 8u);
+    EXPECT_EQ(document.TagCount(), 8u);
     EXPECT_EQ(Image(document, 0), UpsideDown(plain));
     EXPECT_EQ(Image(document, 1), UpsideDown(runs));
 

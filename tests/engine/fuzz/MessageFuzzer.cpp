@@ -1,20 +1,31 @@
-// Fuzz target: request records sent through Msg3DPool to a prepared engine
-// (a small grey Cartesian volume handed over by pointer, every view sized).
+// Fuzz target: request records sent through Msg3DPool to a prepared engine,
+// twice: once over a small grey Cartesian volume handed over by pointer, once
+// over the same volume loaded from a .qdr file, so a sequence with
+// ECM_FILE_CLEAR (or a new ECM_PREPARE_RENDER) frees the voxels the renderer
+// was reading; every view sized.
 // Input: records of 21 bytes: u32 message (an index into the catalogue when
 // its top bit is clear, else the raw number), u32 sub-code, i32 P0, P1, P2,
-// u8 pointer choice (even: null, odd: the 1 MiB buffer). The file messages are
-// left out so nothing is written or read on disk, and so are the ones whose
-// caller-sized inputs (the header and the voxels) the engine must trust.
+// u8 pointer choice (even: null, odd: the 1 MiB buffer). The file messages
+// that name a path are left out so nothing else is written or read on disk,
+// and so are the ones whose caller-sized inputs (the header and the voxels)
+// the engine must trust.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/entry/MessageCatalogue.h"
 #include "quadrel/msg3d.h"
+#include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/QdrFileWriter.h"
 
 namespace {
@@ -47,7 +58,7 @@ int32_t ReadI32(const uint8_t* bytes)
     return static_cast<int32_t>(value);
 }
 
-void PrepareEngine(std::vector<uint8_t>& voxels)
+std::vector<uint8_t> Header()
 {
     using quadrel::volumegen::QdrFileWriter;
     const std::array<QdrFileWriter::Field, 9> fields{{
@@ -61,26 +72,76 @@ void PrepareEngine(std::vector<uint8_t>& voxels)
         {INFO_SLICE_BYTES, kSide * kSide},
         {INFO_VOXEL_COUNT, kSide * kSide * kSide},
     }};
-    std::vector<uint8_t> header = QdrFileWriter::Block(SCAN_INFO_BLOCK_BYTES, fields);
+    return QdrFileWriter::Block(SCAN_INFO_BLOCK_BYTES, fields);
+}
+
+std::vector<uint8_t> Voxels()
+{
+    std::vector<uint8_t> voxels(static_cast<size_t>(kSide) * kSide * kSide);
     for (size_t index = 0; index < voxels.size(); ++index) {
         voxels[index] = static_cast<uint8_t>(index * 7);
     }
+    return voxels;
+}
+
+void RemoveVolumeFile();
+
+// The volume as a .qdr file in the temporary folder, written once per run
+// and removed when the run ends.
+const std::string& VolumeFile()
+{
+    static const std::string path = [] {
+        using quadrel::volumegen::QdrFileWriter;
+        const std::string name = (std::filesystem::temp_directory_path() /
+                                  ("quadrel-message-fuzz-" + std::to_string(getpid()) + ".qdr"))
+                                     .string();
+        const std::array<QdrFileWriter::Field, 2> window{{{USER_VALUE_LOW, 0.0},
+                                                          {USER_VALUE_HIGH, 255.0}}};
+        const std::vector<uint8_t> voxels = Voxels();
+        const std::vector<uint8_t> payload =
+            quadrel::volumegen::ByteWriter().F64(static_cast<double>(voxels.size())).Bytes(voxels).Take();
+        QdrFileWriter file;
+        file.Chunk(0x0001, Header())
+            .Chunk(0x0010, QdrFileWriter::Block(USER_INFO_BLOCK_BYTES, window))
+            .Chunk(0x0200, payload);
+        const std::vector<uint8_t> bytes = file.Bytes();
+        std::FILE* out = std::fopen(name.c_str(), "wb");
+        if (out == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+            std::abort();
+        }
+        std::fclose(out);
+        std::atexit(RemoveVolumeFile);
+        return name;
+    }();
+    return path;
+}
+
+void RemoveVolumeFile()
+{
+    std::remove(VolumeFile().c_str());
+}
+
+// A fresh engine over the volume, by pointer or loaded from the file;
+// prepared, every view sized.
+void PrepareEngine(std::vector<uint8_t>& voxels, bool fromFile)
+{
     static_cast<void>(Send(ECM_CREATE_ENGINE, 0));
-    static_cast<void>(Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()));
-    static_cast<void>(Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, voxels.data()));
+    if (fromFile) {
+        std::string path = VolumeFile();
+        static_cast<void>(Send(ECM_FILE_LOAD, 0, 0, 0, 0, path.data()));
+    } else {
+        std::vector<uint8_t> header = Header();
+        static_cast<void>(Send(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()));
+        static_cast<void>(Send(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, voxels.data()));
+    }
     static_cast<void>(Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD));
     for (uint32_t plane = 0; plane < 4; ++plane) {
         static_cast<void>(Send(ECM_SET_VIEW_SIZE, plane * 0x10u, 64, 64));
     }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer)
 {
-    static std::vector<uint8_t> voxels(static_cast<size_t>(kSide) * kSide * kSide);
-    static std::vector<uint8_t> buffer(kBufferBytes);
-    PrepareEngine(voxels);
     const std::span<const quadrel::CatalogueRow> rows = quadrel::CatalogueRows();
     for (size_t offset = 0; offset + kRecordBytes <= size; offset += kRecordBytes) {
         const uint8_t* record = data + offset;
@@ -99,6 +160,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         void* ptr = (record[20] & 1u) != 0 ? buffer.data() : nullptr;
         static_cast<void>(Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr));
     }
-    static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::vector<uint8_t> buffer(kBufferBytes);
+    for (const bool fromFile : {false, true}) {
+        // Handed over by pointer, the voxels are the caller's and stay; a
+        // fresh copy each time, so a reader of a dropped pointer is caught.
+        std::vector<uint8_t> voxels = Voxels();
+        PrepareEngine(voxels, fromFile);
+        RunRecords(data, size, buffer);
+        static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
+    }
     return 0;
 }

@@ -141,7 +141,7 @@ std::vector<uint8_t> FullScan()
     ScannerFileWriter file = Scan(0x10, 0);
     file.TagByte(0x0002, 0x1200, 0)
         .Tag(0xD000, 0x0201, Bytes(8, 2))
-        .Tag(0xD000, 0x0101, Bytes(24, 3))
+        .Tag(0xD000, 0x0101, Bytes(8, 3))
         .TagText(0x0110, 1, "Name")
         .TagText(0x0140, 23, "Probe")
         .TagI32(0x0150, 1, 130)

@@ -97,6 +97,24 @@ TEST_F(SweepcastEngineTest, LoadsThePhantomAndReadsItsInformationBlocks)
     EXPECT_EQ(voxels[(7 * side + 9) * side + 5], PhantomVolume::Voxel(5, 9, 7));
 }
 
+// Sweepcast keeps no copy of the engine's voxel address: after the volume is
+// loaded again (a new document; the old one and its voxels are freed) the
+// address it answers is the new document's, and it reads the volume.
+TEST_F(SweepcastEngineTest, VolumePointerAfterAReloadIsTheNewDocuments)
+{
+    Load(PhantomPath());
+    int word = 0;
+    const Reply first = Send(ICM_GET_INFO, ICC_VOLUME_POINTER, 0, 0, nullptr, &word);
+    ASSERT_EQ(first.Result, 1);
+    ASSERT_EQ(Send(ICM_FILE_LOAD, 0, 0, 0, const_cast<char*>(PhantomPath().c_str())).Result, 1);
+    const Reply second = Send(ICM_GET_INFO, ICC_VOLUME_POINTER, 0, 0, nullptr, &word);
+    ASSERT_EQ(second.Result, 1);
+    EXPECT_NE(second.Words.Ptr, first.Words.Ptr);
+    const auto* voxels = static_cast<const uint8_t*>(second.Words.Ptr);
+    const size_t side = PhantomVolume::kSide;
+    EXPECT_EQ(voxels[(7 * side + 9) * side + 5], PhantomVolume::Voxel(5, 9, 7));
+}
+
 TEST_F(SweepcastEngineTest, BlocksWrittenThroughSweepcastReadBack)
 {
     Load(PhantomPath());

@@ -100,6 +100,9 @@ constexpr uint32_t kState = ERR_ALREADY_EXISTS;
 constexpr uint32_t kParameter = ERR_BAD_PARAMETER;
 constexpr uint32_t kNoSlices = ERR_NO_SLICE_DATA;
 constexpr uint32_t kCount = ERR_BAD_COUNT;
+// A millimetre figure of a volume without a voxel size (the created engine's
+// empty document).
+constexpr uint32_t kNoSize = ERR_BAD_SIZE;
 
 // The number and its msg3d.h name; LISTED, ANY and OTHER say what kind of
 // row follows: a listed sub-code, a message that takes any, the "other" answer.
@@ -505,9 +508,9 @@ const Row kRows[] = {
     {ANY(ECM_OH_EXIT), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kOk)},
     {ANY(ECM_ORIENTATION_TRANSLATE), 0x77, kListed, 3, 4, 0, Input::None, A(kMissing), A(kOk)},
     {ANY(ECM_ORIENTATION_SET_SIZE), 0x77, kListed, 100, 100, 0, Input::None, A(kMissing), A(kOk)},
-    {ANY(ECM_GET_VOXEL_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::Zeros, A(kOk), A(kOk)},
+    {ANY(ECM_GET_VOXEL_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::Zeros, A(kNoSize), A(kOk)},
     {ANY(ECM_GET_VOXEL_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kMissing)},
-    {ANY(ECM_GET_REF_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::Zeros, A(kOk), A(kOk)},
+    {ANY(ECM_GET_REF_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::Zeros, A(kNoSize), A(kOk)},
     {ANY(ECM_GET_REF_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kMissing)},
     {ANY(ECM_SET_REF_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::RefSize, A(kMissing), A(kOk)},
     {ANY(ECM_SET_REF_SIZE_MM), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kMissing)},

@@ -37,6 +37,9 @@ constexpr uint32_t kMissing = ERR_NULL_OBJECT;
 constexpr uint32_t kRange = ERR_OUT_OF_RANGE;
 constexpr uint32_t kUnknown = ERR_UNKNOWN_MESSAGE;
 constexpr uint32_t kIndex = ERR_BAD_INDEX;
+// A millimetre figure of a volume without a voxel size (the created engine's
+// empty document).
+constexpr uint32_t kNoSize = ERR_BAD_SIZE;
 
 uint8_t Pattern(int32_t x, int32_t y, int32_t z)
 {
@@ -106,9 +109,9 @@ const CatalogueCase kCases[] = {
     {ROW(ECM_APPLY_PRESET), 0x60, 0, 0, 0, PtrKind::None, kIndex, kIndex},
     {ROW(ECM_GET_MM_PER_PIXEL), 0, 0, 0, 0, PtrKind::Buffer, kMissing, kOk},
     {ROW(ECM_GET_MM_PER_PIXEL), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
-    {ROW(ECM_GET_VOXEL_SIZE_MM), 0, 0, 0, 0, PtrKind::Buffer, kOk, kOk},
+    {ROW(ECM_GET_VOXEL_SIZE_MM), 0, 0, 0, 0, PtrKind::Buffer, kNoSize, kOk},
     {ROW(ECM_GET_VOXEL_SIZE_MM), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
-    {ROW(ECM_GET_REF_SIZE_MM), 0, 0, 0, 0, PtrKind::Buffer, kOk, kOk},
+    {ROW(ECM_GET_REF_SIZE_MM), 0, 0, 0, 0, PtrKind::Buffer, kNoSize, kOk},
     {ROW(ECM_GET_REF_SIZE_MM), 0, 0, 0, 0, PtrKind::None, kMissing, kMissing},
     {ROW(ECM_SET_REF_SIZE_MM), 0, 0, 0, 0, PtrKind::Double100, kMissing, kOk},
     {ROW(ECM_SET_REF_SIZE_MM), 0, 0, 0, 0, PtrKind::DoubleZero, kMissing, kRange},

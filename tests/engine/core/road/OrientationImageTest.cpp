@@ -105,6 +105,31 @@ TEST_F(OrientationImage, ExitThenRenderDrawsAgain)
     const std::vector<uint8_t> first = DrawAndCopy();
     ASSERT_EQ(Msg3DCall(ECM_OH_EXIT, 0).Result, ERR_OK);
     EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION).Result, ERR_NULL_OBJECT);
+    std::vector<uint8_t> image(kImageBytes);
+    EXPECT_EQ(Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, 0, 0, nullptr, image.data()).Result,
+              ERR_NULL_OBJECT);
+    ASSERT_EQ(Msg3DCall(ECM_ORIENTATION_RENDER, 0).Result, ERR_OK);
+    EXPECT_EQ(DrawAndCopy(), first);
+}
+
+// A load and its preparation replace the orientation renderer with its
+// context: drawing and reading back wait for a new render.
+TEST_F(OrientationImage, LoadAndPreparationReplaceTheContext)
+{
+    const std::vector<uint8_t> first = DrawAndCopy();
+    const std::string path = folder_.File("other.qdr");
+    WriteGreyQdr(path, MakeVolume(32, 28, 24, [](int32_t x, int32_t y, int32_t z) {
+                     return static_cast<uint8_t>(x * 4 + y * 2 + z);
+                 }));
+    ASSERT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(path.c_str())).Result,
+              ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_ORIENTATION).Result, ERR_NULL_OBJECT);
+    std::vector<uint8_t> image(kImageBytes);
+    EXPECT_EQ(Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_ORIENTATION, 0, 0, 0, nullptr, image.data()).Result,
+              ERR_NULL_OBJECT);
+    ASSERT_EQ(Msg3DCall(ECM_RESET_VIEW, 0, VIEW3D_MODE_NORMAL).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_ORIENTATION_SET_SIZE, 0, kSide, kSide).Result, ERR_OK);
     ASSERT_EQ(Msg3DCall(ECM_ORIENTATION_RENDER, 0).Result, ERR_OK);
     EXPECT_EQ(DrawAndCopy(), first);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numbers>
 
 #include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/QdrFileWriter.h"
@@ -79,6 +80,35 @@ void WriteGreyQdr(const std::string& path, const GreyVolume& volume)
 {
     WriteQdr(path, CartesianHeader(volume.Nx, volume.Ny, volume.Nz, DATA_CODE_GREY),
              PlainUserBlock(0.0, 1), volume.Voxels);
+}
+
+std::vector<double> Ramp(size_t count, double first, double step)
+{
+    std::vector<double> values(count);
+    for (size_t i = 0; i < count; ++i) {
+        values[i] = first + step * static_cast<double>(i);
+    }
+    return values;
+}
+
+volumegen::ScannerFileWriter ScannerFan(int16_t samples, int16_t lines, int16_t frames,
+                                        uint32_t seed)
+{
+    constexpr double kWidth = 0.8;
+    const double first = std::numbers::pi / 2.0 - kWidth / 2.0;
+    volumegen::ScannerFileWriter file;
+    file.TagI16(0x0001, 0x0100, 0x10)
+        .TagI16(0xC000, 1, samples)
+        .TagI16(0xC000, 2, lines)
+        .TagI16(0xC000, 3, frames)
+        .TagF64(0xC100, 1, 0.3)
+        .TagF64(0xC200, 1, 20.0)
+        .TagF64(0xC200, 2, 8.0)
+        .TagF64s(0xC300, 1, Ramp(static_cast<size_t>(frames), first, kWidth / (frames - 1)))
+        .TagF64s(0xC300, 2, Ramp(static_cast<size_t>(lines), first, kWidth / (lines - 1)))
+        .TagByte(0xC400, 1, 0)
+        .Tag(0xD000, 1, NoiseBytes(static_cast<size_t>(samples) * lines * frames, seed));
+    return file;
 }
 
 Msg3DReply LoadAndPrepare(const std::string& path)

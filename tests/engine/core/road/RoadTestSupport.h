@@ -14,6 +14,7 @@
 #include "quadrel/msg3d.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
 #include "tests/support/EngineStateTest.h"
+#include "tools/volumegen/ScannerFileWriter.h"
 
 namespace quadrel::test {
 
@@ -42,6 +43,14 @@ void WriteQdr(const std::string& path, const std::vector<uint8_t>& header,
 // A grey Cartesian volume as a .qdr file with a plain user block.
 void WriteGreyQdr(const std::string& path, const GreyVolume& volume);
 
+// `count` values from `first` on, `step` apart.
+[[nodiscard]] std::vector<double> Ramp(size_t count, double first, double step);
+// A fan (scan mode 0) of format version 1 as the scanner writes it, without
+// its closing tag: the extents, spacing 0.3 mm, radii 20 and 8 samples,
+// frame and line angles 0.8 rad wide around the perpendicular, and noise
+// voxels (seed `seed`). Further tags may follow.
+[[nodiscard]] volumegen::ScannerFileWriter ScannerFan(int16_t samples, int16_t lines,
+                                                      int16_t frames, uint32_t seed);
 // Fresh engine, file load, ECM_PREPARE_RENDER 0x10 (reply P0 the file-loaded
 // flag is checked to be 1). Returns the preparation's reply.
 Msg3DReply LoadAndPrepare(const std::string& path);

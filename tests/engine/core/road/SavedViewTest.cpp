@@ -151,12 +151,44 @@ TEST_F(SavedViewRestore, MarkersAndResetFlag)
          }),
          {},
          1.0},
-        {"zero frame vectors: absent",
+        {"marker 175, zero frame vectors: absent",
          with([](Record& r) {
              r.ZeroFrames = true;
              r.Zoom = 200.0;
          }),
          {},
+         1.0},
+        {"marker 180, zero frame vectors: absent",
+         with([](Record& r) {
+             r.Marker = 180.0;
+             r.ZeroFrames = true;
+             r.Zoom = 200.0;
+         }),
+         {},
+         1.0},
+        // Markers outside 170-180 carry no frames (the scanner import writes
+        // 130 and nothing at the frames' offset): rebuilt from the matrix.
+        {"marker 130, zero frame vectors: rebuilt from the record",
+         with([](Record& r) {
+             r.Marker = 130.0;
+             r.ZeroFrames = true;
+             r.Zoom = 200.0;
+         }),
+         {"SetPreset 100", kFromRecord},
+         2.0},
+        {"marker 169, zero frame vectors: rebuilt from the record",
+         with([](Record& r) {
+             r.Marker = 169.0;
+             r.ZeroFrames = true;
+         }),
+         {"SetPreset 100", kFromRecord},
+         1.0},
+        {"marker 181, zero frame vectors: rebuilt from the record",
+         with([](Record& r) {
+             r.Marker = 181.0;
+             r.ZeroFrames = true;
+         }),
+         {"SetPreset 100", kFromRecord},
          1.0},
     };
     for (const Case& restoreCase : cases) {
