@@ -41,6 +41,12 @@ protected:
     // CREATE, INIT_MSV, a display size and a reference size: a view ready for
     // slices, with a clean call record.
     void PrepareView(int32_t width, int32_t height);
+    // Sends initMessage, whose first set-up starts with the render
+    // preparation, once with each preparation step failing: the after-load
+    // preparation (1108) and the reload that answers how the preparation went
+    // (1105). Each failure ends the message with its code after that step, and
+    // the next initMessage runs the first set-up again.
+    void ExpectFailedPreparationsEnd(uint32_t initMessage);
 
     static RecordingEngine& Engine() { return RecordingEngine::Instance(); }
     static RecordingFilter& Filter() { return RecordingFilter::Instance(); }

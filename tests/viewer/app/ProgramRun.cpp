@@ -99,6 +99,11 @@ bool ProgramRun::Running()
     return true;
 }
 
+std::string ProgramRun::ErrorsSoFar() const
+{
+    return ReadAll(errPath_);
+}
+
 ProgramResult ProgramRun::Wait(std::chrono::milliseconds limit)
 {
     ProgramResult result;

@@ -30,6 +30,8 @@ public:
 
     [[nodiscard]] pid_t Pid() const { return pid_; }
     [[nodiscard]] bool Running();
+    // What the child wrote to standard error so far.
+    [[nodiscard]] std::string ErrorsSoFar() const;
     // Waits for the exit, killing the child after the limit.
     ProgramResult Wait(std::chrono::milliseconds limit);
 
