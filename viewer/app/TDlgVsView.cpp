@@ -75,7 +75,11 @@ QWidget* TDlgVsView::BuildControls()
     auto* initializeButton = new QPushButton(QStringLiteral("Initialize"), controls);
     auto* screenshotButton = new QPushButton(QStringLiteral("Screenshot..."), controls);
     connect(loadButton_, &QPushButton::clicked, this, [this] { LoadFromChooser(); });
-    connect(initializeButton, &QPushButton::clicked, this, [this] { view_->InitializeView(); });
+    connect(initializeButton, &QPushButton::clicked, this, [this] {
+        // A volume whose views cannot be set up again leaves the view empty.
+        static_cast<void>(view_->InitializeView());
+        ShowViewState();
+    });
     connect(screenshotButton, &QPushButton::clicked, this, [this] { SaveScreenshotFromChooser(); });
     column->addWidget(loadButton_);
     column->addWidget(initializeButton);

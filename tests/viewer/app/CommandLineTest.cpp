@@ -33,17 +33,9 @@ std::string TempPath(const std::string& name)
     return ::testing::TempDir() + "/command-line-" + std::to_string(getpid()) + "-" + name;
 }
 
-// The program under a name of this test's own: the one-window check looks
-// for the executable's name, and other runs of brisca on this machine must
-// not count.
 const std::string& Program()
 {
-    static const std::string copy = [] {
-        const std::string path = TempPath("brisca");
-        fs::copy_file(BRISCA_PROGRAM, path, fs::copy_options::overwrite_existing);
-        return path;
-    }();
-    return copy;
+    return ProgramUnderOwnName(BRISCA_PROGRAM);
 }
 
 // Waits until the child's standard error holds text (at most 60 s).

@@ -42,6 +42,12 @@ private:
     std::string errPath_;
 };
 
+// A copy of program in the test's temporary folder under a name of this test
+// process's own, made once per program: the program's one-window check looks
+// for its executable's name, so other runs of the program on the machine do
+// not count for the copy.
+[[nodiscard]] const std::string& ProgramUnderOwnName(const std::string& program);
+
 // Runs to the end (at most 60 s).
 [[nodiscard]] ProgramResult RunProgram(const std::string& program,
                                        const std::vector<std::string>& arguments,
