@@ -89,6 +89,14 @@ SetUpOutcome PrepareAndReadScanInfo(VirtualScanController& controller)
         return {false, static_cast<int32_t>(prepared.Result)};
     }
     controller.ColourFlag = prepared.Param0;
+    // The after-load preparation answers 1 whatever it did; preparing again
+    // through the reload answers how it went (the renderer's key, the
+    // renderer and the view objects), so a volume that cannot be shown is
+    // refused here instead of rendering nothing.
+    const int32_t status = EngineResult({.Msg = ECM_PREPARE_RENDER, .Cmd = ECC_PREPARE_RELOAD});
+    if (status != ERR_OK) {
+        return {false, status};
+    }
     const int32_t result =
         EngineResult({.Msg = ECM_GET_INFO, .Cmd = ECC_INFO_SCAN, .ReplyPtr = controller.Info.data()});
     if (result == ERR_OK) {

@@ -31,9 +31,11 @@ struct SetUpOutcome {
     int32_t Result = ERR_OK;
 };
 
-// The first set-up's render preparation (a failure ends it, Prepared false),
-// then the information block into the controller's copy, with the data code
-// and grid flag read from it. Result is the information read's.
+// The first set-up's render preparation after the load, then the same
+// preparation through the reload, which answers its status (a failure of
+// either ends it, Prepared false), then the information block into the
+// controller's copy, with the data code and grid flag read from it. Result
+// is the information read's.
 SetUpOutcome PrepareAndReadScanInfo(VirtualScanController& controller);
 
 }  // namespace sweepcast

@@ -125,6 +125,8 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_PREPARE_RENDER 0x40u
 #define ECC_PREPARE_AFTER_LOAD 0x10u   /* (ours) reply P0: 1 after a file load; Result 1. Any other
                                         * sub-code reloads the volume and answers its status */
+#define ECC_PREPARE_RELOAD 0x00u       /* (ours) one of the other sub-codes: P0 flags; answers the
+                                        * preparation's status */
 #define ECM_EXECUTE 0x50u
 #define ECC_EXECUTE_ALL 0x00u
 #define ECC_EXECUTE_A 0x10u

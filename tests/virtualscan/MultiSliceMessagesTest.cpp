@@ -43,11 +43,12 @@ TEST_F(MultiSliceMessagesTest, InitMsvFirstSetUpForAVolumeWithoutTheFlag)
     Create();
     EXPECT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
     EXPECT_EQ(SentWords(), Concat({{ECM_PREPARE_RENDER, 0x10},
+                                   {ECM_PREPARE_RENDER, 0x00},
                                    {ECM_GET_INFO, 0x00},
                                    {ECM_RESET_VIEW, 0, 114}},
                                   kTransformsAndVectors));
-    EXPECT_NE(Engine().Calls()[1].ReplyPtr, nullptr);
-    EXPECT_NE(Engine().Calls()[6].ReplyPtr, nullptr);
+    EXPECT_NE(Engine().Calls()[2].ReplyPtr, nullptr);
+    EXPECT_NE(Engine().Calls()[7].ReplyPtr, nullptr);
 }
 
 TEST_F(MultiSliceMessagesTest, InitMsvWithTheFlagReadsTheSecondUserBlock)
@@ -58,6 +59,7 @@ TEST_F(MultiSliceMessagesTest, InitMsvWithTheFlagReadsTheSecondUserBlock)
     Engine().Answer(ECM_GET_VIEW_VECTORS, 0, {.Result = 1});
     EXPECT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
     EXPECT_EQ(SentWords(), Concat({{ECM_PREPARE_RENDER, 0x10},
+                                   {ECM_PREPARE_RENDER, 0x00},
                                    {ECM_GET_INFO, 0x00},
                                    {ECM_GET_INFO, 0x21},
                                    {ECM_RESET_VIEW, 0, 114}},
@@ -76,13 +78,7 @@ TEST_F(MultiSliceMessagesTest, InitMsvTwiceRunsTheFirstSetUpOnce)
 
 TEST_F(MultiSliceMessagesTest, FailedPreparationEndsInitMsvAndKeepsTheFirstSetUp)
 {
-    Create();
-    Engine().AnswerOnce(ECM_PREPARE_RENDER, 0x10, {.Result = 1108});
-    EXPECT_EQ(Result({.Msg = ICM_INIT_MSV}), 1108);
-    EXPECT_EQ(SentWords(), (std::vector<Sent>{{ECM_PREPARE_RENDER, 0x10}}));
-    Engine().ClearCalls();
-    EXPECT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
-    EXPECT_EQ(SentWords().front(), (Sent{ECM_PREPARE_RENDER, 0x10}));
+    ExpectFailedPreparationsEnd(ICM_INIT_MSV);
 }
 
 TEST_F(MultiSliceMessagesTest, InitMsvWithCameraModePendingResetsWith113AndTakesPanFromTheCamera)
@@ -97,6 +93,7 @@ TEST_F(MultiSliceMessagesTest, InitMsvWithCameraModePendingResetsWith113AndTakes
     Engine().ClearCalls();
     EXPECT_EQ(Result({.Msg = ICM_INIT_MSV}), 1);
     EXPECT_EQ(SentWords(), Concat({{ECM_PREPARE_RENDER, 0x10},
+                                   {ECM_PREPARE_RENDER, 0x00},
                                    {ECM_GET_INFO, 0x00},
                                    {ECM_RESET_VIEW, 0, 113}},
                                   kTransformsAndVectors));

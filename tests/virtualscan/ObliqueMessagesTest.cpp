@@ -141,9 +141,10 @@ TEST_F(ObliqueMessagesTest, InitRunsTheFirstSetUpByTheColourFlag)
         std::vector<Sent> Expected;
     };
     const Case cases[] = {
-        {0, {{ECM_PREPARE_RENDER, 0x10}, {ECM_GET_INFO, 0x00}}},
+        {0, {{ECM_PREPARE_RENDER, 0x10}, {ECM_PREPARE_RENDER, 0x00}, {ECM_GET_INFO, 0x00}}},
         {1,
          {{ECM_PREPARE_RENDER, 0x10},
+          {ECM_PREPARE_RENDER, 0x00},
           {ECM_GET_INFO, 0x00},
           {ECM_UPDATE_TRANSFORM, 0x00},
           {ECM_UPDATE_TRANSFORM, 0x10},
@@ -157,7 +158,7 @@ TEST_F(ObliqueMessagesTest, InitRunsTheFirstSetUpByTheColourFlag)
         Engine().Answer(ECM_GET_INFO, 0x00, {.Result = 1121});
         EXPECT_EQ(Result({.Msg = ICM_OBLIQUE_INIT}), c.Flag == 1 ? 1 : 1121) << "the last result";
         EXPECT_EQ(SentWords(), c.Expected);
-        EXPECT_NE(Engine().Calls()[1].ReplyPtr, nullptr);
+        EXPECT_NE(Engine().Calls()[2].ReplyPtr, nullptr);
         Engine().ClearCalls();
         EXPECT_EQ(Result({.Msg = ICM_OBLIQUE_INIT}), 1) << "nothing sent";
         EXPECT_TRUE(Engine().Calls().empty());
@@ -168,13 +169,7 @@ TEST_F(ObliqueMessagesTest, InitRunsTheFirstSetUpByTheColourFlag)
 
 TEST_F(ObliqueMessagesTest, AFailedPreparationKeepsTheFirstSetUp)
 {
-    Create();
-    Engine().AnswerOnce(ECM_PREPARE_RENDER, 0x10, {.Result = 1108});
-    EXPECT_EQ(Result({.Msg = ICM_OBLIQUE_INIT}), 1108);
-    EXPECT_EQ(SentWords(), (std::vector<Sent>{{ECM_PREPARE_RENDER, 0x10}}));
-    Engine().ClearCalls();
-    EXPECT_EQ(Result({.Msg = ICM_OBLIQUE_INIT}), 1);
-    EXPECT_EQ(SentWords(), (std::vector<Sent>{{ECM_PREPARE_RENDER, 0x10}, {ECM_GET_INFO, 0x00}}));
+    ExpectFailedPreparationsEnd(ICM_OBLIQUE_INIT);
 }
 
 TEST_F(ObliqueMessagesTest, ASecondInitResetsModeAndDrawing)

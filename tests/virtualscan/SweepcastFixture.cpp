@@ -48,6 +48,35 @@ void SweepcastTest::AnswerGridFlag(double gridFlag)
     Engine().Answer(ECM_GET_INFO, ECC_INFO_SCAN, {.Bytes = std::move(block)});
 }
 
+void SweepcastTest::ExpectFailedPreparationsEnd(uint32_t initMessage)
+{
+    const struct {
+        uint32_t Cmd;
+        uint32_t Result;
+        std::vector<Sent> Sends;
+    } cases[] = {
+        {ECC_PREPARE_AFTER_LOAD, 1108, {{ECM_PREPARE_RENDER, 0x10}}},
+        {ECC_PREPARE_RELOAD, 1105, {{ECM_PREPARE_RENDER, 0x10}, {ECM_PREPARE_RENDER, 0x00}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Result);
+        Create();
+        Engine().AnswerOnce(ECM_PREPARE_RENDER, c.Cmd, {.Result = c.Result});
+        EXPECT_EQ(Result({.Msg = initMessage}), static_cast<int32_t>(c.Result));
+        EXPECT_EQ(SentWords(), c.Sends);
+        Engine().ClearCalls();
+        EXPECT_EQ(Result({.Msg = initMessage}), 1);
+        const std::vector<Sent> again = SentWords();
+        ASSERT_GE(again.size(), 3u);
+        EXPECT_EQ(std::vector<Sent>(again.begin(), again.begin() + 3),
+                  (std::vector<Sent>{{ECM_PREPARE_RENDER, 0x10},
+                                     {ECM_PREPARE_RENDER, 0x00},
+                                     {ECM_GET_INFO, 0x00}}));
+        Send({.Msg = ICM_EXIT_VIRTUALSCAN});
+        Engine().Reset();
+    }
+}
+
 void SweepcastTest::PrepareView(int32_t width, int32_t height, double gridFlag)
 {
     Create();

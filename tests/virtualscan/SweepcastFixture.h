@@ -49,6 +49,12 @@ protected:
     // From now on the engine answers the information block read with a block
     // whose grid flag is gridFlag.
     static void AnswerGridFlag(double gridFlag);
+    // Sends initMessage, whose first set-up starts with the render
+    // preparation, once with each preparation step failing: the after-load
+    // preparation (1108) and the reload that answers how the preparation went
+    // (1105). Each failure ends the message with its code after that step, and
+    // the next initMessage runs the first set-up again.
+    void ExpectFailedPreparationsEnd(uint32_t initMessage);
 
     static RecordingEngine& Engine() { return RecordingEngine::Instance(); }
     static RecordingFilter& Filter() { return RecordingFilter::Instance(); }

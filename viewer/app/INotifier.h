@@ -6,10 +6,14 @@
 
 namespace quadrel {
 
+// The icon of a message box: information for what the user asked for (a
+// cancelled dialog), warning for what went wrong.
+enum class NoticeIcon { Information, Warning };
+
 class INotifier {
 public:
     virtual ~INotifier() = default;
-    virtual void Show(std::string_view text) = 0;
+    virtual void Show(std::string_view text, NoticeIcon icon) = 0;
 };
 
 }  // namespace quadrel

@@ -4,10 +4,14 @@
 
 namespace quadrel {
 
-void QtNotifier::Show(std::string_view text)
+void QtNotifier::Show(std::string_view text, NoticeIcon icon)
 {
-    QMessageBox::information(parent_, QStringLiteral("Brisca"),
-                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QString message = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (icon == NoticeIcon::Warning) {
+        QMessageBox::warning(parent_, QStringLiteral("Brisca"), message);
+    } else {
+        QMessageBox::information(parent_, QStringLiteral("Brisca"), message);
+    }
 }
 
 }  // namespace quadrel

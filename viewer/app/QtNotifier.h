@@ -11,7 +11,7 @@ class QtNotifier final : public INotifier {
 public:
     // The parent is not owned; it must outlive the notifier's boxes.
     explicit QtNotifier(QWidget* parent) : parent_(parent) {}
-    void Show(std::string_view text) override;
+    void Show(std::string_view text, NoticeIcon icon) override;
 
 private:
     QWidget* parent_;

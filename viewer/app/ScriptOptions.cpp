@@ -72,6 +72,44 @@ ParsedScript Refuse(std::string error)
 
 }  // namespace
 
+const std::string_view kScriptUsage =
+    "usage: brisca [--load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]\n"
+    "                        [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]]\n"
+    "       brisca --help\n"
+    "\n"
+    "Without options the viewer opens empty. With --load it loads the volume file F\n"
+    "(.qdr, .vol, .v00) and renders its first page, then applies the options:\n"
+    "  --layout CxR          tiles, 1..6 columns by 1..4 rows\n"
+    "  --plane A|B|C         the reference plane\n"
+    "  --next-page N         pages forward N times\n"
+    "  --oh                  the orientation picture on the current tile\n"
+    "  --oblique X0,Y0,X1,Y1 the oblique view, cut along the line between two\n"
+    "                        points of the reference image (pixels)\n"
+    "  --screenshot out.bmp  saves the window as a BMP and prints its absolute path\n"
+    "  --quit                ends after the options instead of keeping the window\n"
+    "With --quit every failure goes to standard error with exit code 1; without it\n"
+    "the window stays open and shows the failure. A run with --screenshot or --quit\n"
+    "runs beside an open viewer; any other start ends at once while one is open.\n";
+
+namespace {
+
+bool Mentions(std::span<const std::string> arguments, std::string_view option)
+{
+    return std::ranges::find(arguments, option) != arguments.end();
+}
+
+}  // namespace
+
+bool AsksForHelp(std::span<const std::string> arguments)
+{
+    return Mentions(arguments, "--help");
+}
+
+bool IsBatchRun(std::span<const std::string> arguments)
+{
+    return Mentions(arguments, "--screenshot") || Mentions(arguments, "--quit");
+}
+
 ParsedScript ParseScriptOptions(std::span<const std::string> arguments)
 {
     ScriptOptions options;

@@ -2,12 +2,14 @@
 // The command line of the program's scripted mode:
 //   brisca --load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]
 //          [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]
+//   brisca --help
 // Without options the program starts empty and waits for the user.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "viewer/binding/ObliqueEndPoints.h"
 
@@ -33,5 +35,15 @@ struct ParsedScript {
 
 // The arguments after the program name.
 [[nodiscard]] ParsedScript ParseScriptOptions(std::span<const std::string> arguments);
+
+// What --help prints.
+extern const std::string_view kScriptUsage;
+
+// The arguments ask for the usage (--help anywhere).
+[[nodiscard]] bool AsksForHelp(std::span<const std::string> arguments);
+// The arguments make a batch run (--screenshot or --quit anywhere), which
+// runs beside an open viewer; only a run that is to stay open as the user's
+// window is one per user.
+[[nodiscard]] bool IsBatchRun(std::span<const std::string> arguments);
 
 }  // namespace quadrel

@@ -12,6 +12,7 @@
 #include <span>
 
 #include "viewer/app/BmpFile.h"
+#include "viewer/app/LoadFailureText.h"
 #include "viewer/app/ObliquePanel.h"
 #include "viewer/app/PostProcessPanel.h"
 #include "viewer/app/QtDeferralTimer.h"
@@ -74,10 +75,15 @@ QWidget* TDlgVsView::BuildControls()
     auto* initializeButton = new QPushButton(QStringLiteral("Initialize"), controls);
     auto* screenshotButton = new QPushButton(QStringLiteral("Screenshot..."), controls);
     connect(loadButton_, &QPushButton::clicked, this, [this] { LoadFromChooser(); });
-    connect(initializeButton, &QPushButton::clicked, this, [this] { view_->InitializeView(); });
+    connect(initializeButton, &QPushButton::clicked, this, [this] {
+        // A volume whose views cannot be set up again leaves the view empty.
+        static_cast<void>(view_->InitializeView());
+        ShowViewState();
+    });
     connect(screenshotButton, &QPushButton::clicked, this, [this] { SaveScreenshotFromChooser(); });
     column->addWidget(loadButton_);
     column->addWidget(initializeButton);
+    volumeControls_.push_back(initializeButton);
     column->addWidget(screenshotButton);
 
     modeSelector_ = new QComboBox(controls);
@@ -100,7 +106,9 @@ QWidget* TDlgVsView::BuildControls()
     planeSelector_->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
     connect(planeSelector_, &QComboBox::activated, this,
             [this](int index) { view_->SetReferencePlane(index); });
+    volumeControls_.push_back(modeSelector_);
     ohSwitch_ = new QCheckBox(QStringLiteral("OH view"), controls);
+    volumeControls_.push_back(ohSwitch_);
     connect(ohSwitch_, &QCheckBox::toggled, this,
             [this](bool on) { view_->SetOrientationView(on); });
     auto* selectors = new QGridLayout();
@@ -118,6 +126,7 @@ QWidget* TDlgVsView::BuildControls()
         auto* button = new QPushButton(QString::fromLatin1(text), controls);
         connect(button, &QPushButton::clicked, view_, step);
         paging->addWidget(button, row, columnIndex);
+        volumeControls_.push_back(button);
     };
     addPagingButton("< Image", 0, 0, &TVSMode::PreviousImage);
     addPagingButton("Image >", 0, 1, &TVSMode::NextImage);
@@ -132,6 +141,8 @@ QWidget* TDlgVsView::BuildControls()
         column->addWidget(new QLabel(QString::fromLatin1(kAxisNames[axis]), controls));
         rotationBars_[axis] = MakeTrackBar(controls, -kRotationLimit, kRotationLimit, 0);
         column->addWidget(rotationBars_[axis]);
+        // The view set-up starts every volume unrotated.
+        volumeControls_.push_back(rotationBars_[axis]);
     }
     obliqueRotationBar_ =
         MakeTrackBar(controls, -ObliquePanel::kRotationLimit, ObliquePanel::kRotationLimit, 0);
@@ -204,8 +215,17 @@ void TDlgVsView::ShowViewState()
         rotationBars_[axis]->SetPositionSilent(view_->Rotation(static_cast<int32_t>(axis)));
     }
     postPanel_->ShowState();
-    obliquePanel_->ShowState(view_->Mode() == ViewMode::Oblique);
+    obliquePanel_->ShowState(view_->Mode() == ViewMode::Oblique && view_->HasVolume());
     ShowModeAvailability();
+    ShowVolumeAvailability();
+}
+
+void TDlgVsView::ShowVolumeAvailability()
+{
+    // Layout, plane, zoom and post-processing are kept for the next volume.
+    for (QWidget* control : volumeControls_) {
+        control->setEnabled(view_->HasVolume());
+    }
 }
 
 void TDlgVsView::ShowModeAvailability()
@@ -221,21 +241,36 @@ void TDlgVsView::ShowModeAvailability()
 void TDlgVsView::LoadFromChooser()
 {
     const std::optional<std::string> path = chooser_->ChooseVolumeFile();
-    const VolumeChoice choice = CheckVolumeChoice(path);
-    if (choice != VolumeChoice::Accepted) {
-        notifier_->Show(MessageFor(choice));
+    if (!path || path->empty()) {
+        notifier_->Show(kFileOpenCanceled, NoticeIcon::Information);
         return;
     }
-    if (!view_->LoadFile(*path)) {
-        notifier_->Show(kFileOpenError);
+    if (const std::optional<std::string> failure = LoadVolume(*path)) {
+        Warn(*failure);
     }
+}
+
+std::optional<std::string> TDlgVsView::LoadVolume(const std::string& path)
+{
+    const VolumeCheck check = CheckVolumeChoice(path);
+    if (check.choice != VolumeChoice::Accepted) {
+        return check.message;
+    }
+    const LoadOutcome outcome = view_->LoadFile(path);
+    ShowViewState();
+    return LoadFailureText(path, outcome);
+}
+
+void TDlgVsView::Warn(std::string_view text)
+{
+    notifier_->Show(text, NoticeIcon::Warning);
 }
 
 void TDlgVsView::SaveScreenshotFromChooser()
 {
     if (const std::optional<std::string> path = chooser_->ChooseScreenshotFile()) {
         if (!SaveScreenshot(*path)) {
-            notifier_->Show("Screenshot could not be saved!");
+            Warn("Screenshot could not be saved!");
         }
     }
 }

@@ -10,7 +10,10 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "viewer/app/ChangeDeferral.h"
 #include "viewer/app/IFileChooser.h"
@@ -44,10 +47,16 @@ public:
                QWidget* parent = nullptr);
     ~TDlgVsView() override;
 
-    // The load button: asks for a file, refuses a cancelled, missing or
-    // non-volume choice with its message, else loads it ("File Open Error!"
-    // when the load fails).
+    // The load button: asks for a file and loads it; a cancelled dialog and
+    // every refusal are shown in a message box.
     void LoadFromChooser();
+    // Checks the file, then loads and shows it. Empty when it is shown, else
+    // the message that names the file and says why it is not shown (a file
+    // the check refuses never reaches the view, so the volume on screen
+    // stays). Shows no message box itself.
+    [[nodiscard]] std::optional<std::string> LoadVolume(const std::string& path);
+    // A message box with the warning icon.
+    void Warn(std::string_view text);
     // The screenshot button: asks for a path and saves there.
     void SaveScreenshotFromChooser();
     // The window as it shows now, as a 24-bit BMP; an existing file is
@@ -73,6 +82,7 @@ private:
                                  int32_t position);
     void WireView();
     void ShowModeAvailability();
+    void ShowVolumeAvailability();
 
     std::unique_ptr<IFileChooser> chooser_;
     std::unique_ptr<INotifier> notifier_;
@@ -80,6 +90,8 @@ private:
     PostProcessPanel* postPanel_ = nullptr;
     ObliquePanel* obliquePanel_ = nullptr;
     QPushButton* loadButton_ = nullptr;
+    // The controls that act on a volume; disabled while none is shown.
+    std::vector<QWidget*> volumeControls_;
     QComboBox* modeSelector_ = nullptr;
     QComboBox* layoutSelector_ = nullptr;
     QComboBox* planeSelector_ = nullptr;

@@ -1,19 +1,25 @@
-// Brisca: the viewer program. One instance runs per user: a start that finds
-// an earlier instance of the same executable ends at once, silently, before
-// any window exists. Otherwise it shows the main window "Zeb Viewer".
+// Brisca: the viewer program. One window runs per user: a start that would
+// open a second one ends at once, silently, when it finds an earlier
+// instance of the same executable. Otherwise it shows the main window "Zeb
+// Viewer".
 //
-// Scripted mode (the same with or without a display):
+// Scripted mode (the same with or without a display; brisca --help prints
+// the usage):
 //   brisca --load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]
 //          [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]
 // loads F, applies the options, renders, saves the screenshot and prints its
-// absolute path; any failure goes to stderr with exit code 1. --oblique
-// switches to the oblique view and cuts along the line between the two
-// points of the reference image.
+// absolute path. --oblique switches to the oblique view and cuts along the
+// line between the two points of the reference image. With --quit any
+// failure goes to stderr with exit code 1; without it the failure goes to
+// stderr and to a message box, and the window stays. A run with
+// --screenshot or --quit is a batch job and runs beside an open viewer.
 #include <unistd.h>
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +28,6 @@
 #include "viewer/app/QtNotifier.h"
 #include "viewer/app/ScriptOptions.h"
 #include "viewer/app/TDlgVsView.h"
-#include "viewer/app/VolumeChoice.h"
 #include "viewer/view/TVSMode.h"
 #include "viewer/view/TVsModeObliqueManager.h"
 
@@ -30,24 +35,19 @@ namespace {
 
 using namespace quadrel;
 
-int Fail(const std::string& text)
+void Report(const std::string& text)
 {
     std::fprintf(stderr, "brisca: %s\n", text.c_str());
-    return 1;
 }
 
-// Runs the scripted options on the shown window. 0 to go on (or to quit
-// successfully with --quit), 1 after a failure.
-int RunScript(const ScriptOptions& options, TDlgVsView& window)
+// Runs the scripted options on the shown window. Empty after success, else
+// why the run failed.
+std::optional<std::string> RunScript(const ScriptOptions& options, TDlgVsView& window)
 {
     TVSMode& view = window.View();
-    const VolumeChoice choice = CheckVolumeChoice(options.load);
-    if (choice != VolumeChoice::Accepted) {
-        return Fail(std::string(MessageFor(choice)) + " " + *options.load);
-    }
     // The load renders the first full page before it returns.
-    if (!view.LoadFile(*options.load)) {
-        return Fail(std::string(kFileOpenError) + " " + *options.load);
+    if (std::optional<std::string> failure = window.LoadVolume(*options.load)) {
+        return failure;
     }
     if (options.columns && options.rows) {
         view.SetLayout(*options.columns, *options.rows);
@@ -63,10 +63,10 @@ int RunScript(const ScriptOptions& options, TDlgVsView& window)
     }
     if (options.obliqueLine) {
         if (!view.SetViewMode(ViewMode::Oblique)) {
-            return Fail("the volume has no oblique view: " + *options.load);
+            return "the volume has no oblique view: " + *options.load;
         }
         if (!view.Oblique().SetLine(options.obliqueLine->first, options.obliqueLine->second)) {
-            return Fail("the oblique line was refused");
+            return std::string("the oblique line was refused");
         }
     }
     view.RenderCurrentMode();
@@ -76,39 +76,51 @@ int RunScript(const ScriptOptions& options, TDlgVsView& window)
         std::error_code error;
         const std::filesystem::path path = std::filesystem::absolute(*options.screenshot, error);
         if (error || !window.SaveScreenshot(path.string())) {
-            return Fail("cannot write the screenshot " + *options.screenshot);
+            return "cannot write the screenshot " + *options.screenshot;
         }
         std::printf("%s\n", path.c_str());
         std::fflush(stdout);
     }
-    return 0;
+    return std::nullopt;
 }
 
 int ProgramBody(int argc, char** argv)
 {
-    const std::string ownName = OwnExecutableName();
-    if (!ownName.empty() && FindProcessByName(ownName, getpid()) != 0) {
+    const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
+    if (AsksForHelp(given)) {
+        std::fputs(std::string(kScriptUsage).c_str(), stdout);
         return 0;
+    }
+    if (!IsBatchRun(given)) {
+        const std::string ownName = OwnExecutableName();
+        if (!ownName.empty() && FindProcessByName(ownName, getpid()) != 0) {
+            return 0;
+        }
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisca"));
 
     std::vector<std::string> arguments;
-    const QStringList given = QApplication::arguments();
-    for (qsizetype index = 1; index < given.size(); ++index) {
-        arguments.push_back(given[index].toStdString());
+    const QStringList qtArguments = QApplication::arguments();
+    for (qsizetype index = 1; index < qtArguments.size(); ++index) {
+        arguments.push_back(qtArguments[index].toStdString());
     }
     const ParsedScript script = ParseScriptOptions(arguments);
     if (!script.options) {
-        return Fail(script.error);
+        Report(script.error);
+        return 1;
     }
 
     TDlgVsView window(std::make_unique<QtFileChooser>(nullptr),
                       std::make_unique<QtNotifier>(nullptr));
     window.show();
     if (script.options->load) {
-        if (RunScript(*script.options, window) != 0) {
-            return 1;
+        if (const std::optional<std::string> failure = RunScript(*script.options, window)) {
+            Report(*failure);
+            if (script.options->quit) {
+                return 1;
+            }
+            window.Warn(*failure);
         }
     }
     if (script.options->quit) {

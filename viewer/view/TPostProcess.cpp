@@ -111,6 +111,8 @@ void TPostProcess::SetGradientSide(int32_t side)
 void TPostProcess::Reset()
 {
     sender_.SendPostNone();
+    // MI_POST_NONE leaves the library's speckle filter as it was.
+    sender_.SendPostSpeckrest(false, speckleSlice_);
     invert_ = false;
     sharpen_ = false;
     autoContrast_ = false;

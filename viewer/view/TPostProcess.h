@@ -45,7 +45,8 @@ public:
     // the side already selected turns the mask off (side 0). Other sides are
     // ignored.
     void SetGradientSide(int32_t side);
-    // Sends MI_POST_NONE and returns every setting to its default, without
+    // Sends MI_POST_NONE and the speckle filter off (which MI_POST_NONE
+    // leaves as it was) and returns every setting to its default, without
     // callbacks.
     void Reset();
 

@@ -81,8 +81,21 @@ TVSMode::~TVSMode()
     postProcess_->OnRequestRender = nullptr;
 }
 
-bool TVSMode::LoadFile(const std::string& path)
+LoadOutcome TVSMode::LoadFile(const std::string& path)
 {
+    if (!binding_->IsLoaded()) {
+        DropVolume();
+        return {LoadStage::NoLibrary, static_cast<int32_t>(ERR_NULL_OBJECT), false};
+    }
+    if (volumeValid_) {
+        // The library's load replaces its volume only when the file loads, so
+        // a refused file costs nothing of what is shown.
+        binding_->SendFileLoad(path);
+        const int32_t tried = binding_->Reply().Result;
+        if (tried != static_cast<int32_t>(ERR_OK)) {
+            return {LoadStage::Refused, tried, true};
+        }
+    }
     if (loadedOnce_) {
         binding_->ResetStatus();
         binding_->SendReleaseVirtualScan();
@@ -94,25 +107,29 @@ bool TVSMode::LoadFile(const std::string& path)
     }
     binding_->SendFileLoad(path);
     loadedOnce_ = true;
-    volumeValid_ = binding_->IsLoaded() && binding_->Reply().Result == static_cast<int32_t>(ERR_OK);
-    if (!volumeValid_) {
-        ClearAllTiles();
-        return false;
+    const int32_t loaded = binding_->Reply().Result;
+    if (loaded != static_cast<int32_t>(ERR_OK)) {
+        DropVolume();
+        return {LoadStage::Refused, loaded, false};
     }
+    volumeValid_ = true;
     ReadScanFields();
     binding_->SendGetUserInfo(userInfo_);
     // The second user block is the program's own; it is read back here and
     // written only when the program changes it.
     binding_->SendGetUser2Info(user2Info_);
     ApplyScanPalette();
-    InitializeView();
-    return true;
+    const int32_t setUp = InitializeView();
+    if (setUp != static_cast<int32_t>(ERR_OK)) {
+        return {LoadStage::NotDisplayable, setUp, false};
+    }
+    return {};
 }
 
-void TVSMode::InitializeView()
+int32_t TVSMode::InitializeView()
 {
     if (!volumeValid_) {
-        return;
+        return static_cast<int32_t>(ERR_NULL_OBJECT);
     }
     switching_ = true;
     if (renderedOnce_) {
@@ -135,6 +152,13 @@ void TVSMode::InitializeView()
     binding_->SendGetUser2Info(user2Info_);
 
     binding_->SendInitMSV();
+    const int32_t prepared = binding_->Reply().Result;
+    if (prepared != static_cast<int32_t>(ERR_OK)) {
+        // The library cannot prepare the volume's views: nothing would show.
+        switching_ = false;
+        DropVolume();
+        return prepared;
+    }
     binding_->SendSetVScanMode(static_cast<int32_t>(ViewMode::MultiSlice));
 
     paging_.Reset();
@@ -176,6 +200,7 @@ void TVSMode::InitializeView()
         OnModeChange(*this, mode_);
     }
     RenderPage();
+    return static_cast<int32_t>(ERR_OK);
 }
 
 void TVSMode::RenderPage()
@@ -501,6 +526,12 @@ void TVSMode::ClearAllTiles()
         tile->SetBorderVisible(false);
         tile->ClearTile();
     }
+}
+
+void TVSMode::DropVolume()
+{
+    volumeValid_ = false;
+    ClearAllTiles();
 }
 
 void TVSMode::SetPixelSizeOfTiles(double millimetres)

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "viewer/binding/TVSMDllWrapper.h"
+#include "viewer/view/LoadOutcome.h"
 #include "viewer/view/ScanPalettes.h"
 #include "viewer/view/TImageIndexManager.h"
 #include "viewer/view/TLayoutSetting.h"
@@ -48,13 +49,19 @@ public:
     TVSMode(const TVSMode&) = delete;
     TVSMode& operator=(const TVSMode&) = delete;
 
-    // Resets the library when a volume was loaded before, creates it, loads
-    // the file and reads its information blocks, then sets the views up and
-    // renders. False when the library is missing or refuses the file: the
-    // tiles are cleared and nothing renders until a good load.
-    bool LoadFile(const std::string& path);
-    // Sets the views up after a load and renders the first page.
-    void InitializeView();
+    // Loads the file and shows it. While a volume is shown the file is first
+    // loaded into the running library, whose load keeps everything as it was
+    // when it refuses a file: a refused file leaves the shown volume as it
+    // is. A file that loads is loaded again into a library started afresh
+    // (reset, release, create), its information blocks are read, the views
+    // set up and rendered. A file refused after the fresh start, or whose
+    // views the library cannot prepare, leaves no volume: the tiles are
+    // cleared and nothing renders until a good load.
+    LoadOutcome LoadFile(const std::string& path);
+    // Sets the views up after a load and renders the first page. ERR_OK, or
+    // the library's answer when it cannot prepare the volume's views; then
+    // the view holds no volume.
+    int32_t InitializeView();
     // The multi-slice render pass over the page of the active plane.
     void RenderPage();
     // Leaves the current mode and enters mode. Refused (nothing sent) for the
@@ -132,6 +139,7 @@ private:
     void OnCurrentChanged(int32_t current);
     void UpdateTileBorders();
     void ClearAllTiles();
+    void DropVolume();
     void SetPixelSizeOfTiles(double millimetres);
     void ReadScanFields();
 

@@ -13,9 +13,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/viewer/app/RecordingDialogs.h"
 #include "tests/viewer/support/BindingTestSupport.h"
 #include "viewer/app/TDlgVsView.h"
 #include "viewer/controls/TKelvoTrackBar.h"
@@ -23,22 +25,6 @@
 
 namespace quadrel::testing {
 namespace {
-
-class ScriptedChooser final : public IFileChooser {
-public:
-    std::optional<std::string> ChooseVolumeFile() override { return volume; }
-    std::optional<std::string> ChooseScreenshotFile() override { return screenshot; }
-
-    std::optional<std::string> volume;
-    std::optional<std::string> screenshot;
-};
-
-class RecordingNotifier final : public INotifier {
-public:
-    void Show(std::string_view text) override { shown.emplace_back(text); }
-
-    std::vector<std::string> shown;
-};
 
 std::string MakeFile(const std::string& name, const std::string& content = "x")
 {
@@ -62,6 +48,8 @@ int32_t ReadInt32(const std::vector<uint8_t>& bytes, size_t offset)
     return static_cast<int32_t>(value);
 }
 
+struct LoadCase;
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,6 +64,10 @@ protected:
         window_ = std::make_unique<TDlgVsView>(std::move(chooser), std::move(notifier));
     }
 
+    // The load button with the chooser answering the case's file and the
+    // fake failing as the case says.
+    void ChooseFailing(const LoadCase& each);
+
     ScopedEnvironment library_{"BRISCA_SWEEPCAST", std::string(BRISCA_FAKE_SWEEPCAST)};
     FakeLibraryControl fake_;
     FakeSweepcastScript script_{};
@@ -84,39 +76,144 @@ protected:
     std::unique_ptr<TDlgVsView> window_;
 };
 
+struct LoadCase {
+    const char* name;
+    std::optional<std::string> choice;
+    uint32_t failMessage;  // the fake answers failResult to it
+    int32_t failResult;
+    std::vector<Notice> shown;
+    bool libraryAsked;  // the file reached ICM_FILE_LOAD
+};
+
+// The refusals of the load button; with shown set, each is tried while a
+// volume is shown.
+std::vector<LoadCase> RefusalCases()
+{
+    const std::string folder = ::testing::TempDir() + "/" + std::to_string(getpid()) + "-d.qdr";
+    std::filesystem::create_directories(folder);
+    const std::string empty = MakeFile("empty.qdr", "");
+    const std::string text = MakeFile("volume.bmp");
+    const std::string damaged = MakeFile("damaged.V00");
+    const std::string flat = MakeFile("flat.qdr");
+    const auto warning = [](std::string message) { return std::vector<Notice>{{message}}; };
+    return {
+        {"cancelled", std::nullopt, 0, 0, {{"File Open Canceled!", NoticeIcon::Information}}, false},
+        {"missing", std::string("/no/such/file.qdr"), 0, 0,
+         warning("File Open Error! /no/such/file.qdr does not exist."), false},
+        {"folder", folder, 0, 0, warning("File Open Error! " + folder + " is not a regular file."),
+         false},
+        {"empty", empty, 0, 0, warning("File Open Error! " + empty + " is empty."), false},
+        {"other extension", text, 0, 0,
+         warning("File format is invalid! " + text + " is not a volume file."), false},
+        {"library refuses the file", damaged, ICM_FILE_LOAD, 1103,
+         warning("File Open Error! The engine refused " + damaged +
+                 ": the volume file failed to load (code 1103)."),
+         true},
+        {"library cannot prepare its views", flat, ICM_INIT_MSV, 1105,
+         warning("File Open Error! " + flat +
+                 " loads but cannot be displayed: the volume's grid is of no known kind (code "
+                 "1105)."),
+         true},
+    };
+}
+
+bool Sent(const std::vector<FakeSweepcastCall>& calls, uint32_t message)
+{
+    return std::ranges::any_of(calls,
+                               [message](const FakeSweepcastCall& call) { return call.Msg == message; });
+}
+
+QPushButton* ButtonNamed(QWidget& window, const QString& text)
+{
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void MainWindowTest::ChooseFailing(const LoadCase& each)
+{
+    script_.FailMessage = each.failMessage;
+    script_.FailResult = each.failResult;
+    fake_.Reset(script_);
+    chooser_->volume = each.choice;
+    notifier_->shown.clear();
+    QTest::mouseClick(&window_->LoadButton(), Qt::LeftButton);
+}
+
 TEST_F(MainWindowTest, LoadButtonShowsTheMessageOfEachRefusal)
 {
-    const struct {
-        const char* name;
-        std::optional<std::string> choice;
-        uint32_t failMessage;
-        std::vector<std::string> shown;
-        bool loaded;
-    } cases[] = {
-        {"cancelled", std::nullopt, 0, {"File Open Canceled!"}, false},
-        {"missing", std::string("/no/such/file.qdr"), 0, {"File Open Error!"}, false},
-        {"other extension", MakeFile("volume.bmp"), 0, {"File format is invalid!"}, false},
-        {"library refuses the file",
-         MakeFile("bad.V00"),
-         ICM_FILE_LOAD,
-         {"File Open Error!"},
-         false},
-        {"good file", MakeFile("good.Qdr"), 0, {}, true},
-    };
-    for (const auto& each : cases) {
+    for (const LoadCase& each : RefusalCases()) {
         SCOPED_TRACE(each.name);
-        script_.FailMessage = each.failMessage;
-        script_.FailResult = 1102;
-        fake_.Reset(script_);
-        chooser_->volume = each.choice;
-        notifier_->shown.clear();
-        QTest::mouseClick(&window_->LoadButton(), Qt::LeftButton);
+        ChooseFailing(each);
         EXPECT_EQ(notifier_->shown, each.shown);
-        EXPECT_EQ(window_->View().HasVolume(), each.loaded);
-        const bool sentLoad = std::ranges::any_of(
-            fake_.Calls(), [](const FakeSweepcastCall& call) { return call.Msg == ICM_FILE_LOAD; });
-        EXPECT_EQ(sentLoad, each.failMessage != 0 || each.loaded);
+        EXPECT_FALSE(window_->View().HasVolume());
+        EXPECT_EQ(Sent(fake_.Calls(), ICM_FILE_LOAD), each.libraryAsked);
+        // Nothing to page through: the controls that need a volume are off.
+        EXPECT_FALSE(ButtonNamed(*window_, QStringLiteral("Page >>"))->isEnabled());
+        EXPECT_FALSE(ButtonNamed(*window_, QStringLiteral("Initialize"))->isEnabled());
     }
+    script_.FailMessage = 0;
+    fake_.Reset(script_);
+    chooser_->volume = MakeFile("good.Qdr");
+    notifier_->shown.clear();
+    QTest::mouseClick(&window_->LoadButton(), Qt::LeftButton);
+    EXPECT_TRUE(notifier_->shown.empty());
+    EXPECT_TRUE(window_->View().HasVolume());
+    EXPECT_TRUE(ButtonNamed(*window_, QStringLiteral("Page >>"))->isEnabled());
+    EXPECT_TRUE(ButtonNamed(*window_, QStringLiteral("Initialize"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, RefusedFilesLeaveTheShownVolumeWhereTheyCan)
+{
+    for (const LoadCase& each : RefusalCases()) {
+        SCOPED_TRACE(each.name);
+        script_.FailMessage = 0;
+        fake_.Reset(script_);
+        ASSERT_TRUE(window_->LoadVolume(MakeFile("shown.qdr")) == std::nullopt);
+        ChooseFailing(each);
+
+        // Only a file that loads costs the shown volume: the library's load
+        // keeps its volume when it refuses a file.
+        const bool kept = each.failMessage != ICM_INIT_MSV;
+        std::vector<Notice> shown = each.shown;
+        if (each.failMessage == ICM_FILE_LOAD) {
+            shown.back().text += " The volume on screen is kept.";
+        }
+        EXPECT_EQ(notifier_->shown, shown);
+        EXPECT_EQ(window_->View().HasVolume(), kept);
+        EXPECT_EQ(ButtonNamed(*window_, QStringLiteral("Page >>"))->isEnabled(), kept);
+        EXPECT_EQ(Sent(fake_.Calls(), ICM_RELEASE_VIRTUALSCAN), !kept);
+        if (kept) {
+            // The shown volume keeps rendering.
+            fake_.Reset(script_);
+            window_->View().NextPage();
+            EXPECT_TRUE(Sent(fake_.Calls(), ICM_EXECUTE));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, PostProcessingResetSwitchesTheSpeckleFilterOff)
+{
+    ASSERT_TRUE(window_->LoadVolume(MakeFile("speckle.qdr")) == std::nullopt);
+    window_->View().PostProcess().SetSpeckle(true);
+    fake_.Reset(script_);
+    QTest::mouseClick(ButtonNamed(*window_, QStringLiteral("Reset")), Qt::LeftButton);
+    window_->View().NextPage();
+    int32_t lastSpeckle = -1;
+    bool renderedAfter = false;
+    for (const FakeSweepcastCall& call : fake_.Calls()) {
+        if (call.Msg == ICM_SET_POST_PROCESSING && call.Cmd == MI_POST_SPECKREST) {
+            lastSpeckle = call.Param0;
+            renderedAfter = false;
+        }
+        renderedAfter = renderedAfter || call.Msg == ICM_EXECUTE;
+    }
+    EXPECT_EQ(lastSpeckle, 0) << "the library's speckle filter is off";
+    EXPECT_TRUE(renderedAfter);
+    EXPECT_FALSE(window_->View().PostProcess().Speckle());
 }
 
 TEST_F(MainWindowTest, ScreenshotHasTheWindowSizeAndReplacesAFileWhole)

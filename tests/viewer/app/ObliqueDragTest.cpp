@@ -3,18 +3,13 @@
 // ball. Skipped while libsweepcast.so is not built.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QImage>
 #include <QTest>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "tests/viewer/app/ProgramRun.h"
+#include "tests/viewer/app/DemoWindowTest.h"
 #include "tests/viewer/app/SilentDialogs.h"
-#include "tests/viewer/support/BindingTestSupport.h"
-#include "tests/viewer/support/BuiltSweepcast.h"
 #include "viewer/app/TDlgVsView.h"
 #include "viewer/view/TVSMImage.h"
 #include "viewer/view/TVSMode.h"
@@ -22,8 +17,6 @@
 
 namespace quadrel::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The ball's echo is 240 and the tissue's 40.
 constexpr int kBallLevel = 200;
@@ -65,19 +58,14 @@ QRect BrightBox(const QImage& image, const QRect& area)
     return box;
 }
 
-class ObliqueDragTest : public ::testing::Test {
+class ObliqueDragTest : public DemoWindowTest {
 protected:
     void SetUp() override
     {
-        const std::string library = BuiltSweepcast(BRISCA_BUILD_ROOT);
-        if (library.empty()) {
-            GTEST_SKIP() << "libsweepcast.so is not built yet";
+        StartWithDemoVolumes("oblique-drag", {"--fan-qdr"});
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        library_.emplace("BRISCA_SWEEPCAST", library);
-        folder_ = ::testing::TempDir() + "/oblique-drag-" + std::to_string(getpid());
-        fs::create_directories(folder_);
-        const ProgramResult made = RunProgram(BRISCA_MAKE_DEMO_VOLUME, {"--fan-qdr", folder_}, {});
-        ASSERT_EQ(made.exitCode, 0) << made.out;
         window_ = std::make_unique<TDlgVsView>(std::make_unique<NoFiles>(),
                                                std::make_unique<NoMessages>());
         window_->show();
@@ -88,13 +76,9 @@ protected:
     void TearDown() override
     {
         window_.reset();
-        if (!folder_.empty()) {
-            fs::remove_all(folder_);
-        }
+        DemoWindowTest::TearDown();
     }
 
-    std::optional<ScopedEnvironment> library_;
-    std::string folder_;
     std::unique_ptr<TDlgVsView> window_;
 };
 

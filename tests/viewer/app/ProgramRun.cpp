@@ -9,6 +9,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -97,6 +98,24 @@ bool ProgramRun::Running()
         return false;
     }
     return true;
+}
+
+const std::string& ProgramUnderOwnName(const std::string& program)
+{
+    static std::map<std::string, std::string> copies;
+    auto [found, added] = copies.try_emplace(program);
+    if (added) {
+        found->second = ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" +
+                        std::filesystem::path(program).filename().string();
+        std::filesystem::copy_file(program, found->second,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return found->second;
+}
+
+std::string ProgramRun::ErrorsSoFar() const
+{
+    return ReadAll(errPath_);
 }
 
 ProgramResult ProgramRun::Wait(std::chrono::milliseconds limit)

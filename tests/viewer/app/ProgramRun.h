@@ -30,6 +30,8 @@ public:
 
     [[nodiscard]] pid_t Pid() const { return pid_; }
     [[nodiscard]] bool Running();
+    // What the child wrote to standard error so far.
+    [[nodiscard]] std::string ErrorsSoFar() const;
     // Waits for the exit, killing the child after the limit.
     ProgramResult Wait(std::chrono::milliseconds limit);
 
@@ -39,6 +41,12 @@ private:
     std::string outPath_;
     std::string errPath_;
 };
+
+// A copy of program in the test's temporary folder under a name of this test
+// process's own, made once per program: the program's one-window check looks
+// for its executable's name, so other runs of the program on the machine do
+// not count for the copy.
+[[nodiscard]] const std::string& ProgramUnderOwnName(const std::string& program);
 
 // Runs to the end (at most 60 s).
 [[nodiscard]] ProgramResult RunProgram(const std::string& program,

@@ -104,12 +104,14 @@ TEST(ProgramTest, ScriptedFailuresGoToStandardErrorWithExitCodeOne)
 
 TEST(ProgramTest, SecondStartEndsSilentlyWhileTheFirstRuns)
 {
-    ProgramRun first(BRISCA_PROGRAM, {}, Environment(BRISCA_FAKE_SWEEPCAST));
+    // Under a name of its own: other runs of brisca on this machine do not count.
+    const std::string& program = ProgramUnderOwnName(BRISCA_PROGRAM);
+    ProgramRun first(program, {}, Environment(BRISCA_FAKE_SWEEPCAST));
     // Give the first instance time to pass its own check and open its window.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(first.Running());
 
-    const ProgramResult second = RunProgram(BRISCA_PROGRAM, {}, Environment(BRISCA_FAKE_SWEEPCAST));
+    const ProgramResult second = RunProgram(program, {}, Environment(BRISCA_FAKE_SWEEPCAST));
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_TRUE(second.out.empty());
     EXPECT_TRUE(second.err.empty()) << second.err;

@@ -20,6 +20,16 @@ struct ScriptedPlatform {
 
 void PrintTo(const ScriptedPlatform& platform, std::ostream* out);
 
+// The platforms a scripted test runs on, and a test's name suffix for each.
+inline auto ScriptedPlatforms()
+{
+    return ::testing::Values(ScriptedPlatform{"offscreen", false}, ScriptedPlatform{"xvfb", true});
+}
+inline std::string ScriptedPlatformName(const ::testing::TestParamInfo<ScriptedPlatform>& platform)
+{
+    return platform.param.name;
+}
+
 // Why the platform cannot run here; empty when it can.
 [[nodiscard]] std::string MissingPlatform(const ScriptedPlatform& platform);
 

@@ -19,7 +19,7 @@ public:
 
 class NoMessages final : public INotifier {
 public:
-    void Show(std::string_view) override {}
+    void Show(std::string_view, NoticeIcon) override {}
 };
 
 }  // namespace quadrel::testing

@@ -1,5 +1,5 @@
-// The load button's check of the chosen file, and the scripted mode's
-// command line.
+// The check of a volume file before the library sees it, and the scripted
+// mode's command line.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,29 +14,46 @@
 namespace quadrel {
 namespace {
 
-std::string MakeFile(const std::string& name)
+std::string MakeFile(const std::string& name, const std::string& content = "x")
 {
     const std::string path = ::testing::TempDir() + "/" + std::to_string(getpid()) + "-" + name;
-    std::ofstream(path) << "x";
+    std::ofstream(path) << content;
     return path;
 }
 
-TEST(VolumeChoiceTest, RefusesCancelledMissingAndForeignFiles)
+TEST(VolumeChoiceTest, RefusesWhatCannotBeAVolumeBeforeTheLibrarySeesIt)
 {
+    const std::string unreadable = MakeFile("unreadable.qdr");
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const std::string folder = ::testing::TempDir() + "/" + std::to_string(getpid()) + "-f.qdr";
+    std::filesystem::create_directories(folder);
+    const std::string empty = MakeFile("empty.vol", "");
+    const std::string text = MakeFile("notes.txt");
+    const std::string bare = MakeFile("volume");
+    const std::string signedScan = MakeFile("scan.dat", "KRETZFILE 1.0   and the tags");
+    const std::string almost = MakeFile("almost.dat", "KRETZFILE 1.1   ");
     const struct {
         const char* name;
         std::optional<std::string> path;
         VolumeChoice expected;
-        std::string_view message;
+        std::string message;
     } cases[] = {
         {"cancelled", std::nullopt, VolumeChoice::Canceled, "File Open Canceled!"},
-        {"empty", std::string(), VolumeChoice::Canceled, "File Open Canceled!"},
-        {"missing", std::string("/no/such/volume.qdr"), VolumeChoice::Missing, "File Open Error!"},
-        {"a folder", ::testing::TempDir(), VolumeChoice::Missing, "File Open Error!"},
-        {"text file", MakeFile("notes.txt"), VolumeChoice::InvalidFormat,
-         "File format is invalid!"},
-        {"no extension", MakeFile("volume"), VolumeChoice::InvalidFormat,
-         "File format is invalid!"},
+        {"empty choice", std::string(), VolumeChoice::Canceled, "File Open Canceled!"},
+        {"missing", std::string("/no/such/volume.qdr"), VolumeChoice::Missing,
+         "File Open Error! /no/such/volume.qdr does not exist."},
+        {"a folder", folder, VolumeChoice::NotRegular,
+         "File Open Error! " + folder + " is not a regular file."},
+        {"unreadable", unreadable, VolumeChoice::Unreadable,
+         "File Open Error! " + unreadable + " cannot be read: permission denied."},
+        {"empty file", empty, VolumeChoice::Empty, "File Open Error! " + empty + " is empty."},
+        {"text file", text, VolumeChoice::NotVolume,
+         "File format is invalid! " + text + " is not a volume file."},
+        {"no extension", bare, VolumeChoice::NotVolume,
+         "File format is invalid! " + bare + " is not a volume file."},
+        {"another signature", almost, VolumeChoice::NotVolume,
+         "File format is invalid! " + almost + " is not a volume file."},
+        {"scanner signature, any name", signedScan, VolumeChoice::Accepted, ""},
         {"qdr", MakeFile("a.qdr"), VolumeChoice::Accepted, ""},
         {"upper-case QDR", MakeFile("b.QDR"), VolumeChoice::Accepted, ""},
         {"vol", MakeFile("c.vol"), VolumeChoice::Accepted, ""},
@@ -44,10 +61,15 @@ TEST(VolumeChoiceTest, RefusesCancelledMissingAndForeignFiles)
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
-        const VolumeChoice choice = CheckVolumeChoice(each.path);
-        EXPECT_EQ(choice, each.expected);
-        EXPECT_EQ(MessageFor(choice), each.message);
+        // Root reads any file, whatever its mode.
+        if (each.expected == VolumeChoice::Unreadable && geteuid() == 0) {
+            continue;
+        }
+        const VolumeCheck check = CheckVolumeChoice(each.path);
+        EXPECT_EQ(check.choice, each.expected);
+        EXPECT_EQ(check.message, each.message);
     }
+    std::filesystem::remove(folder);
 }
 
 TEST(ScriptOptionsTest, ParsesTheScriptedModeLine)
@@ -108,6 +130,29 @@ TEST(ScriptOptionsTest, ObliqueLineTakesFourWholeNumbers)
     }
     const std::vector<std::string> withoutLoad{"--oblique", "1,2,3,4"};
     EXPECT_FALSE(ParseScriptOptions(withoutLoad).options);
+}
+
+TEST(ScriptOptionsTest, HelpAndBatchRunsAreFoundAnywhereOnTheLine)
+{
+    const struct {
+        std::vector<std::string> line;
+        bool help;
+        bool batch;
+    } cases[] = {
+        {{}, false, false},
+        {{"--help"}, true, false},
+        {{"--load", "a.qdr", "--help"}, true, false},
+        {{"--load", "a.qdr"}, false, false},
+        {{"--load", "a.qdr", "--quit"}, false, true},
+        {{"--load", "a.qdr", "--screenshot", "s.bmp"}, false, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.line.size());
+        EXPECT_EQ(AsksForHelp(each.line), each.help);
+        EXPECT_EQ(IsBatchRun(each.line), each.batch);
+    }
+    EXPECT_NE(kScriptUsage.find("--load F"), std::string_view::npos);
+    EXPECT_NE(kScriptUsage.find("--screenshot"), std::string_view::npos);
 }
 
 }  // namespace

@@ -223,7 +223,9 @@ TEST_F(PostProcessTest, ResetSendsNoneAndRestoresTheDefaults)
     post_.SetSpeckle(true);
     post_.SetFlipLR(true);
     post_.SetFlipTB(true);
-    Run({{"reset", [](TPostProcess& p) { p.Reset(); }, {"none"}}});
+    post_.SetSpeckleSlice(12);
+    // MI_POST_NONE keeps the library's speckle filter: Reset turns it off itself.
+    Run({{"reset", [](TPostProcess& p) { p.Reset(); }, {"none", "speckrest 0 12"}}});
     EXPECT_FALSE(post_.Invert());
     EXPECT_FALSE(post_.Sharpen());
     EXPECT_FALSE(post_.AutoContrast());

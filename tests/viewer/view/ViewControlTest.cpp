@@ -192,18 +192,61 @@ TEST_F(ViewControlTest, FirstLoadReadsTheBlocksAndSetsTheViewUpInOrder)
     EXPECT_TRUE(view_->RenderedOnce());
 }
 
-TEST_F(ViewControlTest, SecondLoadResetsTheLibraryFirst)
+TEST_F(ViewControlTest, SecondLoadTriesTheFileThenResetsTheLibrary)
 {
     LoadAndClear();
     ASSERT_TRUE(view_->LoadFile("second.qdr"));
     const std::vector<uint32_t> messages = Messages(fake_.Calls());
-    const std::vector<uint32_t> prefix{ICM_EXIT_VIRTUALSCAN,    ICM_INIT_VIRTUALSCAN,
-                                       ICM_RELEASE_VIRTUALSCAN, ICM_CREATE_VIRTUALSCAN,
-                                       ICM_INIT_VIRTUALSCAN,    ICM_FILE_LOAD};
+    // The running library's load keeps its volume when it refuses the file;
+    // a file that loads is loaded again into a library started afresh.
+    const std::vector<uint32_t> prefix{ICM_FILE_LOAD,          ICM_EXIT_VIRTUALSCAN,
+                                       ICM_INIT_VIRTUALSCAN,   ICM_RELEASE_VIRTUALSCAN,
+                                       ICM_CREATE_VIRTUALSCAN, ICM_INIT_VIRTUALSCAN,
+                                       ICM_FILE_LOAD};
     ASSERT_GE(messages.size(), prefix.size());
     EXPECT_TRUE(std::equal(prefix.begin(), prefix.end(), messages.begin()));
     // The view shown before is left before it is set up again.
     EXPECT_LT(FirstIndex(fake_.Calls(), ICM_EXIT_MSV), FirstIndex(fake_.Calls(), ICM_INIT_MSV));
+    EXPECT_EQ(std::string(fake_.Calls()[0].Text), "second.qdr");
+    EXPECT_EQ(std::string(fake_.Calls()[6].Text), "second.qdr");
+}
+
+TEST_F(ViewControlTest, RefusalsOfTheLoadEndWithTheirStageAndCode)
+{
+    const struct {
+        const char* name;
+        bool shownBefore;
+        uint32_t failMessage;
+        LoadStage stage;
+        bool kept;
+        size_t sentCount;  // messages the load sends up to its refusal
+    } cases[] = {
+        {"refused, nothing shown", false, ICM_FILE_LOAD, LoadStage::Refused, false, 3},
+        {"refused while shown", true, ICM_FILE_LOAD, LoadStage::Refused, true, 1},
+        {"not displayable", false, ICM_INIT_MSV, LoadStage::NotDisplayable, false, 0},
+        {"not displayable while shown", true, ICM_INIT_MSV, LoadStage::NotDisplayable, false, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        view_ = std::make_unique<TVSMode>();
+        if (each.shownBefore) {
+            LoadAndClear();
+        }
+        Script(50.0, each.failMessage, 1105);
+        const LoadOutcome outcome = view_->LoadFile("file.qdr");
+        EXPECT_FALSE(outcome);
+        EXPECT_EQ(outcome.stage, each.stage);
+        EXPECT_EQ(outcome.code, 1105);
+        EXPECT_EQ(outcome.previousKept, each.kept);
+        EXPECT_EQ(view_->HasVolume(), each.kept);
+        if (each.sentCount > 0) {
+            EXPECT_EQ(fake_.Calls().size(), each.sentCount);
+        }
+        // Nothing renders without a volume; a kept one keeps rendering.
+        fake_.Reset(script_);
+        view_->NextPage();
+        EXPECT_EQ(CountOf(fake_.Calls(), ICM_EXECUTE) > 0, each.kept);
+    }
 }
 
 TEST_F(ViewControlTest, RefusedFileRendersNothingUntilAGoodLoad)

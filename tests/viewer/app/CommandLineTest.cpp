@@ -1,0 +1,128 @@
+// The program's command line as a process: --help, the load table in the
+// scripted mode (its messages on standard error and exit code 1), a failed
+// load without --quit that keeps the window open, and a scripted run beside
+// an open viewer of the same user.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/viewer/app/BadVolumeFiles.h"
+#include "tests/viewer/app/ProgramRun.h"
+#include "tests/viewer/app/ScriptedProgram.h"
+
+namespace quadrel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> FakeEnvironment()
+{
+    return {"QT_QPA_PLATFORM=offscreen", "BRISCA_SWEEPCAST=" BRISCA_FAKE_SWEEPCAST,
+            "XDG_RUNTIME_DIR=" + ::testing::TempDir()};
+}
+
+std::string TempPath(const std::string& name)
+{
+    return ::testing::TempDir() + "/command-line-" + std::to_string(getpid()) + "-" + name;
+}
+
+const std::string& Program()
+{
+    return ProgramUnderOwnName(BRISCA_PROGRAM);
+}
+
+// Waits until the child's standard error holds text (at most 60 s).
+bool WaitForError(ProgramRun& run, const std::string& text)
+{
+    for (int wait = 0; wait < 600 && run.Running(); ++wait) {
+        if (run.ErrorsSoFar().find(text) != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return run.ErrorsSoFar().find(text) != std::string::npos;
+}
+
+TEST(CommandLineTest, HelpPrintsTheUsageWithoutOpeningAWindow)
+{
+    // No platform can start here: --help must not need one.
+    const ProgramResult result =
+        RunProgram(BRISCA_PROGRAM, {"--help"}, {"QT_QPA_PLATFORM=no-such-platform"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("usage: brisca", 0), 0u) << result.out;
+    EXPECT_NE(result.out.find("--screenshot"), std::string::npos);
+    EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
+TEST(CommandLineTest, FailedLoadWithoutQuitKeepsTheWindowAndShowsTheFailure)
+{
+    const std::string missing = TempPath("missing.qdr");
+    ProgramRun run(Program(), {"--load", missing}, FakeEnvironment());
+    const std::string message = "File Open Error! " + missing + " does not exist.";
+    EXPECT_TRUE(WaitForError(run, message)) << run.ErrorsSoFar();
+    // The message box waits for the user; the window stays.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(run.Running());
+    const ProgramResult ended = run.Wait(0ms);
+    EXPECT_FALSE(ended.exitCode) << "ended by itself";
+    EXPECT_TRUE(ended.out.empty());
+}
+
+TEST(CommandLineTest, ScriptedRunWorksBesideAnOpenViewer)
+{
+    ProgramRun viewer(Program(), {}, FakeEnvironment());
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(viewer.Running());
+
+    const std::string volume = TempPath("beside.qdr");
+    std::ofstream(volume) << "volume";
+    const std::string shot = TempPath("beside.bmp");
+    fs::remove(shot);
+    const ProgramResult scripted = RunProgram(
+        Program(), {"--load", volume, "--screenshot", shot, "--quit"}, FakeEnvironment());
+    EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
+    EXPECT_EQ(scripted.out, fs::absolute(shot).string() + "\n");
+    EXPECT_TRUE(fs::exists(shot));
+    // A second window still ends at once while the first runs.
+    const ProgramResult window = RunProgram(Program(), {}, FakeEnvironment());
+    EXPECT_EQ(window.exitCode, 0);
+    EXPECT_TRUE(window.err.empty()) << window.err;
+    EXPECT_TRUE(viewer.Running());
+    fs::remove(shot);
+    fs::remove(volume);
+}
+
+// The load table in the scripted mode on the real libraries.
+class ScriptedLoadTableTest : public ScriptedDemoTest {
+protected:
+    void SetUp() override { StartWithDemoVolumes("load-table", {}); }
+};
+
+TEST_P(ScriptedLoadTableTest, EachRefusalGoesToStandardErrorWithExitCodeOne)
+{
+    for (const BadVolumeFile& file :
+         WriteBadVolumeFiles(folder_, folder_ + "/demo.qdr", folder_ + "/demo-fan.vol")) {
+        SCOPED_TRACE(file.name);
+        const std::string shot = folder_ + "/refused.bmp";
+        const ProgramResult result = RunScripted(GetParam(), library_, folder_,
+                                                 {"--load", file.path, "--screenshot", shot, "--quit"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_NE(result.err.find("brisca: " + file.message + "\n"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(fs::exists(shot));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Platforms, ScriptedLoadTableTest, ScriptedPlatforms(),
+                         ScriptedPlatformName);
+
+}  // namespace
+}  // namespace quadrel::testing
