@@ -3,27 +3,16 @@
 // ball. Skipped while libsweepcast.so is not built.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <QImage>
 #include <QTest>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
 
-#include "tests/viewer/app/ProgramRun.h"
-#include "tests/viewer/app/SilentDialogs.h"
-#include "tests/viewer/support/BindingTestSupport.h"
-#include "tests/viewer/support/BuiltSweepcast.h"
-#include "viewer/app/TDlgVsView.h"
+#include "tests/viewer/app/LibraryWindowTest.h"
 #include "viewer/view/TVSMImage.h"
 #include "viewer/view/TVSMode.h"
 #include "viewer/view/TVsModeObliqueManager.h"
 
 namespace quadrel::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The ball's echo is 240 and the tissue's 40.
 constexpr int kBallLevel = 200;
@@ -65,43 +54,23 @@ QRect BrightBox(const QImage& image, const QRect& area)
     return box;
 }
 
-class ObliqueDragTest : public ::testing::Test {
+class ObliqueDragTest : public LibraryWindowTest {
 protected:
     void SetUp() override
     {
-        const std::string library = BuiltSweepcast(BRISCA_BUILD_ROOT);
-        if (library.empty()) {
-            GTEST_SKIP() << "libsweepcast.so is not built yet";
+        StartWithDemoVolumes("oblique-drag", {{"--fan-qdr"}});
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        library_.emplace("BRISCA_SWEEPCAST", library);
-        folder_ = ::testing::TempDir() + "/oblique-drag-" + std::to_string(getpid());
-        fs::create_directories(folder_);
-        const ProgramResult made = RunProgram(BRISCA_MAKE_DEMO_VOLUME, {"--fan-qdr", folder_}, {});
-        ASSERT_EQ(made.exitCode, 0) << made.out;
-        window_ = std::make_unique<TDlgVsView>(std::make_unique<NoFiles>(),
-                                               std::make_unique<NoMessages>());
-        window_->show();
-        ASSERT_TRUE(window_->View().LoadFile(folder_ + "/demo-g1.qdr"));
-        ASSERT_TRUE(window_->View().SetViewMode(ViewMode::Oblique));
+        Load("demo-g1.qdr");
+        ASSERT_TRUE(View().SetViewMode(ViewMode::Oblique));
     }
-
-    void TearDown() override
-    {
-        window_.reset();
-        if (!folder_.empty()) {
-            fs::remove_all(folder_);
-        }
-    }
-
-    std::optional<ScopedEnvironment> library_;
-    std::string folder_;
-    std::unique_ptr<TDlgVsView> window_;
 };
 
 TEST_F(ObliqueDragTest, DragAcrossTheBallShowsItInTheObliqueTile)
 {
-    TVSMImage& reference = window_->View().Tile(TVsModeObliqueManager::kReferenceTile);
-    TVSMImage& oblique = window_->View().Tile(TVsModeObliqueManager::kObliqueTile);
+    TVSMImage& reference = View().Tile(TVsModeObliqueManager::kReferenceTile);
+    TVSMImage& oblique = View().Tile(TVsModeObliqueManager::kObliqueTile);
     // No line yet: the oblique tile is black.
     EXPECT_EQ(BrightPixels(oblique.grab().toImage(), CentralHalf(oblique)), 0);
 
@@ -112,14 +81,14 @@ TEST_F(ObliqueDragTest, DragAcrossTheBallShowsItInTheObliqueTile)
     QTest::mousePress(&reference, Qt::LeftButton, {}, QPoint(ball.left() - 20, row));
     QTest::mouseMove(&reference, QPoint(ball.center().x(), row));
     QTest::mouseRelease(&reference, Qt::LeftButton, {}, QPoint(ball.right() + 20, row));
-    ASSERT_TRUE(window_->View().Oblique().HasLine());
+    ASSERT_TRUE(View().Oblique().HasLine());
     EXPECT_GT(BrightPixels(oblique.grab().toImage(), CentralHalf(oblique)), 0);
 
     // A line through the tissue above the ball shows no ball.
     const int above = ball.top() - 15;
     QTest::mousePress(&reference, Qt::LeftButton, {}, QPoint(ball.left(), above));
     QTest::mouseRelease(&reference, Qt::LeftButton, {}, QPoint(ball.right(), above));
-    ASSERT_TRUE(window_->View().Oblique().HasLine());
+    ASSERT_TRUE(View().Oblique().HasLine());
     EXPECT_EQ(BrightPixels(oblique.grab().toImage(), CentralHalf(oblique)), 0);
 }
 
