@@ -203,8 +203,8 @@ void TVSMode::RenderPage()
         TVSMImage& tile = *tiles_[static_cast<size_t>(index)];
         const int32_t slice = first + index;
         binding_->SendSliceControl(slice);
-        // The orientation picture stands for the slice of its tile and
-        // carries that slice's texts.
+        // Every tile carries the texts of its slice, the orientation
+        // picture's tile too: it stands for the current slice.
         const int32_t number = slice + last + parity;
         tile.SetNumberOfTotalImage(total);
         tile.SetIndexOfImage(number);
