@@ -210,6 +210,8 @@ void TDlgVsView::ShowViewState()
     planeSelector_->setCurrentIndex(view_->PlaneType());
     const QSignalBlocker blockOh(ohSwitch_);
     ohSwitch_->setChecked(view_->OrientationViewOn());
+    // The orientation picture is a multi-slice control.
+    ohSwitch_->setEnabled(view_->Mode() == ViewMode::MultiSlice);
     zoomBar_->SetPositionSilent(view_->Zoom());
     for (size_t axis = 0; axis < rotationBars_.size(); ++axis) {
         rotationBars_[axis]->SetPositionSilent(view_->Rotation(static_cast<int32_t>(axis)));

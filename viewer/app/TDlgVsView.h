@@ -38,7 +38,8 @@ public:
     // Where the view control sits in the window.
     static constexpr QPoint kViewOffset{8, 8};
     static constexpr int kWidth = 1084;
-    static constexpr int kHeight = 660;
+    // The view control, the post-processing panel below it and the margins.
+    static constexpr int kHeight = 754;
     // The layout choices, columns x rows.
     static constexpr std::array<std::array<int32_t, 2>, 5> kLayouts{
         {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {6, 4}}};

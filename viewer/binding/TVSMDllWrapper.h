@@ -93,8 +93,10 @@ public:
     void SendInitMSV();
     void SendExitMSV();
     void SendSetDisplaySize(int32_t width, int32_t height);
-    void SendGetRefSizeMM(double& referenceMm);
-    void SendSetRefSizeMM(double referenceMm);
+    // The reference size in millimetres x 1000, as the library answers and
+    // takes it.
+    void SendGetRefSizeMM(double& micrometres);
+    void SendSetRefSizeMM(double micrometres);
     void SendGetPlaneSize(int32_t plane, int32_t& size);
     void SendSetLayoutSize(int32_t imageCount);
     void SendSetSelectPlane(int32_t plane);

@@ -49,23 +49,23 @@ void TVSMDllWrapper::SendSetDisplaySize(int32_t width, int32_t height)
     CallMsg2DPool();
 }
 
-void TVSMDllWrapper::SendGetRefSizeMM(double& referenceMm)
+void TVSMDllWrapper::SendGetRefSizeMM(double& micrometres)
 {
     WriteLog("[Msg] ICM_GET_REF_SIZE_MM");
     request_.Msg = ICM_GET_REF_SIZE_MM;
-    reply_.Ptr = &referenceMm;
+    reply_.Ptr = &micrometres;
     CallMsg2DPool();
-    WriteLog("------[Ptr] dRefMM = " + FormatFloat("0.0", referenceMm));
+    WriteLog("------[Ptr] dRefMM = " + FormatFloat("0.0", micrometres));
 }
 
-void TVSMDllWrapper::SendSetRefSizeMM(double referenceMm)
+void TVSMDllWrapper::SendSetRefSizeMM(double micrometres)
 {
     WriteLog("[Msg] ICM_SET_REF_SIZE_MM");
     std::array<char, 64> line{};
-    std::snprintf(line.data(), line.size(), "------[irs.Ptr] dRefMM = %4.1f", referenceMm);
+    std::snprintf(line.data(), line.size(), "------[irs.Ptr] dRefMM = %4.1f", micrometres);
     WriteLog(line.data());
     request_.Msg = ICM_SET_REF_SIZE_MM;
-    request_.Ptr = &referenceMm;
+    request_.Ptr = &micrometres;
     CallMsg2DPool();
 }
 

@@ -1,10 +1,12 @@
 #include "viewer/controls/TTridentCustomPanel.h"
 
+#include <QChildEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
 
 #include "viewer/controls/ColorFromWord.h"
 #include "viewer/controls/Frame3D.h"
@@ -135,6 +137,76 @@ void TTridentCustomPanel::SetFullRepaint(bool fullRepaint)
 void TTridentCustomPanel::SetLocked(bool locked)
 {
     locked_ = locked;
+}
+
+void TTridentCustomPanel::SetAlign(PanelAlign align)
+{
+    align_ = align;
+}
+
+void TTridentCustomPanel::SetAutoSize(bool autoSize)
+{
+    autoSize_ = autoSize;
+    ApplyAutoSize();
+}
+
+bool TTridentCustomPanel::CanAutoSize(int& width, int& height) const
+{
+    if (docking_) {
+        return false;
+    }
+    int right = 0;
+    int bottom = 0;
+    bool anyChild = false;
+    for (const QObject* object : children()) {
+        const auto* child = qobject_cast<const QWidget*>(object);
+        if (child == nullptr || !child->isVisibleTo(this)) {
+            continue;
+        }
+        anyChild = true;
+        right = std::max(right, child->geometry().right() + 1);
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    if (anyChild) {
+        const QMargins margins = contentsMargins();
+        width = right + margins.right();
+        height = bottom + margins.bottom();
+    }
+    return true;
+}
+
+void TTridentCustomPanel::ApplyAutoSize()
+{
+    int newWidth = width();
+    int newHeight = height();
+    if (autoSize_ && CanAutoSize(newWidth, newHeight)) {
+        resize(newWidth, newHeight);
+    }
+}
+
+void TTridentCustomPanel::DockClient(QWidget& client)
+{
+    const bool wasDocking = docking_;
+    if (autoSize_) {
+        docking_ = true;
+        const QRect bounds = geometry();
+        const PixelRect docked = BoundsForDockedClient(
+            PixelRect{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}, align_,
+            autoSize_, DockClientSize{client.width(), client.height()});
+        setGeometry(docked.left, docked.top, docked.Width(), docked.Height());
+    }
+    client.setParent(this);
+    client.setGeometry(contentsRect());
+    client.show();
+    docking_ = wasDocking;
+}
+
+void TTridentCustomPanel::childEvent(QChildEvent* event)
+{
+    QWidget::childEvent(event);
+    if (event->polished() || event->removed()) {
+        ApplyAutoSize();
+    }
 }
 
 void TTridentCustomPanel::Realign()

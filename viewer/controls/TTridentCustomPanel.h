@@ -7,12 +7,17 @@
 // The contents margins follow the frame, so child layouts stay inside it. A
 // window border (BorderStyle single) is painted round the panel; changing it
 // stands for re-creating the window and is counted by RecreateCount().
+//
+// With AutoSize on the panel sizes itself to hold its children, except while
+// a client docks into it: then the docking rule (PanelDockRule) alone sizes
+// it.
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 
+#include "viewer/controls/PanelDockRule.h"
 #include "viewer/controls/PanelStyle.h"
 #include "viewer/controls/PixelRect.h"
 
@@ -50,6 +55,20 @@ public:
     void SetCtl3D(bool look3D);
     void SetFullRepaint(bool fullRepaint);
     void SetLocked(bool locked);
+    // The edge of its parent the panel is aligned to; docking reads it.
+    void SetAlign(PanelAlign align);
+    // On: the panel takes the size CanAutoSize gives it, now and whenever a
+    // child comes or goes.
+    void SetAutoSize(bool autoSize);
+
+    // The size that holds every visible child: their right and bottom edges
+    // plus the frame's inset. width and height come in as the current size
+    // and stay so without visible children. False while a client docks.
+    [[nodiscard]] bool CanAutoSize(int& width, int& height) const;
+    // Docks client into the panel. With AutoSize on, the docking flag is set
+    // for the whole step and the docking rule sizes the panel; then the client
+    // becomes the panel's child and fills it inside the frame.
+    void DockClient(QWidget& client);
 
     [[nodiscard]] Qt::Alignment Alignment() const { return alignment_; }
     [[nodiscard]] uint32_t UpperBorderColor() const { return upperBorderColor_; }
@@ -62,6 +81,9 @@ public:
     [[nodiscard]] bool Ctl3D() const { return ctl3D_; }
     [[nodiscard]] bool FullRepaint() const { return fullRepaint_; }
     [[nodiscard]] bool Locked() const { return locked_; }
+    [[nodiscard]] PanelAlign Align() const { return align_; }
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    [[nodiscard]] bool IsDocking() const { return docking_; }
     // An unlocked panel counts as a tool control.
     [[nodiscard]] bool IsToolControl() const { return !locked_; }
     [[nodiscard]] int RecreateCount() const { return recreateCount_; }
@@ -78,6 +100,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
     // Paints the window border and the panel into the whole widget.
     void PaintPanel(QPainter& painter);
@@ -89,12 +112,16 @@ private:
     void Realign();
     void Recreate();
     void ApplyRepaintRule(int oldWidth, int oldHeight);
+    void ApplyAutoSize();
 
     PanelFrameStyle frame_;
     PanelBorderStyle borderStyle_ = PanelBorderStyle::None;
     bool ctl3D_ = true;
     bool fullRepaint_ = true;
     bool locked_ = false;
+    PanelAlign align_ = PanelAlign::None;
+    bool autoSize_ = false;
+    bool docking_ = false;
     Qt::Alignment alignment_ = Qt::AlignHCenter;
     uint32_t upperBorderColor_;
     uint32_t lowerBorderColor_;

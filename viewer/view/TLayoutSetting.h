@@ -1,7 +1,9 @@
 #pragma once
 // How many image tiles the view shows and how large they are: a grid of
-// 1..6 columns by 1..4 rows over an area of 800 x 543 pixels, with square
+// 1..6 columns by 1..4 rows over an area of 800 x 600 pixels, with square
 // tiles whose side follows the program's fixed sizes (576, 384, 256, 192, 128).
+// The area is tall enough that in each of the five standard grids (1x1, 2x1,
+// 3x2, 4x3, 6x4) every cell holds its whole image with a margin round it.
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +13,7 @@ namespace quadrel {
 class TLayoutSetting {
 public:
     static constexpr int32_t kAreaWidth = 800;
-    static constexpr int32_t kAreaHeight = 543;
+    static constexpr int32_t kAreaHeight = 600;
     static constexpr int32_t kTopOffset = 36;  // the tool strip above the tiles
     static constexpr int32_t kMaxColumns = 6;
     static constexpr int32_t kMaxRows = 4;

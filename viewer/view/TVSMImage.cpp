@@ -13,6 +13,7 @@
 #include "viewer/numbers/FormatFloat.h"
 #include "viewer/view/ComposeTile.h"
 #include "viewer/view/ScaleBarGeometry.h"
+#include "viewer/view/ScaleLabelPlacement.h"
 #include "viewer/view/TileFontSizes.h"
 #include "viewer/view/TileHitCode.h"
 
@@ -77,6 +78,7 @@ void TVSMImage::ApplyImageSize(int32_t size)
     textFont_ = TileFont(TileTextPointSize(size));
     labelFont_ = TileFont(ScaleLabelPointSize(size));
     textHeight_ = QFontMetrics(textFont_).height();
+    labelHeight_ = QFontMetrics(labelFont_).height();
 }
 
 void TVSMImage::SetVSMimageSize(int32_t size)
@@ -178,8 +180,9 @@ void TVSMImage::DrawStored()
                          Qt::black);
     }
     painter.drawImage(picture.topLeft(), composed_);
-    DrawTexts(painter);
-    DrawScaleBar(painter);
+    const OverlayBoxes boxes = Overlays();
+    DrawTexts(painter, boxes);
+    DrawScaleBar(painter, boxes);
     update();
 }
 
@@ -188,19 +191,53 @@ QPoint TVSMImage::ImageOrigin() const
     return QPoint((canvas_.width() - imageSize_) / 2, (canvas_.height() - imageSize_) / 2);
 }
 
-void TVSMImage::DrawTexts(QPainter& painter)
+TVSMImage::OverlayBoxes TVSMImage::Overlays()
+{
+    EnsureCanvas();
+    OverlayBoxes boxes;
+    // An outlined text covers one pixel more on every side of its cell.
+    const auto textBox = [](int left, int top, int width, int height) {
+        return QRect(left - 1, top - 1, width + 2, height + 2);
+    };
+    std::optional<PixelRect> counter;
+    if (imageIndex_ != kTextsHidden) {
+        const int top = canvas_.height() - textHeight_ - kTextMargin;
+        boxes.depthText =
+            textBox(kTextMargin, top, depthText_.TextWidth(depthLabel_, textFont_), textHeight_);
+        const int counterWidth = counterText_.TextWidth(counterLabel_, textFont_);
+        boxes.counterText =
+            textBox(canvas_.width() - counterWidth - kTextMargin, top, counterWidth, textHeight_);
+        const QRect& box = boxes.counterText;
+        counter = PixelRect{box.left(), box.top(), box.right() + 1, box.bottom() + 1};
+    }
+    const std::optional<ScaleBar>& bar = CurrentScaleBar();
+    if (bar) {
+        // Ticks reach from x - tickLength, the bar's shadow to x + 1 and one
+        // row below the last tick.
+        boxes.scaleBar =
+            QRect(bar->x - bar->tickLength, bar->y0, bar->tickLength + 2, bar->y1 - bar->y0 + 2);
+        const int labelWidth = scaleLabelText_.TextWidth(scaleLabel_, labelFont_);
+        const QRect below = textBox(bar->x - labelWidth, bar->labelTop, labelWidth, labelHeight_);
+        const int32_t top = ScaleLabelTop(
+            PixelRect{below.left(), below.top(), below.right() + 1, below.bottom() + 1}, counter,
+            canvas_.height());
+        boxes.scaleLabel = below.translated(0, top - below.top());
+    }
+    return boxes;
+}
+
+void TVSMImage::DrawTexts(QPainter& painter, const OverlayBoxes& boxes)
 {
     if (imageIndex_ == kTextsHidden) {
         return;
     }
-    const int top = canvas_.height() - textHeight_ - kTextMargin;
-    depthText_.Draw(painter, kTextMargin, top, depthLabel_, textFont_);
-    counterText_.Draw(
-        painter, canvas_.width() - counterText_.TextWidth(counterLabel_, textFont_) - kTextMargin,
-        top, counterLabel_, textFont_);
+    depthText_.Draw(painter, boxes.depthText.left() + 1, boxes.depthText.top() + 1, depthLabel_,
+                    textFont_);
+    counterText_.Draw(painter, boxes.counterText.left() + 1, boxes.counterText.top() + 1,
+                      counterLabel_, textFont_);
 }
 
-void TVSMImage::DrawScaleBar(QPainter& painter)
+const std::optional<ScaleBar>& TVSMImage::CurrentScaleBar()
 {
     const ScaleBarKey key{pixelSizeMm_, imageSize_, canvas_.width(), canvas_.height()};
     if (!scaleBarKey_ || !(*scaleBarKey_ == key)) {
@@ -211,7 +248,12 @@ void TVSMImage::DrawScaleBar(QPainter& painter)
                           QStringLiteral("mm");
         }
     }
-    const std::optional<ScaleBar>& bar = scaleBar_;
+    return scaleBar_;
+}
+
+void TVSMImage::DrawScaleBar(QPainter& painter, const OverlayBoxes& boxes)
+{
+    const std::optional<ScaleBar>& bar = CurrentScaleBar();
     if (!bar) {
         return;
     }
@@ -226,8 +268,8 @@ void TVSMImage::DrawScaleBar(QPainter& painter)
     painter.fillRect(bar->x + 1, bar->y0 + 1, 1, length, black);
     painter.fillRect(bar->x, bar->y0, 1, length, cyan);
 
-    scaleLabelText_.Draw(painter, bar->x - scaleLabelText_.TextWidth(scaleLabel_, labelFont_),
-                         bar->labelTop, scaleLabel_, labelFont_);
+    scaleLabelText_.Draw(painter, boxes.scaleLabel.left() + 1, boxes.scaleLabel.top() + 1,
+                         scaleLabel_, labelFont_);
 }
 
 void TVSMImage::FrameTile(uint32_t colorWord)

@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <cstdint>
 #include <optional>
@@ -85,6 +86,16 @@ public:
     [[nodiscard]] int32_t IndexOfImage() const { return imageIndex_; }
     [[nodiscard]] const QImage& Canvas() const { return canvas_; }
 
+    // Where the tile draws its texts and its scale bar, outlines and shadows
+    // included, in tile pixels; an empty rectangle for what it does not draw.
+    struct OverlayBoxes {
+        QRect depthText;
+        QRect counterText;
+        QRect scaleBar;
+        QRect scaleLabel;
+    };
+    [[nodiscard]] OverlayBoxes Overlays();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -98,8 +109,11 @@ private:
     // shows them with the current tables.
     void ComposeStored();
     void InvalidatePicture() { pictureValid_ = false; }
-    void DrawTexts(QPainter& painter);
-    void DrawScaleBar(QPainter& painter);
+    void DrawTexts(QPainter& painter, const OverlayBoxes& boxes);
+    void DrawScaleBar(QPainter& painter, const OverlayBoxes& boxes);
+    // The scale bar for the current pixel size and tile, computed again only
+    // when one of them changed.
+    const std::optional<ScaleBar>& CurrentScaleBar();
     void FrameTile(uint32_t colorWord);
     void ApplyImageSize(int32_t size);
     void UpdateCounterLabel();
@@ -120,6 +134,7 @@ private:
     QFont textFont_;
     QFont labelFont_;
     int textHeight_ = 0;
+    int labelHeight_ = 0;
     QString depthLabel_;
     QString counterLabel_;
     OutlinedTextSprite depthText_;

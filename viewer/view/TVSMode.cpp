@@ -19,7 +19,7 @@ constexpr int32_t kMinZoom = 100;
 constexpr int32_t kMaxZoom = 400;
 constexpr int32_t kMaxDegrees = 180;
 constexpr int32_t kDefaultPagingStep = TIndexPlane::kDefaultStep;
-// ICM_GET_MM_PER_PIXEL answers millimetres x 1000.
+// ICM_GET_REF_SIZE_MM and ICM_GET_MM_PER_PIXEL answer millimetres x 1000.
 constexpr double kMicrometresPerMillimetre = 1000.0;
 
 size_t ModeIndex(ViewMode mode)
@@ -167,21 +167,25 @@ int32_t TVSMode::InitializeView()
     paging_.SetActivePlane(planeType_);
     // The library starts every plane unrotated at ICM_INIT_MSV.
     rotation_ = {};
+    referenceMicrometres_ = 0.0;
     referenceMm_ = 0.0;
 
     // The layout first: it sends the display size before anything renders.
     layout_.SetColumnsAndRows(columns, rows);
-    double referenceMm = 0.0;
-    binding_->SendGetRefSizeMM(referenceMm);
-    if (referenceMm > 0.0) {
-        referenceMm_ = referenceMm;
-        binding_->SendSetRefSizeMM(referenceMm_);
+    double referenceMicrometres = 0.0;
+    binding_->SendGetRefSizeMM(referenceMicrometres);
+    if (referenceMicrometres > 0.0) {
+        // The library takes back the value it gave; the depths are in
+        // millimetres.
+        referenceMicrometres_ = referenceMicrometres;
+        referenceMm_ = referenceMicrometres / kMicrometresPerMillimetre;
+        binding_->SendSetRefSizeMM(referenceMicrometres_);
     }
     // The slice counts depend on the reference size, so they come after it.
     ReadPlaneSizes();
     paging_.SetPageSize(layout_.TileCount());
     binding_->SendSetMagnification(zoom_);
-    binding_->SendSetSelectPlane(planeType_);
+    SelectPlaneKeepingRotation();
     binding_->SendSliceOrientation(orientation_);
     binding_->SendSliceTranslation(false, 0);
     binding_->SendSliceTranslation(true, 0);
@@ -224,6 +228,12 @@ void TVSMode::RenderPage()
         TVSMImage& tile = *tiles_[static_cast<size_t>(index)];
         const int32_t slice = first + index;
         binding_->SendSliceControl(slice);
+        // Every tile carries the texts of its slice, the orientation
+        // picture's tile too: it stands for the current slice.
+        const int32_t number = slice + last + parity;
+        tile.SetNumberOfTotalImage(total);
+        tile.SetIndexOfImage(number);
+        tile.SetDepthIndex(number * referenceMm_);
         if (index == position && ohOn_) {
             binding_->SendOHExecute();
             const uint8_t* image = binding_->SendGetOHImage();
@@ -239,11 +249,7 @@ void TVSMode::RenderPage()
             const uint8_t* color = dataCode_ != kDataCodeGray
                                        ? binding_->SendGetColorImage(planeType_, index)
                                        : nullptr;
-            const int32_t number = slice + last + parity;
             tile.SetShows24Bit(false);
-            tile.SetNumberOfTotalImage(total);
-            tile.SetIndexOfImage(number);
-            tile.SetDepthIndex(number * referenceMm_);
             tile.SetOverlaySource(BufferSpan(color, kPlaneImageBytes));
             tile.DrawImage(BufferSpan(gray, kPlaneImageBytes));
         }
@@ -251,7 +257,7 @@ void TVSMode::RenderPage()
             OnTileDrawn(*this, index);
         }
     }
-    SetPixelSizeOfTiles(binding_->SendGetMMPerPixel() / kMicrometresPerMillimetre);
+    ReadPixelSize();
     UpdateTileBorders();
     rendering_ = false;
     renderedOnce_ = true;
@@ -327,7 +333,7 @@ void TVSMode::SetReferencePlane(int32_t plane)
     }
     planeType_ = plane;
     if (volumeValid_) {
-        binding_->SendSetSelectPlane(plane);
+        SelectPlaneKeepingRotation();
     }
     paging_.SetActivePlane(plane);
     if (volumeValid_) {
@@ -431,9 +437,9 @@ void TVSMode::OnLOSetChange()
     if (ohOn_ && !switching_) {
         binding_->SendOHRenderInit(tileSize, tileSize);
     }
-    if (referenceMm_ > 0.0) {
+    if (referenceMicrometres_ > 0.0) {
         // The library re-reads the slice counts for the new display size.
-        binding_->SendSetRefSizeMM(referenceMm_);
+        binding_->SendSetRefSizeMM(referenceMicrometres_);
         ReadPlaneSizes();
     }
     paging_.SetPageSize(layout_.TileCount());
@@ -534,6 +540,11 @@ void TVSMode::DropVolume()
     ClearAllTiles();
 }
 
+void TVSMode::ReadPixelSize()
+{
+    SetPixelSizeOfTiles(binding_->SendGetMMPerPixel() / kMicrometresPerMillimetre);
+}
+
 void TVSMode::SetPixelSizeOfTiles(double millimetres)
 {
     if (millimetres == pixelSizeMm_) {
@@ -546,6 +557,20 @@ void TVSMode::SetPixelSizeOfTiles(double millimetres)
             tile->Redraw();
         }
     }
+}
+
+void TVSMode::SelectPlaneKeepingRotation()
+{
+    binding_->SendSetSelectPlane(planeType_);
+    // Selecting a plane makes the library forget the angles it was sent,
+    // while the view keeps the turn they gave it. Each angle is sent again,
+    // so that the next one turns the view by its difference only; the last
+    // axis goes twice, which leaves no turn pending for the next slice.
+    const auto axes = static_cast<int32_t>(rotation_.size());
+    for (int32_t axis = 0; axis < axes; ++axis) {
+        binding_->SendSliceRotation(axis, rotation_[static_cast<size_t>(axis)]);
+    }
+    binding_->SendSliceRotation(axes - 1, rotation_.back());
 }
 
 void TVSMode::LeaveMultiSlice()
@@ -565,11 +590,8 @@ void TVSMode::EnterMultiSlice()
     binding_->SendSetVScanMode(static_cast<int32_t>(ViewMode::MultiSlice));
     layout_.SetColumnsAndRows(savedColumns_, savedRows_);
     binding_->SendSetMagnification(zoom_);
-    for (int32_t axis = 0; axis < static_cast<int32_t>(rotation_.size()); ++axis) {
-        binding_->SendSliceRotation(axis, rotation_[static_cast<size_t>(axis)]);
-    }
     binding_->SendSliceOrientation(orientation_);
-    binding_->SendSetSelectPlane(planeType_);
+    SelectPlaneKeepingRotation();
     if (pagingSaved_) {
         paging_.SetFirst(savedFirst_);
         paging_.SetCurrent(savedFirst_ + savedPosition_);

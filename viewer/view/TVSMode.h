@@ -1,7 +1,8 @@
 #pragma once
-// The view control: an 800 x 542 widget that owns the 24 image tiles, the
-// tile layout, the slice paging, the post-processing state and the binding of
-// the virtual-scan library, and runs the roads everything else rests on:
+// The view control: an 800 x 636 widget (the tool strip and the tile area of
+// the layout) that owns the 24 image tiles, the tile layout, the slice
+// paging, the post-processing state and the binding of the virtual-scan
+// library, and runs the roads everything else rests on:
 // loading a volume, setting the views up, the render pass of the multi-slice
 // page and the switch between view modes.
 //
@@ -37,8 +38,8 @@ class TVSMode : public QWidget {
     Q_OBJECT
 
 public:
-    static constexpr int kWidth = 800;
-    static constexpr int kHeight = 542;
+    static constexpr int kWidth = TLayoutSetting::kAreaWidth;
+    static constexpr int kHeight = TLayoutSetting::kTopOffset + TLayoutSetting::kAreaHeight;
     static constexpr int32_t kTileCount = 24;
     static constexpr int32_t kDefaultZoom = 100;
 
@@ -92,6 +93,9 @@ public:
     void SetRotation(int32_t axis, int32_t degrees);
     // The orientation picture on the current tile; a multi-slice control.
     void SetOrientationView(bool on);
+    // Gives every tile's scale bar the millimetres per pixel of the image the
+    // library rendered last (ICM_GET_MM_PER_PIXEL).
+    void ReadPixelSize();
 
     [[nodiscard]] TPostProcess& PostProcess() { return *postProcess_; }
     [[nodiscard]] TVSMDllWrapper& Binding() { return *binding_; }
@@ -110,6 +114,7 @@ public:
     // The engine can cut oblique planes through the loaded volume.
     [[nodiscard]] bool VolumeHasCutPlanes() const { return cutPlanes_; }
     [[nodiscard]] int32_t PlaneType() const { return planeType_; }
+    // Millimetres between two slices: the depth of slice number n is n times it.
     [[nodiscard]] double ReferenceMm() const { return referenceMm_; }
     [[nodiscard]] int32_t Zoom() const { return zoom_; }
     [[nodiscard]] int32_t Rotation(int32_t axis) const
@@ -141,6 +146,8 @@ private:
     void ClearAllTiles();
     void DropVolume();
     void SetPixelSizeOfTiles(double millimetres);
+    // ICM_SET_SELECT_PLANE for the reference plane, with the rotation kept.
+    void SelectPlaneKeepingRotation();
     void ReadScanFields();
 
     // Multi-slice mode, driven through its manager.
@@ -174,6 +181,8 @@ private:
     int32_t gridFlag_ = 0;
     bool cutPlanes_ = false;
     int32_t planeType_ = 0;
+    // The reference size as the library gives and takes it (millimetres x 1000).
+    double referenceMicrometres_ = 0.0;
     double referenceMm_ = 0.0;
     double pixelSizeMm_ = 0.0;
     int32_t zoom_ = kDefaultZoom;

@@ -76,6 +76,9 @@ void TVsModeObliqueManager::Render()
     if (!active_ || !view_.HasVolume() || view_.IsSwitching()) {
         return;
     }
+    // The oblique images have their own pixel size (the cut images' display
+    // size and the zoom), read before either tile draws.
+    view_.ReadPixelSize();
     RenderReferenceTile();
     RenderObliqueTile();
 }

@@ -44,6 +44,35 @@ TEST_P(EndToEndTest, ThreeByTwoPageShowsAnImageInEveryTile)
     }
 }
 
+// Every layout shows each tile's texts inside the view: white text in the
+// bottom-left (depth) and bottom-right (counter) corners of every cell, and
+// the picture is as tall as the window says, the last row included.
+TEST_P(EndToEndTest, EveryLayoutShowsTheTextsOfEveryTile)
+{
+    const struct {
+        const char* option;
+        int32_t columns;
+        int32_t rows;
+    } layouts[] = {{"1x1", 1, 1}, {"2x1", 2, 1}, {"3x2", 3, 2}, {"4x3", 4, 3}, {"6x4", 6, 4}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.option);
+        const BmpPicture picture =
+            Shoot("demo.qdr", {"--layout", layout.option}, std::string("texts-") + layout.option);
+        ASSERT_EQ(picture.height, TDlgVsView::kHeight);
+        for (int32_t tile = 0; tile < layout.columns * layout.rows; ++tile) {
+            SCOPED_TRACE(tile);
+            const PixelBox cell = TileCellBox(layout.columns, layout.rows, tile);
+            // The texts' rows: up to 30 pixels above the bottom margin of 10.
+            const int32_t textTop = cell.bottom - 40;
+            const int32_t middle = (cell.left + cell.right) / 2;
+            EXPECT_GT(WhitePixels(picture, {cell.left, textTop, middle, cell.bottom - 9}), 0)
+                << "no depth text";
+            EXPECT_GT(WhitePixels(picture, {middle, textTop, cell.right, cell.bottom - 9}), 0)
+                << "no counter";
+        }
+    }
+}
+
 TEST_P(EndToEndTest, NextPageShowsOtherSlices)
 {
     const BmpPicture first = Shoot("demo.qdr", {"--layout", "3x2"}, "first");

@@ -5,12 +5,8 @@
 
 #include <QImage>
 #include <QTest>
-#include <memory>
-#include <string>
 
-#include "tests/viewer/app/DemoWindowTest.h"
-#include "tests/viewer/app/SilentDialogs.h"
-#include "viewer/app/TDlgVsView.h"
+#include "tests/viewer/app/LibraryWindowTest.h"
 #include "viewer/view/TVSMImage.h"
 #include "viewer/view/TVSMode.h"
 #include "viewer/view/TVsModeObliqueManager.h"
@@ -58,34 +54,23 @@ QRect BrightBox(const QImage& image, const QRect& area)
     return box;
 }
 
-class ObliqueDragTest : public DemoWindowTest {
+class ObliqueDragTest : public LibraryWindowTest {
 protected:
     void SetUp() override
     {
-        StartWithDemoVolumes("oblique-drag", {"--fan-qdr"});
+        StartWithDemoVolumes("oblique-drag", {{"--fan-qdr"}});
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        window_ = std::make_unique<TDlgVsView>(std::make_unique<NoFiles>(),
-                                               std::make_unique<NoMessages>());
-        window_->show();
-        ASSERT_TRUE(window_->View().LoadFile(folder_ + "/demo-g1.qdr"));
-        ASSERT_TRUE(window_->View().SetViewMode(ViewMode::Oblique));
+        Load("demo-g1.qdr");
+        ASSERT_TRUE(View().SetViewMode(ViewMode::Oblique));
     }
-
-    void TearDown() override
-    {
-        window_.reset();
-        DemoWindowTest::TearDown();
-    }
-
-    std::unique_ptr<TDlgVsView> window_;
 };
 
 TEST_F(ObliqueDragTest, DragAcrossTheBallShowsItInTheObliqueTile)
 {
-    TVSMImage& reference = window_->View().Tile(TVsModeObliqueManager::kReferenceTile);
-    TVSMImage& oblique = window_->View().Tile(TVsModeObliqueManager::kObliqueTile);
+    TVSMImage& reference = View().Tile(TVsModeObliqueManager::kReferenceTile);
+    TVSMImage& oblique = View().Tile(TVsModeObliqueManager::kObliqueTile);
     // No line yet: the oblique tile is black.
     EXPECT_EQ(BrightPixels(oblique.grab().toImage(), CentralHalf(oblique)), 0);
 
@@ -96,14 +81,14 @@ TEST_F(ObliqueDragTest, DragAcrossTheBallShowsItInTheObliqueTile)
     QTest::mousePress(&reference, Qt::LeftButton, {}, QPoint(ball.left() - 20, row));
     QTest::mouseMove(&reference, QPoint(ball.center().x(), row));
     QTest::mouseRelease(&reference, Qt::LeftButton, {}, QPoint(ball.right() + 20, row));
-    ASSERT_TRUE(window_->View().Oblique().HasLine());
+    ASSERT_TRUE(View().Oblique().HasLine());
     EXPECT_GT(BrightPixels(oblique.grab().toImage(), CentralHalf(oblique)), 0);
 
     // A line through the tissue above the ball shows no ball.
     const int above = ball.top() - 15;
     QTest::mousePress(&reference, Qt::LeftButton, {}, QPoint(ball.left(), above));
     QTest::mouseRelease(&reference, Qt::LeftButton, {}, QPoint(ball.right(), above));
-    ASSERT_TRUE(window_->View().Oblique().HasLine());
+    ASSERT_TRUE(View().Oblique().HasLine());
     EXPECT_EQ(BrightPixels(oblique.grab().toImage(), CentralHalf(oblique)), 0);
 }
 

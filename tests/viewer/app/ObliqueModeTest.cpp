@@ -3,6 +3,7 @@
 // oblique panel, the oblique tile and which volumes offer the mode.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -26,9 +27,9 @@
 namespace quadrel::testing {
 namespace {
 
-// The 2 x 1 layout: tiles of 400 x 543 with images of 384 pixels.
+// The 2 x 1 layout: tiles of 400 x 600 with images of 384 pixels.
 constexpr int32_t kImageSize = 384;
-constexpr QPoint kImageOrigin{(400 - kImageSize) / 2, (543 - kImageSize) / 2};
+constexpr QPoint kImageOrigin{(400 - kImageSize) / 2, (600 - kImageSize) / 2};
 constexpr int32_t kOffsetStep = ObliquePanel::kOffsetStep;
 
 std::vector<uint32_t> Messages(const std::vector<FakeSweepcastCall>& calls)
@@ -154,8 +155,9 @@ TEST_F(ObliqueModeTest, EnteringSetsTheDisplaySizeBeforeTheEditorStarts)
         // The 2 x 1 layout, then the oblique set-up.
         ICM_SET_DISPLAY_SIZE, ICM_SET_REF_SIZE_MM, ICM_GET_PLANE_SIZE, ICM_GET_PLANE_SIZE,
         ICM_GET_PLANE_SIZE, ICM_SET_VSCAN_MODE, ICM_OBLIQUE_INIT,
-        // The render: the reference section only, as there is no line yet.
-        ICM_SLICE_CONTROL, ICM_EXECUTE, ICM_GET_IMAGE};
+        // The render: the pixel size of the oblique images, then the
+        // reference section only, as there is no line yet.
+        ICM_GET_MM_PER_PIXEL, ICM_SLICE_CONTROL, ICM_EXECUTE, ICM_GET_IMAGE};
     EXPECT_EQ(Messages(calls), expected);
     const std::vector<uint32_t> messages = Messages(calls);
     const FakeSweepcastCall& display =
@@ -171,6 +173,8 @@ TEST_F(ObliqueModeTest, EnteringSetsTheDisplaySizeBeforeTheEditorStarts)
     EXPECT_EQ(window_->ModeSelector().currentIndex(), static_cast<int>(ViewMode::Oblique));
     EXPECT_TRUE(window_->Oblique().isEnabled());
     EXPECT_FALSE(window_->LayoutSelector().isEnabled());
+    // The orientation picture belongs to the multi-slice page.
+    EXPECT_FALSE(window_->OrientationSwitch().isEnabled());
 
     // A finished line: the cut comes after the editor's start.
     fake_.Reset(script_);
@@ -197,6 +201,7 @@ TEST_F(ObliqueModeTest, LeavingAndSettingTheViewUpAgainExitTheEditor)
     EXPECT_EQ(messages.front(), ICM_OBLIQUE_EXIT);
     EXPECT_EQ(std::ranges::count(messages, ICM_OBLIQUE_EXIT), 1);
     EXPECT_FALSE(window_->Oblique().isEnabled());
+    EXPECT_TRUE(window_->OrientationSwitch().isEnabled());
 
     // InitializeView in oblique mode: the editor exits after ICM_EXIT_MSV and
     // before the new set-up, and the page comes back in its layout.
@@ -351,6 +356,31 @@ TEST_F(ObliqueModeTest, PanelShiftsAndTurnsTheLineInLineStyleOnly)
     Manager().ShiftLine(TVsModeObliqueManager::Shift::Vertical, kOffsetStep);
     Manager().RotateLine(10);
     EXPECT_TRUE(fake_.Calls().empty());
+}
+
+// The scale bars of the oblique view measure its own images: the library's
+// millimetres per pixel after the set-up, and again after a zoom, not the
+// last multi-slice page's.
+TEST_F(ObliqueModeTest, ScaleBarsTakeThePixelSizeOfTheObliqueImages)
+{
+    script_.MmPerPixel = 250.0;
+    Load();
+    ASSERT_DOUBLE_EQ(ReferenceTile().PixelSizeMm(), 0.25);
+    script_.MmPerPixel = 375.0;
+    fake_.Reset(script_);
+    ASSERT_TRUE(View().SetViewMode(ViewMode::Oblique));
+    ASSERT_TRUE(Manager().SetLine({10, 20}, {300, 200}));
+    EXPECT_DOUBLE_EQ(ReferenceTile().PixelSizeMm(), 0.375);
+    EXPECT_DOUBLE_EQ(ObliqueTile().PixelSizeMm(), 0.375);
+
+    script_.MmPerPixel = 187.5;
+    fake_.Reset(script_);
+    View().SetZoom(200);
+    const std::vector<uint32_t> messages = Messages(fake_.Calls());
+    EXPECT_LT(IndexOf(messages, ICM_SET_MAGNIFICATION), IndexOf(messages, ICM_GET_MM_PER_PIXEL));
+    EXPECT_LT(IndexOf(messages, ICM_GET_MM_PER_PIXEL), IndexOf(messages, ICM_OBLIQUE_EXECUTE));
+    EXPECT_DOUBLE_EQ(ReferenceTile().PixelSizeMm(), 0.1875);
+    EXPECT_DOUBLE_EQ(ObliqueTile().PixelSizeMm(), 0.1875);
 }
 
 TEST_F(ObliqueModeTest, RefusedCutClearsTheObliqueTile)

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "tests/viewer/app/BadVolumeFiles.h"
-#include "tests/viewer/app/DemoWindowTest.h"
+#include "tests/viewer/app/LibraryWindowTest.h"
 #include "tests/viewer/app/RecordingDialogs.h"
 #include "viewer/app/TDlgVsView.h"
 #include "viewer/view/TVSMImage.h"
@@ -36,26 +36,15 @@ int LitPixels(const TVSMImage& tile)
     return count;
 }
 
-class RealLibraryWindowTest : public DemoWindowTest {
+class RealLibraryWindowTest : public LibraryWindowTest {
 protected:
     void SetUp() override
     {
-        StartWithDemoVolumes("real-window", {});
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
         auto chooser = std::make_unique<ScriptedChooser>();
         auto notifier = std::make_unique<RecordingNotifier>();
         chooser_ = chooser.get();
         notifier_ = notifier.get();
-        window_ = std::make_unique<TDlgVsView>(std::move(chooser), std::move(notifier));
-        window_->show();
-    }
-
-    void TearDown() override
-    {
-        window_.reset();
-        DemoWindowTest::TearDown();
+        StartWithDemoVolumes("real-window", {{}}, std::move(chooser), std::move(notifier));
     }
 
     // The load button with the chooser answering path.
@@ -73,7 +62,6 @@ protected:
 
     ScriptedChooser* chooser_ = nullptr;
     RecordingNotifier* notifier_ = nullptr;
-    std::unique_ptr<TDlgVsView> window_;
 };
 
 TEST_F(RealLibraryWindowTest, EachRefusalNamesTheFileAndKeepsTheVolumeWhereItCan)

@@ -1,7 +1,8 @@
-// The bevelled panel's insets, window border widths and what it repaints
-// after a move or a size change.
+// The bevelled panel's insets, window border widths, what it repaints after
+// a move or a size change and how it makes room for a docked client.
 #include <gtest/gtest.h>
 
+#include "viewer/controls/PanelDockRule.h"
 #include "viewer/controls/PanelInsets.h"
 #include "viewer/controls/PanelRepaintRule.h"
 
@@ -64,6 +65,50 @@ TEST(PanelRulesTest, RepaintAfterAMoveOrSizeChange)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(PanelRepaintAfterMove(c.style, c.fullRepaint, c.caption, c.before, c.after),
                   c.repaint);
+    }
+}
+
+TEST(PanelRulesTest, DockedClientSizesAnEmptyAutoSizedPanel)
+{
+    // A 30 x 20 client docks into a panel in its parent.
+    const DockClientSize client{30, 20};
+    struct Case {
+        const char* name;
+        PixelRect panel;
+        PanelAlign align;
+        bool autoSize;
+        PixelRect bounds;
+    };
+    const Case cases[] = {
+        {"top, zero high: takes the height",
+         {0, 0, 100, 0},
+         PanelAlign::Top,
+         true,
+         {0, 0, 100, 20}},
+        {"bottom, zero high: grows upward",
+         {0, 80, 100, 80},
+         PanelAlign::Bottom,
+         true,
+         {0, 60, 100, 80}},
+        {"left, zero wide: takes the width", {0, 0, 0, 50}, PanelAlign::Left, true, {0, 0, 30, 50}},
+        {"right, zero wide: grows to the left",
+         {90, 0, 90, 50},
+         PanelAlign::Right,
+         true,
+         {60, 0, 90, 50}},
+        {"top with a height already: kept", {0, 0, 100, 5}, PanelAlign::Top, true, {0, 0, 100, 5}},
+        {"left, zero high but not zero wide: kept",
+         {0, 0, 10, 0},
+         PanelAlign::Left,
+         true,
+         {0, 0, 10, 0}},
+        {"not aligned: kept", {5, 5, 5, 5}, PanelAlign::None, true, {5, 5, 5, 5}},
+        {"filling its parent: kept", {0, 0, 0, 0}, PanelAlign::Client, true, {0, 0, 0, 0}},
+        {"AutoSize off: kept", {0, 80, 100, 80}, PanelAlign::Bottom, false, {0, 80, 100, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BoundsForDockedClient(c.panel, c.align, c.autoSize, client), c.bounds);
     }
 }
 

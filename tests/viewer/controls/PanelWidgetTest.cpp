@@ -1,5 +1,6 @@
 // The bevelled panel as painted: bevel colours raised and lowered, border and
-// inner bevel, window borders, contents margins, re-creation and mouse events.
+// inner bevel, window borders, contents margins, re-creation and mouse events;
+// sizing itself to its children and to a docked client.
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QMouseEvent>
@@ -180,6 +181,89 @@ TEST(PanelWidgetTest, ColourWordsAndSystemColours)
     EXPECT_EQ(colorFromWord(kColorButtonHighlight), QColor(0xFF, 0xFF, 0xFF));
     EXPECT_EQ(colorFromWord(kColorButtonShadow), QColor(0xA0, 0xA0, 0xA0));
     EXPECT_EQ(colorFromWord(0x80000040u), QColor(0, 0, 0));
+}
+
+TEST(PanelWidgetTest, AutoSizeHoldsTheChildrenInsideTheFrame)
+{
+    QWidget parent;
+    TTridentPanel panel(&parent);
+    panel.SetBorderWidth(2);  // inset 3 with the raised outer bevel
+    auto* child = new QWidget(&panel);
+    child->setGeometry(10, 5, 40, 20);
+    auto* hidden = new QWidget(&panel);
+    hidden->setGeometry(0, 0, 300, 300);
+    hidden->hide();
+    EXPECT_EQ(panel.size(), QSize(185, 41));  // AutoSize off: nothing changes
+
+    int width = panel.width();
+    int height = panel.height();
+    EXPECT_TRUE(panel.CanAutoSize(width, height));
+    EXPECT_EQ(QSize(width, height), QSize(53, 28));
+    panel.SetAutoSize(true);
+    EXPECT_EQ(panel.size(), QSize(53, 28));
+
+    // A new child grows the panel; a removed one lets it shrink back.
+    auto* wide = new QWidget(&panel);
+    wide->setGeometry(0, 0, 70, 10);
+    wide->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.size(), QSize(73, 28));
+    delete wide;
+    EXPECT_EQ(panel.size(), QSize(53, 28));
+}
+
+// A client that notes what the panel answers when it becomes the panel's
+// child.
+class DockingClient final : public QWidget {
+public:
+    bool panelDocking = false;
+    bool panelCouldAutoSize = true;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ParentChange) {
+            if (auto* panel = qobject_cast<TTridentPanel*>(parentWidget())) {
+                int width = 0;
+                int height = 0;
+                panelDocking = panel->IsDocking();
+                panelCouldAutoSize = panel->CanAutoSize(width, height);
+            }
+        }
+        return QWidget::event(event);
+    }
+};
+
+TEST(PanelWidgetTest, DockedClientSizesABottomPanelAndFillsIt)
+{
+    QWidget parent;
+    parent.resize(200, 100);
+    TTridentPanel panel(&parent);
+    panel.SetAlign(PanelAlign::Bottom);
+    panel.setGeometry(0, 100, 200, 0);
+    panel.SetAutoSize(true);
+    DockingClient client;
+    client.resize(60, 30);
+    panel.DockClient(client);
+    // While the client docks, the docking rule alone sizes the panel.
+    EXPECT_TRUE(client.panelDocking);
+    EXPECT_FALSE(client.panelCouldAutoSize);
+    EXPECT_FALSE(panel.IsDocking());
+    // The client's height, growing upward from the bottom edge.
+    EXPECT_EQ(panel.geometry(), QRect(0, 70, 200, 30));
+    EXPECT_EQ(client.parentWidget(), &panel);
+    EXPECT_EQ(client.geometry(), panel.contentsRect());
+
+    // Without AutoSize the panel keeps its bounds and is not docking.
+    TTridentPanel fixed(&parent);
+    fixed.SetAlign(PanelAlign::Bottom);
+    fixed.setGeometry(0, 100, 200, 0);
+    DockingClient other;
+    other.resize(60, 30);
+    fixed.DockClient(other);
+    EXPECT_FALSE(other.panelDocking);
+    EXPECT_EQ(fixed.geometry(), QRect(0, 100, 200, 0));
+    EXPECT_EQ(other.parentWidget(), &fixed);
 }
 
 }  // namespace

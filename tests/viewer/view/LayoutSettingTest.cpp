@@ -9,16 +9,16 @@ namespace {
 
 TEST(LayoutSettingTest, TileSizeOfEveryGrid)
 {
-    // Cells are 800 div columns by 543 div rows (800, 400, 266, 200, 160, 133
-    // by 543, 271, 181, 135); the tile takes the smaller side unless its
+    // Cells are 800 div columns by 600 div rows (800, 400, 266, 200, 160, 133
+    // by 600, 300, 200, 150); the tile takes the smaller side unless its
     // count is 1, 2, 6, 12 or 24, then 133 -> 128, 266 -> 256, > 540 -> 576.
     const int32_t expected[6][4] = {
-        {576, 384, 181, 135},  // 1 column
-        {384, 271, 256, 135},  // 2 columns
-        {256, 256, 181, 192},  // 3 columns: 266 x 543 -> 256; 3 x 2 is six tiles
-        {200, 200, 192, 135},  // 4 columns
-        {160, 160, 160, 135},  // 5 columns
-        {256, 192, 128, 128},  // 6 columns: six tiles of 256 in one row
+        {576, 384, 200, 150},  // 1 column
+        {384, 300, 256, 150},  // 2 columns
+        {256, 256, 200, 192},  // 3 columns: 266 x 600 -> 256; 3 x 2 is six tiles
+        {200, 200, 192, 150},  // 4 columns
+        {160, 160, 160, 150},  // 5 columns
+        {256, 192, 128, 128},  // 6 columns: six tiles of 256 in one row; 133 x 200 -> 128
     };
     for (int32_t columns = 1; columns <= 6; ++columns) {
         for (int32_t rows = 1; rows <= 4; ++rows) {
@@ -42,10 +42,8 @@ TEST(LayoutSettingTest, MarginsCentreTheGrid)
         int32_t top;
     };
     const Case cases[] = {
-        {1, 1, 800, 543, 0, 36},
-        {3, 2, 266, 271, 1, 36},
-        {6, 4, 133, 135, 1, 37},
-        {4, 3, 200, 181, 0, 36},
+        {1, 1, 800, 600, 0, 36}, {3, 2, 266, 300, 1, 36}, {6, 4, 133, 150, 1, 36},
+        {4, 3, 200, 200, 0, 36}, {5, 4, 160, 150, 0, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
@@ -70,7 +68,7 @@ TEST(LayoutSettingTest, CountsOutOfRangeAreIgnoredOneByOne)
     // Each case starts from 3 x 2.
     const Case cases[] = {
         {7, 4, 3, 4, 192}, {0, 1, 3, 1, 256}, {-1, 5, 3, 2, 256},
-        {6, 0, 6, 2, 192}, {1, 1, 1, 1, 576}, {2, -3, 2, 2, 271},
+        {6, 0, 6, 2, 192}, {1, 1, 1, 1, 576}, {2, -3, 2, 2, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
@@ -83,6 +81,30 @@ TEST(LayoutSettingTest, CountsOutOfRangeAreIgnoredOneByOne)
         EXPECT_EQ(layout.Rows(), c.keptRows);
         EXPECT_EQ(layout.TileSize(), c.size);
         EXPECT_EQ(calls, 1);
+    }
+}
+
+// The five grids the program offers: each cell holds its whole image with a
+// free column or row on every side (the tile's frame and the scale bar's
+// shadow), and the grid stays inside the area.
+TEST(LayoutSettingTest, EveryStandardGridHoldsItsWholeImages)
+{
+    struct Case {
+        int32_t columns;
+        int32_t rows;
+        int32_t size;
+    };
+    const Case cases[] = {{1, 1, 576}, {2, 1, 384}, {3, 2, 256}, {4, 3, 192}, {6, 4, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        TLayoutSetting layout;
+        layout.SetColumnsAndRows(c.columns, c.rows);
+        EXPECT_EQ(layout.TileSize(), c.size);
+        EXPECT_GE(layout.CellWidth(), c.size + 4);
+        EXPECT_GE(layout.CellHeight(), c.size + 4);
+        EXPECT_LE(layout.LeftMargin() + c.columns * layout.CellWidth(), TLayoutSetting::kAreaWidth);
+        EXPECT_LE(layout.Top() + c.rows * layout.CellHeight(),
+                  TLayoutSetting::kTopOffset + TLayoutSetting::kAreaHeight);
     }
 }
 

@@ -6,19 +6,24 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/viewer/support/BindingTestSupport.h"
+#include "tests/viewer/support/WholeTiles.h"
 #include "viewer/view/TVSMImage.h"
 #include "viewer/view/TVSMode.h"
 
 namespace quadrel::testing {
 namespace {
 
-constexpr double kReferenceMm = 87.25;  // DefaultScript
-constexpr int32_t kPlaneSizeA = 300;    // plane Cmd is added: B 301, C 302
+// DefaultScript: the reference size as the library answers it, millimetres
+// x 1000, and the millimetres between two slices that it stands for.
+constexpr double kReferenceMicrometres = 87.25;
+constexpr double kSliceMm = 0.08725;
+constexpr int32_t kPlaneSizeA = 300;  // plane Cmd is added: B 301, C 302
 
 std::vector<uint32_t> Messages(const std::vector<FakeSweepcastCall>& calls)
 {
@@ -123,6 +128,24 @@ protected:
         return words;
     }
 
+    // Every tile of the page carries the texts of its own slice: the number
+    // counted from 1 at the lowest index, the plane's count and the depth in
+    // millimetres.
+    void ExpectPageTexts()
+    {
+        TImageIndexManager& paging = view_->Paging();
+        const int32_t count = paging.Count();
+        const int32_t lowest = count / 2 - count + 1;
+        for (int32_t index = 0; index < paging.PageSize(); ++index) {
+            SCOPED_TRACE("tile " + std::to_string(index));
+            const TVSMImage& tile = view_->Tile(index);
+            const int32_t number = paging.First() + index - lowest + 1;
+            EXPECT_EQ(tile.IndexOfImage(), number);
+            EXPECT_EQ(tile.NumberOfTotalImage(), count);
+            EXPECT_DOUBLE_EQ(tile.DepthIndex(), number * kSliceMm);
+        }
+    }
+
     // Compares the message, the command of the plane messages and the
     // Param0 of slice control and layout size; other words are sticky
     // leftovers of earlier messages.
@@ -181,7 +204,7 @@ TEST_F(ViewControlTest, FirstLoadReadsTheBlocksAndSetsTheViewUpInOrder)
     ASSERT_GE(setReference, 0);
     EXPECT_LT(FirstIndex(calls, ICM_GET_REF_SIZE_MM), setReference);
     EXPECT_LT(setReference, planeSize);
-    EXPECT_DOUBLE_EQ(calls[static_cast<size_t>(setReference)].Number, kReferenceMm);
+    EXPECT_DOUBLE_EQ(calls[static_cast<size_t>(setReference)].Number, kReferenceMicrometres);
     EXPECT_LT(FirstIndex(calls, ICM_INIT_MSV), displaySize);
     // The whole post-processing state is sent again, starting from none.
     const int postNone = FirstIndex(calls, ICM_SET_POST_PROCESSING);
@@ -316,7 +339,9 @@ TEST_F(ViewControlTest, RenderPassFollowsThePageOfTheActivePlane)
             const int32_t number = paging.First() + index - lowest + 1;
             EXPECT_EQ(tile.IndexOfImage(), number);
             EXPECT_EQ(tile.NumberOfTotalImage(), count);
-            EXPECT_DOUBLE_EQ(tile.DepthIndex(), number * kReferenceMm);
+            // The depth is in millimetres: slice number x millimetres per slice.
+            EXPECT_DOUBLE_EQ(tile.DepthIndex(), number * kSliceMm);
+            EXPECT_DOUBLE_EQ(view_->ReferenceMm(), kSliceMm);
             EXPECT_DOUBLE_EQ(tile.PixelSizeMm(), 0.3125);  // 312.5 / 1000
         }
     }
@@ -344,6 +369,60 @@ TEST_F(ViewControlTest, OrientationViewTakesTheCurrentTile)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls[0].Msg, ICM_OH_EXIT);
     ExpectSameWords(PassWords(calls), ExpectedPass(0, false, false));
+}
+
+// The orientation picture stands for the current slice: its tile shows that
+// slice's number and depth after every page, zoom and layout change.
+TEST_F(ViewControlTest, OrientationTileCarriesTheTextsOfItsSlice)
+{
+    LoadAndClear();
+    view_->SetLayout(3, 2);
+    view_->SelectTile(2);
+    view_->SetOrientationView(true);
+    const struct {
+        const char* name;
+        std::function<void()> step;
+    } steps[] = {
+        {"switched on", [] {}},
+        {"next page", [this] { view_->NextPage(); }},
+        {"zoom", [this] { view_->SetZoom(200); }},
+        {"4 x 3 layout", [this] { view_->SetLayout(4, 3); }},
+        {"next image", [this] { view_->NextImage(); }},
+        {"previous page", [this] { view_->PreviousPage(); }},
+        {"6 x 4 layout", [this] { view_->SetLayout(6, 4); }},
+    };
+    for (const auto& each : steps) {
+        SCOPED_TRACE(each.name);
+        each.step();
+        ASSERT_TRUE(view_->OrientationViewOn());
+        ExpectPageTexts();
+    }
+}
+
+// In each of the five layouts every tile lies in the view with its image,
+// texts and scale bar, also when the scale bar spans the whole image and its
+// label would fall below it.
+TEST_F(ViewControlTest, EveryTileOfEveryLayoutIsWhole)
+{
+    const struct {
+        int32_t columns;
+        int32_t rows;
+        int32_t size;
+    } layouts[] = {{1, 1, 576}, {2, 1, 384}, {3, 2, 256}, {4, 3, 192}, {6, 4, 128}};
+    for (const auto& layout : layouts) {
+        // 0.3125 mm per pixel; and 5.1 mm over half the image, which gives a
+        // bar of one 10 mm interval over 98 % of the image's height.
+        for (const double micrometresPerPixel : {312.5, 10200.0 / layout.size}) {
+            SCOPED_TRACE(std::to_string(layout.columns) + " x " + std::to_string(layout.rows) +
+                         ", " + std::to_string(micrometresPerPixel) + " um per pixel");
+            script_.MmPerPixel = micrometresPerPixel;
+            LoadAndClear();
+            view_->SetLayout(layout.columns, layout.rows);
+            ASSERT_EQ(view_->Layout().TileSize(), layout.size);
+            ExpectPageTexts();
+            ExpectWholeTiles(*view_);
+        }
+    }
 }
 
 TEST_F(ViewControlTest, LayoutChangeFollowsTheLayoutRoad)
@@ -376,7 +455,7 @@ TEST_F(ViewControlTest, LayoutChangeFollowsTheLayoutRoad)
             EXPECT_EQ(calls[1].Param0, 192);
             EXPECT_EQ(calls[1].Param1, 192);
         }
-        EXPECT_DOUBLE_EQ(calls[each.oh ? 2 : 1].Number, kReferenceMm);
+        EXPECT_DOUBLE_EQ(calls[each.oh ? 2 : 1].Number, kReferenceMicrometres);
         EXPECT_EQ(view_->Paging().PageSize(), 12);
         ExpectSameWords(PassWords(calls), ExpectedPass(0, false, each.oh));
         view_->SetOrientationView(false);
@@ -438,16 +517,16 @@ TEST_F(ViewControlTest, ModeSwitchLeavesAndEntersMultiSlice)
     EXPECT_EQ(log, (std::vector<std::string>{"leave"}));
     const std::vector<FakeSweepcastCall> calls = fake_.Calls();
     const std::vector<uint32_t> entry{
-        ICM_SET_VSCAN_MODE, ICM_SET_DISPLAY_SIZE, ICM_SET_REF_SIZE_MM,   ICM_GET_PLANE_SIZE,
-        ICM_GET_PLANE_SIZE, ICM_GET_PLANE_SIZE,   ICM_SET_MAGNIFICATION, ICM_SLICE_ROTATION,
-        ICM_SLICE_ROTATION, ICM_SLICE_ROTATION,   ICM_SLICE_ORIENTATION, ICM_SET_SELECT_PLANE,
-        ICM_OH_RENDER_INIT, ICM_SET_LAYOUT_SIZE};
+        ICM_SET_VSCAN_MODE,   ICM_SET_DISPLAY_SIZE, ICM_SET_REF_SIZE_MM,   ICM_GET_PLANE_SIZE,
+        ICM_GET_PLANE_SIZE,   ICM_GET_PLANE_SIZE,   ICM_SET_MAGNIFICATION, ICM_SLICE_ORIENTATION,
+        ICM_SET_SELECT_PLANE, ICM_SLICE_ROTATION,   ICM_SLICE_ROTATION,    ICM_SLICE_ROTATION,
+        ICM_SLICE_ROTATION,   ICM_OH_RENDER_INIT,   ICM_SET_LAYOUT_SIZE};
     const std::vector<uint32_t> messages = Messages(calls);
     ASSERT_GE(messages.size(), entry.size());
     EXPECT_TRUE(std::equal(entry.begin(), entry.end(), messages.begin()));
     EXPECT_EQ(calls[0].Param0, 0);     // multi-slice scan mode
     EXPECT_EQ(calls[1].Param0, 256);   // the 3 x 2 layout restored
-    EXPECT_EQ(calls[12].Param0, 256);  // the orientation renderer at the tile size
+    EXPECT_EQ(calls[13].Param0, 256);  // the orientation renderer at the tile size
     EXPECT_EQ(view_->Paging().First(), first);
     EXPECT_EQ(view_->Paging().Position(), position);
     // The flag went off on leaving: the page shows slices only.

@@ -1,0 +1,13 @@
+#pragma once
+// Checks that the view shows every tile of its page whole: each tile inside
+// the view, and in each tile its image, depth text, slice counter, scale bar
+// and the bar's label, none of the texts covering another.
+
+#include "viewer/view/TVSMode.h"
+
+namespace quadrel::testing {
+
+// Reports each part that lies outside as a test failure.
+void ExpectWholeTiles(TVSMode& view);
+
+}  // namespace quadrel::testing
