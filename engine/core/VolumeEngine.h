@@ -293,8 +293,9 @@ public:
     [[nodiscard]] uint32_t GetOrientationImage(uint8_t* destination);
     // Plane code 70-73 or 82-85 of the orientation's section plane.
     [[nodiscard]] uint32_t SetOrientationPlane(int16_t planeCode);
-    // Moves the section plane by amount pixels of the view geometry's pixel
-    // scale; also needs the view geometry.
+    // Moves the section plane by amount slices of the view geometry's slice
+    // spacing, so that it follows the section views; also needs the view
+    // geometry.
     [[nodiscard]] uint32_t RotateOrientation(double amount);
     // Turns the orientation frame about axis 0, 1 or 2.
     [[nodiscard]] uint32_t RotateOrientationAxis(int16_t axis, double degrees);

@@ -7,8 +7,28 @@
 #include "engine/core/VolumeEngine.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
+#include "engine/maths/ViewMatrix.h"
 
 namespace quadrel {
+
+namespace {
+
+// The section plane whose slices the orientation view's plane code follows:
+// 70-72 as they are, 83-85 as 70-72; the 3D view codes follow plane 70.
+int32_t FollowedSectionPlane(int16_t planeCode)
+{
+    constexpr int16_t kFirstHalfMoveCode = 83;
+    constexpr int16_t kLastHalfMoveCode = 85;
+    if (planeCode >= kPlaneA && planeCode <= kPlaneC) {
+        return planeCode;
+    }
+    if (planeCode >= kFirstHalfMoveCode && planeCode <= kLastHalfMoveCode) {
+        return kPlaneA + (planeCode - kFirstHalfMoveCode);
+    }
+    return kPlaneA;
+}
+
+}  // namespace
 
 uint32_t VolumeEngine::GetVisibleSliceRange(int32_t plane, int32_t& first, int32_t& last) const
 {
@@ -61,7 +81,13 @@ uint32_t VolumeEngine::RotateOrientation(double amount)
     if (!viewGeometry_ || !orientationRenderer_) {
         return ERR_NULL_OBJECT;
     }
-    return orientationRenderer_->MoveSlice(viewGeometry_->GetPixelScale(), amount);
+    double spacing = 0.0;
+    const uint32_t status = viewGeometry_->GetSliceSpacing(
+        FollowedSectionPlane(orientationRenderer_->Camera().PlaneCode()), spacing);
+    if (status != ERR_OK) {
+        return status;
+    }
+    return orientationRenderer_->MoveSlice(spacing, amount);
 }
 
 uint32_t VolumeEngine::RotateOrientationAxis(int16_t axis, double degrees)

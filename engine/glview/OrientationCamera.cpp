@@ -25,8 +25,12 @@ struct AxisStep {
     double sign;
 };
 
+// A slice move of plane 70 runs along -s1 x axis 1: the section views count
+// its slices along the elevation the model holds mirrored (a frame at angle f
+// lies at R cos f in the model, at -R cos f in the sections), so this sign
+// keeps the plane on the section's frame.
 constexpr std::array<AxisStep, kTargets> kSliceMoves = {{
-    {1, s1},   // 70, 83
+    {1, -s1},  // 70, 83
     {0, -s0},  // 71, 84
     {2, -s3},  // 72, 85
     {2, -s3},  // 73, 82 with presets 100, 101
@@ -119,12 +123,14 @@ struct MoveCheck {
     std::optional<Target> target;
 };
 
-MoveCheck CheckMove(int16_t code, int16_t preset, double pixelScale)
+// `scale` is the slice spacing of a slice move or the pixel scale of a move
+// within the plane.
+MoveCheck CheckMove(int16_t code, int16_t preset, double scale)
 {
     if (!MoveAccepts(code)) {
         return {ERR_BAD_INDEX, std::nullopt};
     }
-    if (pixelScale == 0.0 || !std::isfinite(pixelScale)) {
+    if (scale == 0.0 || !std::isfinite(scale)) {
         return {ERR_OUT_OF_RANGE, std::nullopt};
     }
     return {ERR_OK, TargetOf(code, preset)};
@@ -206,24 +212,24 @@ void OrientationCamera::ChangeUnitFactor(double unitFactor)
     }
 }
 
-void OrientationCamera::MoveAlongAxis(size_t axis, double pixelScale, double amount)
+void OrientationCamera::MoveAlongAxis(size_t axis, double distance, double amount)
 {
-    const double distance = amount / pixelScale;
     for (size_t i = 0; i < 3; ++i) {
         position_[i] += distance * frame_[axis][i];
     }
     moveAmount_[axis] += amount;
 }
 
-uint32_t OrientationCamera::MoveSlice(double pixelScale, double amount)
+uint32_t OrientationCamera::MoveSlice(double sliceSpacing, double amount)
 {
-    const MoveCheck check = CheckMove(planeCode_, preset_, pixelScale);
+    const MoveCheck check = CheckMove(planeCode_, preset_, sliceSpacing);
     if (!check.target) {
         return check.result;
     }
     const double scaled = MovesAtHalf(planeCode_) ? amount / 2.0 : amount;
     const AxisStep& step = kSliceMoves[*check.target];
-    MoveAlongAxis(step.axis, pixelScale, step.sign * scaled);
+    const double slices = step.sign * scaled;
+    MoveAlongAxis(step.axis, slices * sliceSpacing * unitFactor_, slices);
     return ERR_OK;
 }
 
@@ -237,7 +243,8 @@ uint32_t OrientationCamera::Translate(int32_t first, int32_t second, double pixe
     const double a = first / divisor;
     const double b = second / divisor;
     for (const PlaneStep& move : kTranslateMoves[*check.target]) {
-        MoveAlongAxis(move.step.axis, pixelScale, move.step.sign * (move.takesSecond ? b : a));
+        const double pixels = move.step.sign * (move.takesSecond ? b : a);
+        MoveAlongAxis(move.step.axis, pixels / pixelScale, pixels);
     }
     return ERR_OK;
 }

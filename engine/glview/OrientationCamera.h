@@ -73,11 +73,14 @@ public:
     // by the new one unless the frames were given.
     void ChangeUnitFactor(double unitFactor);
 
-    // One move along the plane's normal; amounts halved for 83 to 85. 1; 1109
-    // for plane codes outside 70-73 and 82-85; 1111 (nothing moved) for a pixel
-    // scale that is 0 or not finite.
-    [[nodiscard]] uint32_t MoveSlice(double pixelScale, double amount);
-    // Two moves within the plane; as MoveSlice.
+    // Moves the section plane `amount` slices along its normal, each slice
+    // `sliceSpacing` voxels (header units) apart, so that it stands where the
+    // section views cut; amounts halved for 83 to 85. 1; 1109 for plane codes
+    // outside 70-73 and 82-85; 1111 (nothing moved) for a spacing that is 0 or
+    // not finite.
+    [[nodiscard]] uint32_t MoveSlice(double sliceSpacing, double amount);
+    // Two moves within the plane, amount / pixel scale each; results as
+    // MoveSlice, 1111 for a pixel scale that is 0 or not finite.
     [[nodiscard]] uint32_t Translate(int32_t first, int32_t second, double pixelScale);
     // One turn of the frame. 1; 1109 for an axis other than 0, 1, 2.
     [[nodiscard]] uint32_t RotateAxis(int16_t axis, double degrees);
@@ -87,7 +90,9 @@ public:
     [[nodiscard]] std::optional<SectionPlane> BuildSectionPlane(int32_t width, int32_t height) const;
 
 private:
-    void MoveAlongAxis(size_t axis, double pixelScale, double amount);
+    // Position += distance (model units) along frame axis `axis`; the axis's
+    // move amount += amount.
+    void MoveAlongAxis(size_t axis, double distance, double amount);
 
     CameraFrame initialFrame_ = kInitialFrame;
     CameraFrame frame_ = kInitialFrame;

@@ -290,9 +290,9 @@ uint32_t OrientationRenderer::GetVectorB(Vector& position) const
     return ERR_OK;
 }
 
-uint32_t OrientationRenderer::MoveSlice(double pixelScale, double amount)
+uint32_t OrientationRenderer::MoveSlice(double sliceSpacing, double amount)
 {
-    return camera_.MoveSlice(pixelScale, amount);
+    return camera_.MoveSlice(sliceSpacing, amount);
 }
 
 uint32_t OrientationRenderer::Translate(int32_t first, int32_t second, double pixelScale)

@@ -87,11 +87,11 @@ public:
     // Vector B: the point where the section planes cross.
     [[nodiscard]] virtual uint32_t SetVectorB(const Vector& position);
     [[nodiscard]] virtual uint32_t GetVectorB(Vector& position) const;
-    // Moves the section plane by amount pixels of the given pixel scale. 1;
-    // 1109 for plane codes outside 70-73 and 82-85; 1111 for a pixel scale that
-    // is 0 or not finite.
-    [[nodiscard]] virtual uint32_t MoveSlice(double pixelScale, double amount);
-    // Moves within the plane; results as MoveSlice.
+    // Moves the section plane by amount slices of sliceSpacing voxels each
+    // (OrientationCamera::MoveSlice). 1; 1109 for plane codes outside 70-73
+    // and 82-85; 1111 for a spacing that is 0 or not finite.
+    [[nodiscard]] virtual uint32_t MoveSlice(double sliceSpacing, double amount);
+    // Moves within the plane by pixels of the pixel scale; results as MoveSlice.
     [[nodiscard]] virtual uint32_t Translate(int32_t first, int32_t second, double pixelScale);
     // Turns the frame about axis 0, 1 or 2 (1109 otherwise) by degrees.
     [[nodiscard]] virtual uint32_t RotateAxis(int16_t axis, double degrees);

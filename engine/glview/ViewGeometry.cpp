@@ -948,6 +948,16 @@ uint32_t ViewGeometry::GetVisibleSliceRange(int32_t planeCode, int32_t& first, i
     return ERR_OK;
 }
 
+uint32_t ViewGeometry::GetSliceSpacing(int32_t planeCode, double& voxels) const
+{
+    const std::optional<size_t> plane = PlaneIndex(planeCode);
+    if (!plane) {
+        return ERR_BAD_INDEX;
+    }
+    voxels = pixelScale_ * planeScales_[*plane] / zoom_;
+    return ERR_OK;
+}
+
 uint32_t ViewGeometry::GetLastSliceIndex(int32_t planeCode, int32_t& index) const
 {
     const std::optional<size_t> plane = PlaneIndex(planeCode);

@@ -128,6 +128,10 @@ public:
     [[nodiscard]] uint32_t GetVisibleSliceRange(int32_t planeCode, int32_t& first, int32_t& last,
                                                 const std::array<int32_t, 3>& p,
                                                 const std::array<int32_t, 3>& q) const;
+    // The distance in voxels between neighbouring slices of plane 70-72: a slice moves the
+    // section centre by the pixel scale, which a build turns into voxels by the plane's
+    // scale over the zoom. 1109 for another code (voxels untouched).
+    [[nodiscard]] uint32_t GetSliceSpacing(int32_t planeCode, double& voxels) const;
     // The last slice index of plane 70-72 at the current scales; index untouched on failure.
     [[nodiscard]] uint32_t GetLastSliceIndex(int32_t planeCode, int32_t& index) const;
     // Orientation-only matrix of plane 70-72 for the cut-plane render; acquisition volumes

@@ -47,6 +47,13 @@ Vec3 PositionAfter(const Vec3& amounts, double scale)
     return position;
 }
 
+// The expected effect of slice moves: slices (already signed and halved) per
+// frame axis, each `spacing` voxels, at a unit factor of 1.
+Vec3 PositionAfterSlices(const Vec3& slices, double spacing)
+{
+    return PositionAfter(slices, 1.0 / spacing);
+}
+
 struct MoveRow {
     int16_t code;
     int16_t preset;
@@ -55,30 +62,37 @@ struct MoveRow {
 
 class OrientationMoveSlice : public ::testing::TestWithParam<MoveRow> {};
 
-// With s0 = 1, s1 = -1, s2 = 1, s3 = 1.
+// With s0 = 1, s1 = -1, s2 = 1, s3 = 1; plane 70 (and 83) moves along
+// -s1 x axis 1, the way its sections go.
 INSTANTIATE_TEST_SUITE_P(Table, OrientationMoveSlice,
-                         ::testing::Values(MoveRow{70, 0, {0, -10, 0}}, MoveRow{71, 0, {-10, 0, 0}},
+                         ::testing::Values(MoveRow{70, 0, {0, 10, 0}}, MoveRow{71, 0, {-10, 0, 0}},
                                            MoveRow{72, 0, {0, 0, -10}}, MoveRow{73, 100, {0, 0, -10}},
                                            MoveRow{82, 101, {0, 0, -10}}, MoveRow{73, 102, {0, -10, 0}},
                                            MoveRow{82, 103, {0, -10, 0}}, MoveRow{73, 104, {-10, 0, 0}},
                                            MoveRow{82, 105, {-10, 0, 0}}, MoveRow{73, 99, {0, 0, 0}},
-                                           MoveRow{83, 0, {0, -5, 0}}, MoveRow{84, 0, {-5, 0, 0}},
+                                           MoveRow{83, 0, {0, 5, 0}}, MoveRow{84, 0, {-5, 0, 0}},
                                            MoveRow{85, 0, {0, 0, -5}}));
 
+// Ten slices two voxels apart move the plane 20 voxels along its normal.
 TEST_P(OrientationMoveSlice, MovesAlongThePlaneNormal)
 {
     const MoveRow& row = GetParam();
     OrientationCamera camera = CameraAt(row.code, row.preset);
     ASSERT_EQ(camera.MoveSlice(2.0, 10.0), ERR_OK);
     ExpectVec(camera.MoveAmounts(), row.amounts);
-    ExpectVec(camera.Position(), PositionAfter(row.amounts, 2.0));
+    ExpectVec(camera.Position(), PositionAfterSlices(row.amounts, 2.0));
 }
 
+// Plane 84 halves the amount; the model holds the position in voxels times
+// the unit factor, so 5 slices of 2 voxels at a factor of 3 move it 30 model
+// units.
 TEST(OrientationCamera, MoveSliceOnPlane84HalvesTheAmount)
 {
     OrientationCamera camera = CameraAt(84, 100);
+    camera.ChangeUnitFactor(3.0);
+    ExpectVec(camera.Position(), {30, 60, 90});
     ASSERT_EQ(camera.MoveSlice(2.0, 10.0), ERR_OK);
-    ExpectVec(camera.Position(), {10 - 2.5, 20, 30});
+    ExpectVec(camera.Position(), {30 - 30, 60, 90});
     EXPECT_EQ(camera.MoveAmounts()[0], -5.0);
 }
 

@@ -93,10 +93,11 @@ TEST_P(OrientationRender, DrawsATealShellOnBlack)
     EXPECT_GT(centre.green, centre.red);
     EXPECT_EQ(DrawAndCopy(renderer, kSide), first);
 
-    // Paging the slice moves the plane into or out of the shell (the
-    // geometry-1 crossing point lies beside its fan): a different picture,
-    // still on black.
-    ASSERT_EQ(renderer.MoveSlice(1.0, 60.0), ERR_OK);
+    // Paging plane 70 back by 60 one-voxel slices moves the plane into or out
+    // of the shell (the geometry-1 crossing point lies at its fan's apex, the
+    // fan opening towards the pages before it): a different picture, still on
+    // black.
+    ASSERT_EQ(renderer.MoveSlice(1.0, -60.0), ERR_OK);
     const Image moved = DrawAndCopy(renderer, kSide);
     EXPECT_NE(moved, first);
     ExpectBlackCorners(moved, kSide);

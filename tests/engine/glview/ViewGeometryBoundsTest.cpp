@@ -305,6 +305,44 @@ TEST(ViewGeometryBoundsTest, GetLastSliceIndex)
     }
 }
 
+// The slice spacing is how far one slice moves a section: translating the
+// centre by 3 slices along the plane's slice axis moves the built plane 3
+// spacings in the volume. Pixel scale 600 / 150 = 4, zoom 2: planes 70, 71,
+// 72 at scales 0.5, 1 and 2 are 1, 2 and 4 voxels apart.
+TEST(ViewGeometryBoundsTest, SliceSpacingIsHowFarASliceMovesTheSection)
+{
+    const std::array<double, 3> spacings{1.0, 2.0, 4.0};
+    for (const double gridFlag : {kCartesian, kAcquisition}) {
+        for (int32_t plane = 70; plane <= 72; ++plane) {
+            SCOPED_TRACE(testing::Message() << "grid " << gridFlag << " plane " << plane);
+            Prepared prepared = Prepare(gridFlag, {300, 200, 100});
+            ViewGeometry& geometry = *prepared.geometry;
+            ASSERT_EQ(geometry.SetViewSize(71, 300, 300), ERR_OK);
+            ASSERT_EQ(geometry.SetViewSize(72, 150, 150), ERR_OK);
+            ASSERT_EQ(geometry.SetViewSize(70, 600, 600), ERR_OK);
+            ASSERT_EQ(geometry.SetReferenceSizeMm(150.0), ERR_OK);
+            ASSERT_EQ(geometry.SetZoom(2.0), ERR_OK);
+            double spacing = -7.0;
+            ASSERT_EQ(geometry.GetSliceSpacing(plane, spacing), ERR_OK);
+            EXPECT_EQ(spacing, spacings[static_cast<size_t>(plane - 70)]);
+            const int32_t axis = quadrel::AxesOfPlane(plane, gridFlag != kCartesian)->slice;
+            ViewMatrix before{};
+            ASSERT_EQ(geometry.BuildViewMatrix(0, static_cast<int16_t>(plane), before), ERR_OK);
+            ASSERT_EQ(geometry.Translate(axis, 3), ERR_OK);
+            ViewMatrix after{};
+            ASSERT_EQ(geometry.BuildViewMatrix(0, static_cast<int16_t>(plane), after), ERR_OK);
+            for (int32_t row = 0; row < 3; ++row) {
+                const auto at = static_cast<size_t>(row * 4 + 3);
+                EXPECT_DOUBLE_EQ(after[at] - before[at], row == axis ? 3.0 * spacing : 0.0) << row;
+            }
+        }
+    }
+    Prepared prepared = Prepare(kCartesian, {300, 200, 100});
+    double spacing = -7.0;
+    EXPECT_EQ(prepared.geometry->GetSliceSpacing(73, spacing), ERR_BAD_INDEX);
+    EXPECT_EQ(spacing, -7.0);
+}
+
 TEST(ViewGeometryBoundsTest, MoveCentreInPlaneMovesAlongThePlaneAxes)
 {
     // du = 250 and dv = -150 move the first in-plane axis by 2.5 and the second by -1.5.
