@@ -116,36 +116,32 @@ private:
         return MappedSample(volume, entry, in_.samplesPerLine, in_.frameStride);
     }
 
-    // One flagged entry into every quantity the mode reads; the extra volume only
-    // while its transmittance lasts.
-    void Take(const SampleMapEntry& entry, MappedRay& ray) const
+    // One flagged entry with its grey and extra samples into every quantity the
+    // mode reads; the extra one only while its transmittance lasts.
+    void Take(int32_t grey, int32_t extra, MappedRay& ray) const
     {
-        if (needs_.GreyValue()) {
-            const int32_t value = Sample(in_.grey, entry);
-            if (needs_.greyComposite) {
-                const int32_t opacity = in_.opacity[value];
-                if (needs_.greyAttenuated) {
-                    ray.attenuated.Add(opacity, ray.grey.transmittance);
-                }
-                ray.grey.Add(opacity, value);
+        if (needs_.greyComposite) {
+            const int32_t opacity = in_.opacity[grey];
+            if (needs_.greyAttenuated) {
+                ray.attenuated.Add(opacity, ray.grey.transmittance);
             }
-            if (needs_.maximum) {
-                ray.maximum.Add(value);
-            }
-            if (needs_.minimum) {
-                ray.minimum.Add(value);
-            }
-            if (needs_.total) {
-                ray.total.Add(value);
-            }
+            ray.grey.Add(opacity, grey);
+        }
+        if (needs_.maximum) {
+            ray.maximum.Add(grey);
+        }
+        if (needs_.minimum) {
+            ray.minimum.Add(grey);
+        }
+        if (needs_.total) {
+            ray.total.Add(grey);
         }
         if (needs_.extraComposite && ray.extra.transmittance > 0) {
-            const int32_t value = Sample(in_.extra, entry);
-            const int32_t opacity = in_.opacity[value];
+            const int32_t opacity = in_.opacity[extra];
             if (needs_.extraAttenuated) {
                 ray.attenuated.Add(opacity, ray.extra.transmittance);
             }
-            ray.extra.Add(opacity, value);
+            ray.extra.Add(opacity, extra);
         }
     }
 
@@ -161,15 +157,31 @@ private:
         }
     }
 
+    // The entries four at a time: their samples first, then step by step.
     void March(const SampleMapEntry* entries, int64_t depth, MappedRay& ray) const
     {
-        for (int64_t z = 0; z < depth; ++z) {
-            if (entries[z].flag == 1) {
-                Take(entries[z], ray);
+        int32_t grey[4] = {};
+        int32_t extra[4] = {};
+        for (int64_t start = 0; start < depth; start += 4) {
+            const SampleMapEntry* group = entries + start;
+            const int64_t count = depth - start < 4 ? depth - start : 4;
+            const auto n = static_cast<size_t>(count);
+            if (needs_.GreyValue()) {
+                static_cast<void>(MappedSampleGroup(in_.grey, group, n, in_.samplesPerLine,
+                                                    in_.frameStride, grey));
             }
-            ray.attenuated.Advance();
-            if (Ended(ray)) {
-                return;
+            if (needs_.extraComposite && ray.extra.transmittance > 0) {
+                static_cast<void>(MappedSampleGroup(in_.extra, group, n, in_.samplesPerLine,
+                                                    in_.frameStride, extra));
+            }
+            for (int64_t i = 0; i < count; ++i) {
+                if (group[i].flag == 1) {
+                    Take(grey[i], extra[i], ray);
+                }
+                ray.attenuated.Advance();
+                if (Ended(ray)) {
+                    return;
+                }
             }
         }
     }

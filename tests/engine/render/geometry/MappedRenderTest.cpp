@@ -380,17 +380,15 @@ TEST(MappedViewTest, HostileTransformsBuildMapsInsideTheVolume)
     for (const int32_t geometry : {0, 1}) {
         MappedScene<Geometry14MapRenderer> probe(1, 3);
         MappedScene<Geometry0MapRenderer> fan(0, 3);
-        VolumeRendererBase& renderer = geometry == 0
-                                           ? static_cast<VolumeRendererBase&>(*fan.renderer)
-                                           : *probe.renderer;
+        VolumeRendererBase& renderer =
+            geometry == 0 ? static_cast<VolumeRendererBase&>(*fan.renderer) : *probe.renderer;
         auto& mapped = dynamic_cast<MappedSamplingRenderer&>(renderer);
         const size_t voxels =
             geometry == 0 ? fan.fan.volume.VoxelBytes() : probe.probe.volume.VoxelBytes();
         const auto inside = [&](const SampleMapEntry& e) {
-            return e.flag != 1 ||
-                   size_t{e.offset} + static_cast<size_t>(renderer.FrameStride()) +
-                           static_cast<size_t>(renderer.SamplesPerLine()) + 1 <
-                       voxels;
+            return e.flag != 1 || size_t{e.offset} + static_cast<size_t>(renderer.FrameStride()) +
+                                          static_cast<size_t>(renderer.SamplesPerLine()) + 1 <
+                                      voxels;
         };
         for (const ViewMatrix& matrix :
              {MakeTransform({nan, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 30}),
