@@ -90,6 +90,11 @@ inline void MappedSample4(const uint8_t* volume, const SampleMapEntry* entries,
 inline bool MappedSampleGroup(const uint8_t* volume, const SampleMapEntry* entries, size_t count,
                               ptrdiff_t samplesPerLine, ptrdiff_t frameStride, int32_t* out)
 {
+    if (count == 4 && entries[0].flag == 1 && entries[1].flag == 1 && entries[2].flag == 1 &&
+        entries[3].flag == 1) {
+        MappedSample4(volume, entries, samplesPerLine, frameStride, out);
+        return true;
+    }
     const SampleMapEntry* flagged = nullptr;
     for (size_t i = 0; i < count && flagged == nullptr; ++i) {
         flagged = entries[i].flag == 1 ? entries + i : nullptr;

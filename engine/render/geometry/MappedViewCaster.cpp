@@ -157,31 +157,55 @@ private:
         }
     }
 
-    // The entries four at a time: their samples first, then step by step.
+    // A ray that may end early samples entry by entry; one that runs through
+    // the box samples four entries at a time, then steps through them.
     void March(const SampleMapEntry* entries, int64_t depth, MappedRay& ray) const
+    {
+        if (mode_.end != MappedRayEnd::Never) {
+            MarchEntries(entries, depth, ray);
+        } else {
+            MarchGroups(entries, depth, ray);
+        }
+    }
+
+    void MarchEntries(const SampleMapEntry* entries, int64_t depth, MappedRay& ray) const
+    {
+        for (int64_t z = 0; z < depth; ++z) {
+            const SampleMapEntry& entry = entries[z];
+            if (entry.flag == 1) {
+                const int32_t grey = needs_.GreyValue() ? Sample(in_.grey, entry) : 0;
+                const int32_t extra = needs_.extraComposite && ray.extra.transmittance > 0
+                                          ? Sample(in_.extra, entry)
+                                          : 0;
+                Take(grey, extra, ray);
+            }
+            ray.attenuated.Advance();
+            if (Ended(ray)) {
+                return;
+            }
+        }
+    }
+
+    void MarchGroups(const SampleMapEntry* entries, int64_t depth, MappedRay& ray) const
     {
         int32_t grey[4] = {};
         int32_t extra[4] = {};
         for (int64_t start = 0; start < depth; start += 4) {
             const SampleMapEntry* group = entries + start;
-            const int64_t count = depth - start < 4 ? depth - start : 4;
-            const auto n = static_cast<size_t>(count);
+            const auto count = static_cast<size_t>(depth - start < 4 ? depth - start : 4);
             if (needs_.GreyValue()) {
-                static_cast<void>(MappedSampleGroup(in_.grey, group, n, in_.samplesPerLine,
+                static_cast<void>(MappedSampleGroup(in_.grey, group, count, in_.samplesPerLine,
                                                     in_.frameStride, grey));
             }
             if (needs_.extraComposite && ray.extra.transmittance > 0) {
-                static_cast<void>(MappedSampleGroup(in_.extra, group, n, in_.samplesPerLine,
+                static_cast<void>(MappedSampleGroup(in_.extra, group, count, in_.samplesPerLine,
                                                     in_.frameStride, extra));
             }
-            for (int64_t i = 0; i < count; ++i) {
+            for (size_t i = 0; i < count; ++i) {
                 if (group[i].flag == 1) {
                     Take(grey[i], extra[i], ray);
                 }
                 ray.attenuated.Advance();
-                if (Ended(ray)) {
-                    return;
-                }
             }
         }
     }
