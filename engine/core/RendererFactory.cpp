@@ -7,9 +7,11 @@
 #include "engine/render/CartesianRenderer50.h"
 #include "engine/render/CartesianRenderer51.h"
 #include "engine/render/CartesianRenderer52.h"
+#include "engine/render/geometry/Geometry0MapRenderer.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
+#include "engine/render/geometry/Geometry14MapRenderer.h"
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer51.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
@@ -60,33 +62,32 @@ RendererFactory& RendererFactory::Instance()
 std::array<RendererFactory::Row, RendererFactory::kRowCount> RendererFactory::DefaultRows()
 {
     using enum GridKind;
-    constexpr uint32_t kGeometryPending = ERR_UNKNOWN_GEOMETRY;
     return {{
-        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY, ERR_OK, Construct<CartesianRenderer50>},
-        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_COLOR, ERR_OK,
-         Construct<CartesianRenderer51>},
-        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_SIGNED, ERR_OK,
-         Construct<CartesianRenderer52>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY, ERR_OK,
+        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY, Construct<CartesianRenderer50>},
+        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_COLOR, Construct<CartesianRenderer51>},
+        {Cartesian, kAny, kEveryGeometry, DATA_CODE_GREY_SIGNED, Construct<CartesianRenderer52>},
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY,
          Construct<Geometry0Renderer50>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_COLOR, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_COLOR,
          Construct<Geometry0Renderer51>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_SIGNED, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry0, DATA_CODE_GREY_SIGNED,
          Construct<Geometry0Renderer52>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY,
          Construct<Geometry14Renderer50>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_COLOR, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_COLOR,
          Construct<Geometry14Renderer51>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_SIGNED, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry14, DATA_CODE_GREY_SIGNED,
          Construct<Geometry14Renderer52>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY,
          Construct<Geometry23Renderer50>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_COLOR, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_COLOR,
          Construct<Geometry23Renderer51>},
-        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_SIGNED, ERR_OK,
+        {Acquisition, SAMPLING_MAPPED_EACH, kGeometry23, DATA_CODE_GREY_SIGNED,
          Construct<Geometry23Renderer52>},
-        {Acquisition, SAMPLING_PRECOMPUTED, kGeometry0, kAny, kGeometryPending, nullptr},
-        {Acquisition, SAMPLING_PRECOMPUTED, kGeometry14, kAny, kGeometryPending, nullptr},
+        {Acquisition, SAMPLING_PRECOMPUTED, kGeometry0, kAny,
+         Construct<Geometry0MapRenderer>},
+        {Acquisition, SAMPLING_PRECOMPUTED, kGeometry14, kAny,
+         Construct<Geometry14MapRenderer>},
     }};
 }
 
@@ -154,7 +155,7 @@ uint32_t RendererFactory::Make(const ScanInfoBlock& header, FrameBlendState& fra
         return status;
     }
     if (!row->Make) {
-        return row->PendingAnswer;
+        return ERR_NULL_OBJECT;
     }
     try {
         renderer = row->Make(frameBlend);

@@ -9,12 +9,10 @@
 //   1.0   40        0         50-52      Geometry0Renderer5x
 //   1.0   40        1 or 4    50-52      Geometry14Renderer5x
 //   1.0   40        2 or 3    50-52      Geometry23Renderer5x
-//   1.0   41        0         any        Geometry0MapRenderer   (pending: ERR_UNKNOWN_GEOMETRY)
-//   1.0   41        1 or 4    any        Geometry14MapRenderer  (pending)
+//   1.0   41        0         any        Geometry0MapRenderer
+//   1.0   41        1 or 4    any        Geometry14MapRenderer
 //
-// A pending row has no constructor yet and answers its pending code; the
-// renderer families register their constructors on their rows. Outside the
-// rows: a Cartesian volume of another data code ERR_BAD_RENDER_MODE, an
+// Outside the rows: a Cartesian volume of another data code ERR_BAD_RENDER_MODE, an
 // acquisition volume of sampling 40 with another geometry code
 // ERR_UNKNOWN_GEOMETRY (a known geometry with another data code
 // ERR_BAD_RENDER_MODE), of sampling 41 with another geometry code
@@ -69,7 +67,7 @@ public:
     [[nodiscard]] static uint32_t ReadKey(const ScanInfoBlock& header, RendererKey& key);
 
     // Makes the renderer of the key's row into `renderer` (left empty on any
-    // failure): ERR_OK; the row's pending code; ERR_NULL_OBJECT when the
+    // failure): ERR_OK; ERR_NULL_OBJECT when the row has no constructor or the
     // constructor gives none; the codes of the header above otherwise.
     [[nodiscard]] uint32_t Make(const ScanInfoBlock& header, FrameBlendState& frameBlend,
                                 std::unique_ptr<VolumeRendererBase>& renderer);
@@ -91,7 +89,6 @@ private:
         // Bit g set: geometry code g matches. Cartesian rows match every code.
         uint32_t GeometryMask;
         int32_t DataCode;
-        uint32_t PendingAnswer;
         Constructor Make;
     };
     static constexpr size_t kRowCount = 14;

@@ -421,6 +421,8 @@ private:
     // The view geometry builds the view's matrix into a scratch matrix.
     [[nodiscard]] uint32_t BuildScratchMatrix(bool build, int16_t viewCode);
     [[nodiscard]] uint32_t ExecutePlane(size_t index, bool build, uint16_t slice);
+    // Work buffer 1 once smoothing or a filter wrote it, else null.
+    [[nodiscard]] uint8_t* ExtraInput();
     [[nodiscard]] uint32_t HandPlaneInputs();
     // The kept view sizes to a new renderer and view geometry.
     void ReapplyViewSizes();
@@ -499,6 +501,9 @@ private:
     std::vector<uint8_t> workBuffer1_;
     std::vector<uint8_t> workBuffer2_;
     std::vector<uint8_t> workBuffer3_;
+    // True once smoothing or a filter level wrote work buffer 1; until then the
+    // renderers get no extra volume (they read the grey volume in its place).
+    bool extraWritten_ = false;
 
     // Crop box corners and extent, in voxels.
     std::array<int32_t, 3> cropStart_{};

@@ -117,6 +117,7 @@ uint32_t VolumeEngine::AllocateWorkBuffers()
 {
     FreeWorkBuffers();
     const auto bytes = static_cast<size_t>(volumeByteSize_);
+    extraWritten_ = false;
     workBuffer1_.resize(bytes);
     workBuffer2_.resize(bytes);
     if (dataCode_ != DATA_CODE_GREY) {
@@ -130,6 +131,7 @@ void VolumeEngine::FreeWorkBuffers()
     workBuffer1_ = std::vector<uint8_t>();
     workBuffer2_ = std::vector<uint8_t>();
     workBuffer3_ = std::vector<uint8_t>();
+    extraWritten_ = false;
 }
 
 uint32_t VolumeEngine::SmoothVolume()
@@ -164,6 +166,7 @@ uint32_t VolumeEngine::SmoothVolume()
         return status;
     }
     activeBuffer1_ = DataOf(workBuffer2_);
+    extraWritten_ = true;
     return ERR_OK;
 }
 
@@ -455,6 +458,9 @@ uint32_t VolumeEngine::FilterVolume(int32_t level)
     FilterLevelGrey grey = FilterLevelGrey::Source;
     const uint32_t status = volumeFilter_->ApplyLevel(
         level, volumes, std::span<const uint8_t>(header_.Bytes(), SCAN_INFO_BLOCK_BYTES), grey);
+    if (status == ERR_OK && VolumeFilter::LevelWritesWork1(level)) {
+        extraWritten_ = true;
+    }
     switch (grey) {
         case FilterLevelGrey::Source:
             activeBuffer1_ = buffer1;

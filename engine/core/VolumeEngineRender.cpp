@@ -58,12 +58,17 @@ ViewMatrix VolumeEngine::SnapshotMatrix(size_t index) const
     return matrix;
 }
 
+uint8_t* VolumeEngine::ExtraInput()
+{
+    return extraWritten_ ? DataOf(workBuffer1_) : nullptr;
+}
+
 // Section planes read the unsmoothed grey volume; work buffer 1 is the extra
-// volume (null after a preparation without smoothing: the renderer then reads
-// the grey volume in its place).
+// volume once smoothing or a filter wrote it (before that null: the renderer
+// then reads the grey volume in its place).
 uint32_t VolumeEngine::HandPlaneInputs()
 {
-    uint8_t* work1 = DataOf(workBuffer1_);
+    uint8_t* work1 = ExtraInput();
     switch (dataCode_) {
         case DATA_CODE_GREY:
             return renderer_->SetInputsGrey(unsmoothedBuffer1_, work1);
@@ -80,7 +85,7 @@ uint32_t VolumeEngine::HandPlaneInputs()
 // without smoothing the colour channel is the document's own buffer.
 uint32_t VolumeEngine::HandViewInputs()
 {
-    uint8_t* work1 = DataOf(workBuffer1_);
+    uint8_t* work1 = ExtraInput();
     uint8_t* work3 = DataOf(workBuffer3_);
     switch (dataCode_) {
         case DATA_CODE_GREY:
@@ -219,7 +224,7 @@ uint32_t VolumeEngine::RenderMappedPlane(int16_t plane, uint16_t mode)
     if (activeBuffer1_ == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    const uint32_t status = renderer_->SetInputsGrey(unsmoothedBuffer1_, DataOf(workBuffer1_));
+    const uint32_t status = renderer_->SetInputsGrey(unsmoothedBuffer1_, ExtraInput());
     if (status != ERR_OK) {
         return status;
     }
@@ -255,7 +260,7 @@ uint32_t VolumeEngine::RenderMappedView(uint16_t mode)
     if (activeBuffer1_ == nullptr || workBuffer1_.empty()) {
         return ERR_NULL_OBJECT;
     }
-    const uint32_t status = renderer_->SetInputsGrey(activeBuffer1_, DataOf(workBuffer1_));
+    const uint32_t status = renderer_->SetInputsGrey(activeBuffer1_, ExtraInput());
     if (status != ERR_OK) {
         return status;
     }

@@ -1,5 +1,6 @@
 #include "engine/measure/VolumeFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -134,6 +135,13 @@ uint32_t VolumeFilter::GreyPairSecond(std::span<const uint8_t> source,
 {
     return PackedPair(header) ? PackedSmoothB(source, destination, header)
                               : Mean5x5x5(source, destination, header);
+}
+
+bool VolumeFilter::LevelWritesWork1(int32_t level)
+{
+    return std::any_of(kLevels.begin(), kLevels.end(), [level](const LevelRow& row) {
+        return row.level == level && row.work1 != Routine::None;
+    });
 }
 
 uint32_t VolumeFilter::ApplyLevel(int32_t level, const FilterLevelVolumes& volumes,

@@ -93,6 +93,8 @@ public:
     // source. The sampling-kind test of the filter message is the engine's.
     [[nodiscard]] uint32_t ApplyLevel(int32_t level, const FilterLevelVolumes& volumes,
                                       std::span<const uint8_t> header, FilterLevelGrey& grey) const;
+    // Whether level `level` of the table above writes work volume 1.
+    [[nodiscard]] static bool LevelWritesWork1(int32_t level);
 };
 
 }  // namespace quadrel

@@ -18,12 +18,15 @@ public:
     MappedSamplingRenderer& operator=(const MappedSamplingRenderer&) = delete;
 
     // The grey image of plane 70, 71 or 72 from the plane's sample map.
+    // ERR_ALREADY_EXISTS when the map was built for another image size.
     [[nodiscard]] virtual uint32_t RenderMappedPlaneA() = 0;
     [[nodiscard]] virtual uint32_t RenderMappedPlaneB() = 0;
     [[nodiscard]] virtual uint32_t RenderMappedPlaneC() = 0;
-    // The 3D view by the current render mode; ERR_BAD_INDEX for a mode outside
-    // the class's set.
-    [[nodiscard]] virtual uint32_t RenderMappedView(int32_t mode) = 0;
+    // The 3D view in the current render mode, always in full quality: `flags`
+    // belongs to the common signature of the 3D renders and is not read.
+    // ERR_BAD_INDEX for a mode outside the class's set; ERR_ALREADY_EXISTS when
+    // the volume map was built for another render box.
+    [[nodiscard]] virtual uint32_t RenderMappedView(uint32_t flags) = 0;
 };
 
 }  // namespace quadrel

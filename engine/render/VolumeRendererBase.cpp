@@ -109,19 +109,19 @@ uint32_t VolumeRendererBase::RenderCutPlaneA(uint32_t)
     return ERR_OK;
 }
 
-uint32_t VolumeRendererBase::RenderSlabPlaneA(uint32_t, float)
+uint32_t VolumeRendererBase::RenderSlabPlaneA(uint32_t flags, float depth)
 {
-    return ERR_OK;
+    return RenderPlaneA(flags, depth);
 }
 
-uint32_t VolumeRendererBase::RenderSlabPlaneB(uint32_t, float)
+uint32_t VolumeRendererBase::RenderSlabPlaneB(uint32_t flags, float depth)
 {
-    return ERR_OK;
+    return RenderPlaneB(flags, depth);
 }
 
-uint32_t VolumeRendererBase::RenderSlabPlaneC(uint32_t, float)
+uint32_t VolumeRendererBase::RenderSlabPlaneC(uint32_t flags, float depth)
 {
-    return ERR_OK;
+    return RenderPlaneC(flags, depth);
 }
 
 uint32_t VolumeRendererBase::ExtractBoxVolumes()

@@ -100,6 +100,14 @@ struct PlaneGeometry {
     int32_t imageHeight = 0;
 };
 
+// The image size a plane sample map was built for.
+struct MappedPlaneSize {
+    int32_t width = 0;
+    int32_t height = 0;
+
+    friend bool operator==(const MappedPlaneSize&, const MappedPlaneSize&) = default;
+};
+
 // Inclusive render box; the Cartesian passes read it in view coordinates (image
 // columns, view rows counted from the bottom, ray steps).
 struct RenderBox {
@@ -109,6 +117,8 @@ struct RenderBox {
     int32_t x1 = -1;
     int32_t y1 = -1;
     int32_t z1 = -1;
+
+    friend bool operator==(const RenderBox&, const RenderBox&) = default;
 };
 
 class VolumeRendererBase {
@@ -146,7 +156,8 @@ public:
     [[nodiscard]] virtual uint32_t RenderCutPlaneC(uint32_t flags);
     [[nodiscard]] virtual uint32_t RenderCutPlaneB(uint32_t flags);
     [[nodiscard]] virtual uint32_t RenderCutPlaneA(uint32_t flags);
-    // Slots 10-12: a section plane as a thick slab.
+    // Slots 10-12: a section plane as a thick slab. A class without slabs of its
+    // own answers with its plain plane of the slot (slots 6, 5, 4).
     [[nodiscard]] virtual uint32_t RenderSlabPlaneA(uint32_t flags, float depth);
     [[nodiscard]] virtual uint32_t RenderSlabPlaneB(uint32_t flags, float depth);
     [[nodiscard]] virtual uint32_t RenderSlabPlaneC(uint32_t flags, float depth);
@@ -258,13 +269,15 @@ public:
 
     // ---- Sample maps (mapped sampling only; otherwise 1 and nothing touched) ------
     // Fills the volume map over the render box (y outermost, then x, z innermost),
-    // first reallocating it when reallocate is 1, and clears the 3D images.
-    // 1; 1110 for a box extent below 1; 1111 for a box above the map cap, or a box
-    // whose size differs from the map's without reallocation; 1108 without a map;
-    // 1106 for a geometry code outside 0..4.
+    // first reallocating it when reallocate is 1 or the box holds another number
+    // of entries than the map, and clears the 3D images; records the box.
+    // 1; 1110 for a box extent below 1; 1111 for a box above the map cap; 1108
+    // without a map (or when it cannot be allocated); 1106 for a geometry code
+    // outside 0..4.
     [[nodiscard]] uint32_t BuildVolumeSampleMap(uint8_t reallocate);
-    // Fills plane 70, 71 or 72's map for its image size at the depth.
-    // 1; 1109 for another id; 1108 when the map is missing; 1106 as above.
+    // Fills plane 70, 71 or 72's map for its image size at the depth and records
+    // that size. 1; 1109 for another id; 1108 when the map is missing; 1106 as
+    // above.
     [[nodiscard]] uint32_t BuildPlaneSampleMap(int16_t planeId, float depth);
     void FreeSampleMaps();
 
@@ -372,6 +385,15 @@ protected:
     // A cut render records the plane whose image size it wrote into the cut pair;
     // GetPlaneImage 75/81 then reads that size (plane A's while none is recorded).
     void RecordCutPlane(int16_t planeId) { cutPlaneId_ = planeId; }
+
+    // What the sample maps were last built for: the whole render box of the volume
+    // map, the image size of plane 70, 71 or 72's map (index 0-2). Empty and 0 x 0
+    // before the first build and after FreeSampleMaps.
+    [[nodiscard]] const RenderBox& MappedBox() const { return mappedBox_; }
+    [[nodiscard]] const MappedPlaneSize& MappedPlane(size_t index) const
+    {
+        return mappedPlaneSizes_[index];
+    }
 
     // Half the span of the line positions, |last - first| / 2 in single precision
     // (0 without a line table).
@@ -492,9 +514,10 @@ private:
     int32_t sampleThreshold_ = 2;
     int32_t upperValue_ = 255;
     RenderBox renderBox_{};
-    int32_t boxSizeX_ = 0;
-    int32_t boxSizeY_ = 0;
-    int32_t boxSizeZ_ = 0;
+    // The render box of the last successful volume-map build and the image size of
+    // each plane's last map build; empty and 0 x 0 while no map is built.
+    RenderBox mappedBox_{};
+    std::array<MappedPlaneSize, 3> mappedPlaneSizes_{};
     std::array<int32_t, 6> volumeExtent_{};
 
     std::array<std::unique_ptr<uint8_t[]>, kImageSlots> images_;

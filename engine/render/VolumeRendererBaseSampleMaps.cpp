@@ -54,10 +54,11 @@ uint32_t VolumeRendererBase::BuildVolumeSampleMap(uint8_t reallocate)
         return ERR_OUT_OF_RANGE;
     }
     const auto entries = static_cast<size_t>(dx * dy * dz);
-    if (reallocate == 1) {
-        boxSizeX_ = static_cast<int32_t>(dx);
-        boxSizeY_ = static_cast<int32_t>(dy);
-        boxSizeZ_ = static_cast<int32_t>(dz);
+    // A box of another size needs a map of its own size; the flag only forces it.
+    const bool resized =
+        volumeSampleMap_.Entries() != nullptr && volumeSampleMap_.EntryCount() != entries;
+    if (reallocate == 1 || resized) {
+        mappedBox_ = RenderBox{};
         if (!volumeSampleMap_.Allocate(entries)) {
             return ERR_NULL_OBJECT;
         }
@@ -65,12 +66,11 @@ uint32_t VolumeRendererBase::BuildVolumeSampleMap(uint8_t reallocate)
     if (volumeSampleMap_.Entries() == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    if (volumeSampleMap_.EntryCount() != entries) {
-        // Refilling a map of another box size would run past it.
-        return ERR_OUT_OF_RANGE;
-    }
     ClearViewImages();
-    return geometryCode_ == 0 ? FillVolumeSampleMapGeometry0() : FillVolumeSampleMapProbe();
+    const uint32_t filled =
+        geometryCode_ == 0 ? FillVolumeSampleMapGeometry0() : FillVolumeSampleMapProbe();
+    mappedBox_ = filled == ERR_OK ? renderBox_ : RenderBox{};
+    return filled;
 }
 
 uint32_t VolumeRendererBase::BuildPlaneSampleMap(int16_t planeId, float depth)
@@ -87,13 +87,21 @@ uint32_t VolumeRendererBase::BuildPlaneSampleMap(int16_t planeId, float depth)
     if (!KnownGeometry(geometryCode_)) {
         return ERR_UNKNOWN_GEOMETRY;
     }
-    return geometryCode_ == 0 ? FillPlaneSampleMapGeometry0(planeId, depth)
-                              : FillPlaneSampleMapProbe(planeId, depth);
+    const auto index = static_cast<size_t>(planeId - PLANE_A);
+    const uint32_t filled = geometryCode_ == 0 ? FillPlaneSampleMapGeometry0(planeId, depth)
+                                               : FillPlaneSampleMapProbe(planeId, depth);
+    mappedPlaneSizes_[index] = filled == ERR_OK
+                                   ? MappedPlaneSize{planes_[index].imageWidth,
+                                                     planes_[index].imageHeight}
+                                   : MappedPlaneSize{};
+    return filled;
 }
 
 void VolumeRendererBase::FreeSampleMaps()
 {
     volumeSampleMap_.Free();
+    mappedBox_ = RenderBox{};
+    mappedPlaneSizes_ = {};
     for (auto& map : planeSampleMaps_) {
         map.reset();
     }

@@ -2,7 +2,7 @@
 // The per-ray accumulators of the fixed-point ray casters, shared by every
 // renderer family: transmittance compositing, opacity-accumulation compositing,
 // the maximum, the smallest positive sample, the plain ray sum with its
-// normalisation over the pass, and the depth-attenuated sum. Opacities are x1024
+// normalisation over the pass, and the depth-attenuated sums. Opacities are x1024
 // (1024 = opaque); samples are 0..255. All arithmetic is 32-bit; the shifts are
 // arithmetic. Each accumulator starts fresh for every ray.
 
@@ -188,6 +188,42 @@ struct DepthAttenuation {
     }
 
     [[nodiscard]] int32_t CurveIndex() const { return (attenuated >> 10) & 255; }
+};
+
+// The attenuated sum of the sample-map views: every sampled value of opacity a
+// adds table[p] x a x T, T the transmittance before that sample's update. The
+// ray starts at entry `start` and moves one entry with every step, sampled or
+// not; the entry is held at the table's last once it gets there. The sum is
+// x2^20 against a byte.
+struct StepAttenuatedSum {
+    const int32_t* table = nullptr;
+    int32_t last = 0;
+    int32_t index = 0;
+    int32_t sum = 0;
+
+    void Start(const int32_t* entries, int32_t count, int32_t start)
+    {
+        table = entries;
+        last = count - 1;
+        index = start < last ? start : last;
+        sum = 0;
+    }
+
+    // One sampled value: its opacity and the transmittance before its update.
+    void Add(int32_t opacity, int32_t transmittance)
+    {
+        sum += table[index] * opacity * transmittance;
+    }
+
+    // One step along the ray, sampled or not.
+    void Advance()
+    {
+        if (index < last) {
+            ++index;
+        }
+    }
+
+    [[nodiscard]] int32_t CurveIndex() const { return (sum >> 20) & 255; }
 };
 
 // The transmittance of the two-channel loops on its own, for loops that keep

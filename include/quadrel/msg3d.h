@@ -134,6 +134,10 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECC_EXECUTE_C 0x30u
 #define ECC_EXECUTE_VIEW 0x38u         /* (ours) engine 3D render without a second engine */
 #define ECC_EXECUTE_SECOND_VIEW 0x40u  /* (ours) second engine's 3D render */
+/* Sample-map renders (sampling kind 41, Param0 = 1; another Param0 renders the
+   plain plane or the grey 3D view): ERR_ALREADY_EXISTS (1114) when the map was
+   built for another plane size or render box (build it again with ECM_RESAMPLE);
+   nothing is written then. */
 #define ECC_EXECUTE_MAPPED_A 0x60u     /* (ours) */
 #define ECC_EXECUTE_MAPPED_B 0x70u     /* (ours) */
 #define ECC_EXECUTE_MAPPED_C 0x80u     /* (ours) */

@@ -3,7 +3,7 @@
 // over the family's mapping policy: the planes through the shared plane walk
 // (with or without the family's grey inversion), the export through the shared
 // box walk; for the families that have them, the cut planes along the base's
-// cut line and the masked slices. A family derives its grey class from this
+// cut line, the masked slices and the thick slabs (the shared slab walk). A family derives its grey class from this
 // template and gives it the mapping of the current geometry and its 3D view
 // (Geometry0Renderer50, or AcquisitionViewRenderer for geometries 1-4); its
 // two-channel classes swap the channel policy through
@@ -20,6 +20,7 @@
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/AcquisitionBoxVolumes.h"
 #include "engine/render/geometry/AcquisitionPlaneSampling.h"
+#include "engine/render/geometry/AcquisitionSlabSampling.h"
 
 namespace quadrel {
 
@@ -108,6 +109,32 @@ protected:
         const bool invert = inversion_ == PlaneInversion::Applied && PlaneInvert() != 0;
         SamplePlane<Channels>(SamplingMapping(), voxels, Transform(), kRoles[index], depth, invert,
                               image);
+        return ERR_OK;
+    }
+
+    // The thick slab of plane 70, 71 or 72 at `depth` with the family's weights:
+    // the grey image only, whatever the data code, each accepted sample inverted
+    // while the plane invert flag is set; the spacing goes by the plane's own
+    // width. 1; nothing written without the plane's grey image or the grey input;
+    // 1109 for another id.
+    [[nodiscard]] uint32_t RenderSlabWith(int16_t planeId, float depth, SlabFamily family)
+    {
+        static constexpr PlaneRoles kRoles[3] = {kPlaneRolesA, kPlaneRolesB, kPlaneRolesC};
+        static constexpr ImageSlot kGrey[3] = {ImageSlot::PlaneAGrey, ImageSlot::PlaneBGrey,
+                                               ImageSlot::PlaneCGrey};
+        if (planeId < PLANE_A || planeId > PLANE_C) {
+            return ERR_BAD_INDEX;
+        }
+        const auto index = static_cast<size_t>(planeId - PLANE_A);
+        const PlaneGeometry& plane = Plane(index);
+        uint8_t* image = Image(kGrey[index]);
+        if (image == nullptr || GreyVolume() == nullptr) {
+            return ERR_OK;
+        }
+        const SlabWeights weights = SlabWeightsFor(family, SlabSubMode(), planeId == PLANE_C);
+        SampleSlabPlane(SamplingMapping(), GreyVolume(), Transform(), kRoles[index], depth,
+                        SlabSpacingFor(SlabSpacing(), plane.imageWidth), weights,
+                        PlaneInvert() != 0, image, plane.imageWidth, plane.imageHeight);
         return ERR_OK;
     }
 

@@ -6,7 +6,6 @@
 #include "engine/maths/CheckedConversion.h"
 #include "engine/render/PreviewFill.h"
 #include "engine/render/geometry/AcquisitionRayEngine.h"
-#include "engine/render/geometry/Geometry0SlabSampling.h"
 #include "engine/render/geometry/GreyRayModes.h"
 
 namespace quadrel {
@@ -102,37 +101,19 @@ uint32_t Geometry0Renderer50::RenderCutPlaneA(uint32_t)
     return RenderCutLine(PLANE_A);
 }
 
-uint32_t Geometry0Renderer50::RenderSlab(int16_t planeId, float depth)
-{
-    static constexpr PlaneRoles kRoles[3] = {kPlaneRolesA, kPlaneRolesB, kPlaneRolesC};
-    static constexpr ImageSlot kGrey[3] = {ImageSlot::PlaneAGrey, ImageSlot::PlaneBGrey,
-                                           ImageSlot::PlaneCGrey};
-    const auto index = static_cast<size_t>(planeId - PLANE_A);
-    const PlaneGeometry& plane = Plane(index);
-    uint8_t* image = Image(kGrey[index]);
-    if (image == nullptr || GreyVolume() == nullptr) {
-        return ERR_OK;
-    }
-    const SlabWeights weights = SlabWeightsFor(SlabSubMode(), planeId == PLANE_C);
-    SampleSlabPlane(SamplingMapping(), GreyVolume(), Transform(), kRoles[index], depth,
-                    SlabSpacingFor(SlabSpacing(), plane.imageWidth), weights, PlaneInvert() != 0,
-                    image, plane.imageWidth, plane.imageHeight);
-    return ERR_OK;
-}
-
 uint32_t Geometry0Renderer50::RenderSlabPlaneA(uint32_t, float depth)
 {
-    return RenderSlab(PLANE_A, depth);
+    return RenderSlabWith(PLANE_A, depth, SlabFamily::Geometry0);
 }
 
 uint32_t Geometry0Renderer50::RenderSlabPlaneB(uint32_t, float depth)
 {
-    return RenderSlab(PLANE_B, depth);
+    return RenderSlabWith(PLANE_B, depth, SlabFamily::Geometry0);
 }
 
 uint32_t Geometry0Renderer50::RenderSlabPlaneC(uint32_t, float depth)
 {
-    return RenderSlab(PLANE_C, depth);
+    return RenderSlabWith(PLANE_C, depth, SlabFamily::Geometry0);
 }
 
 uint32_t Geometry0Renderer50::ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,

@@ -68,7 +68,6 @@ protected:
 
 private:
     [[nodiscard]] uint32_t RenderCutLine(int16_t planeId);
-    [[nodiscard]] uint32_t RenderSlab(int16_t planeId, float depth);
 };
 
 }  // namespace quadrel

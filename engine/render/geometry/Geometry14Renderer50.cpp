@@ -56,6 +56,21 @@ uint32_t Geometry14Renderer50::RenderCutPlaneA(uint32_t)
     return RenderCutLine(PLANE_A);
 }
 
+uint32_t Geometry14Renderer50::RenderSlabPlaneA(uint32_t, float depth)
+{
+    return RenderSlabWith(PLANE_A, depth, SlabFamily::Geometry14);
+}
+
+uint32_t Geometry14Renderer50::RenderSlabPlaneB(uint32_t, float depth)
+{
+    return RenderSlabWith(PLANE_B, depth, SlabFamily::Geometry14);
+}
+
+uint32_t Geometry14Renderer50::RenderSlabPlaneC(uint32_t, float depth)
+{
+    return RenderSlabWith(PLANE_C, depth, SlabFamily::Geometry14);
+}
+
 uint32_t Geometry14Renderer50::ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
                                                    int16_t first, int16_t count)
 {

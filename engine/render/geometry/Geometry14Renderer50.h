@@ -3,7 +3,7 @@
 // fanned about X at the frame radius, lines fanned within each frame from the
 // line radius; every sample goes through the two-radius mapping, and the planes
 // and cut planes apply the plane invert flag. Its grey 3D view follows the
-// geometry-1/4 ray rules.
+// geometry-1/4 ray rules; its thick slabs go through the shared slab walk.
 // Its planes, box volumes and box export sample through the shared walks with
 // the grey channel policy, as do its cut planes and masked slices; the
 // two-channel classes derive from it.
@@ -29,6 +29,13 @@ public:
     [[nodiscard]] uint32_t RenderCutPlaneC(uint32_t flags) override;
     [[nodiscard]] uint32_t RenderCutPlaneB(uint32_t flags) override;
     [[nodiscard]] uint32_t RenderCutPlaneA(uint32_t flags) override;
+
+    // The thick slab of plane A, B or C at `depth` (plane C's slab mode 0 is the
+    // mean of P + s and P - s): the grey image only, whatever the data code. 1;
+    // nothing written without the plane's grey image or the grey input.
+    [[nodiscard]] uint32_t RenderSlabPlaneA(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderSlabPlaneB(uint32_t flags, float depth) override;
+    [[nodiscard]] uint32_t RenderSlabPlaneC(uint32_t flags, float depth) override;
 
     // The cut plane of plane 70, 71 or 72 along `line` with the class's channels:
     // clears the cut pair over the plane's image size, writes one row per visited

@@ -92,6 +92,18 @@ public:
         return {image, image + pixels};
     }
 
+    uint32_t CallSlab(int32_t planeId, float depth)
+    {
+        switch (planeId) {
+            case PLANE_A:
+                return renderer_->RenderSlabPlaneA(0, depth);
+            case PLANE_B:
+                return renderer_->RenderSlabPlaneB(0, depth);
+            default:
+                return renderer_->RenderSlabPlaneC(0, depth);
+        }
+    }
+
     uint32_t Call(int32_t planeId, float depth)
     {
         switch (planeId) {
@@ -420,6 +432,24 @@ TEST(CartesianPlanesTest, PlaneWalkRefusesOtherPlanesAndSizes)
     ASSERT_EQ(walk.Prepare(PLANE_A, kIdentity, 0.0f, kMaxImageSide, kMaxImageSide), ERR_OK);
     EXPECT_EQ(walk.Width(), kMaxImageSide);
     EXPECT_EQ(walk.Height(), kMaxImageSide);
+}
+
+// Without slabs of its own the class answers a slab slot with the plain plane of
+// that slot, whatever the slab spacing and mode.
+TEST(CartesianPlanesTest, SlabSlotsGiveThePlainPlanes)
+{
+    PlaneScene scene(9, 7, 6, 3, YGradient);
+    scene.Renderer().SetSlabParams(1.7f, 3);
+    for (const int32_t planeId : {PLANE_A, PLANE_B, PLANE_C}) {
+        uint32_t result = 0;
+        const std::vector<uint8_t> plain = scene.Render(planeId, 2.0f, 8, 6, result);
+        ASSERT_EQ(result, ERR_OK);
+        EXPECT_LT(std::count(plain.begin(), plain.end(), kCanary), 48);
+        std::fill_n(scene.Renderer().Grey(planeId), 48, kCanary);
+        ASSERT_EQ(scene.CallSlab(planeId, 2.0f), ERR_OK);
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), scene.Renderer().Grey(planeId)))
+            << planeId;
+    }
 }
 
 }  // namespace

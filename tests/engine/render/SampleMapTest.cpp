@@ -315,7 +315,7 @@ TEST_F(SampleMapTest, Refusals)
         {"no map yet", {0, 0, 0, 3, 3, 3}, 0, ERR_NULL_OBJECT},
         {"first map", {0, 0, 0, 3, 3, 3}, 1, ERR_OK},
         {"refill", {5, 5, 5, 8, 8, 8}, 0, ERR_OK},
-        {"other size without reallocation", {0, 0, 0, 4, 3, 3}, 0, ERR_OUT_OF_RANGE},
+        {"other size without reallocation: a map of its size", {0, 0, 0, 4, 3, 3}, 0, ERR_OK},
         {"inverted box", {3, 0, 0, 0, 3, 3}, 1, ERR_BAD_SIZE},
         {"box above the cap", {0, 0, 0, 2047, 2047, 2047}, 1, ERR_OUT_OF_RANGE},
         {"extreme box", {INT32_MIN, 0, 0, INT32_MAX, 0, 0}, 1, ERR_OUT_OF_RANGE},
@@ -324,6 +324,12 @@ TEST_F(SampleMapTest, Refusals)
         SCOPED_TRACE(c.name);
         renderer_->SetRenderBox(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1);
         EXPECT_EQ(renderer_->BuildVolumeSampleMap(c.reallocate), c.expected);
+        if (c.expected == ERR_OK) {
+            const RenderBox& box = renderer_->GetRenderBox();
+            EXPECT_EQ(renderer_->VolumeSampleMap().EntryCount(),
+                      static_cast<size_t>((box.x1 - box.x0 + 1) * (box.y1 - box.y0 + 1) *
+                                          (box.z1 - box.z0 + 1)));
+        }
     }
     EXPECT_EQ(renderer_->BuildPlaneSampleMap(74, 0.0f), ERR_BAD_INDEX);
     EXPECT_EQ(renderer_->BuildPlaneSampleMap(PLANE_3D, 0.0f), ERR_BAD_INDEX);

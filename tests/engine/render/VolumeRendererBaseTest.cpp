@@ -101,12 +101,16 @@ TEST(VolumeRendererBaseTest, BaseSlotsDoNothingAndAnswerOne)
         EXPECT_EQ(answers[slot - 1], ERR_OK) << "slot " << slot;
     }
     // A Cartesian renderer keeps the base bodies of every slot but 3 (its 3D view),
-    // 4-6 (the section planes), 13 and 15 (the box resampling).
+    // 4-6 (the section planes), 13 and 15 (the box resampling); its slab slots
+    // 10-12 answer as its plain planes 6, 5, 4 (here without images: 1108).
     CartesianRenderer50 cartesian(frames);
     const auto cartesianAnswers = CallSlots(cartesian);
-    for (const uint32_t slot : {1u, 2u, 7u, 8u, 9u, 10u, 11u, 12u, 14u}) {
+    for (const uint32_t slot : {1u, 2u, 7u, 8u, 9u, 14u}) {
         EXPECT_EQ(cartesianAnswers[slot - 1], ERR_OK) << "slot " << slot;
     }
+    EXPECT_EQ(cartesianAnswers[9], cartesianAnswers[5]);
+    EXPECT_EQ(cartesianAnswers[10], cartesianAnswers[4]);
+    EXPECT_EQ(cartesianAnswers[11], cartesianAnswers[3]);
 }
 
 TEST(VolumeRendererBaseTest, ConstructorDefaults)

@@ -104,8 +104,8 @@ TEST_F(RendererChoice, FactoryTable)
         {"Cartesian grey and signed colour", 0.0, 41, 3, 52, ERR_OK},
         {"Cartesian data code 53", 0.0, 40, 0, 53, ERR_BAD_RENDER_MODE},
         {"Cartesian data code NaN", 0.0, 40, 0, kNaN, ERR_BAD_RENDER_MODE},
-        // The sampling-40 geometries make their renderers; the precomputed
-        // sample-map rows are pending until their renderers register.
+        // The sampling-40 geometries make their renderers; sampling 41 makes a
+        // sample-map renderer for geometries 0, 1 and 4 whatever the data code.
         {"Geometry0Renderer50", 1.0, 40, 0, 50, ERR_OK},
         {"Geometry0Renderer51", 1.0, 40, 0, 51, ERR_OK},
         {"Geometry0Renderer52", 1.0, 40, 0, 52, ERR_OK},
@@ -115,13 +115,17 @@ TEST_F(RendererChoice, FactoryTable)
         {"Geometry23Renderer50 (2)", 1.0, 40, 2, 50, ERR_OK},
         {"Geometry23Renderer51 (3)", 1.0, 40, 3, 51, ERR_OK},
         {"Geometry23Renderer52 (3)", 1.0, 40, 3, 52, ERR_OK},
-        {"Geometry0MapRenderer", 1.0, 41, 0, 51, ERR_UNKNOWN_GEOMETRY},
-        {"Geometry14MapRenderer (4)", 1.0, 41, 4, 50, ERR_UNKNOWN_GEOMETRY},
+        {"Geometry0MapRenderer (50)", 1.0, 41, 0, 50, ERR_OK},
+        {"Geometry0MapRenderer (51)", 1.0, 41, 0, 51, ERR_OK},
+        {"Geometry14MapRenderer (1, 52)", 1.0, 41, 1, 52, ERR_OK},
+        {"Geometry14MapRenderer (4, 50)", 1.0, 41, 4, 50, ERR_OK},
         // Outside the table.
         {"acquisition geometry 5", 1.0, 40, 5, 50, ERR_UNKNOWN_GEOMETRY},
         {"acquisition geometry -1", 1.0, 40, -1, 50, ERR_UNKNOWN_GEOMETRY},
         {"acquisition data code 53", 1.0, 40, 1, 53, ERR_BAD_RENDER_MODE},
         {"mapped geometry 2", 1.0, 41, 2, 50, ERR_UNKNOWN_GEOMETRY},
+        {"mapped geometry 3", 1.0, 41, 3, 51, ERR_UNKNOWN_GEOMETRY},
+        {"mapped geometry 5", 1.0, 41, 5, 52, ERR_UNKNOWN_GEOMETRY},
         {"acquisition sampling 42", 1.0, 42, 1, 50, ERR_BAD_GEOMETRY_KIND},
         {"acquisition sampling NaN", 1.0, kNaN, 1, 50, ERR_BAD_GEOMETRY_KIND},
         {"grid flag 0.5", 0.5, 40, 0, 50, ERR_BAD_GEOMETRY_KIND},
@@ -194,7 +198,8 @@ TEST_F(RendererChoice, RegisteredRowsMakeTheirRenderer)
 }
 
 // The bounds of an acquisition header: every refusal comes before the
-// factory is asked; a header within the bounds reaches its pending row.
+// factory is asked; a header within the bounds reaches its row, where a spy
+// renderer counts the call.
 TEST_F(RendererChoice, AcquisitionHeaderCheck)
 {
     struct Row {
@@ -204,15 +209,15 @@ TEST_F(RendererChoice, AcquisitionHeaderCheck)
         uint32_t Result;
     };
     const std::vector<Row> rows{
-        {"smallest", 2, 2, 2, 4, 8, 2, 2, ERR_UNKNOWN_GEOMETRY},
+        {"smallest", 2, 2, 2, 4, 8, 2, 2, ERR_OK},
         {"lines 1", 1, 2, 2, 4, 8, 2, 2, ERR_BAD_SIZE},
-        {"lines 2047", 2047, 2, 2, 4094, 8188, 2047, 2, ERR_UNKNOWN_GEOMETRY},
+        {"lines 2047", 2047, 2, 2, 4094, 8188, 2047, 2, ERR_OK},
         {"lines 2048", 2048, 2, 2, 4096, 8192, 2048, 2, ERR_BAD_SIZE},
         {"frames 1", 2, 1, 2, 4, 4, 2, 2, ERR_BAD_SIZE},
-        {"frames 2047", 2, 2047, 2, 4, 8188, 2, 2047, ERR_UNKNOWN_GEOMETRY},
+        {"frames 2047", 2, 2047, 2, 4, 8188, 2, 2047, ERR_OK},
         {"frames 2048", 2, 2048, 2, 4, 8192, 2, 2048, ERR_BAD_SIZE},
         {"samples 1", 2, 2, 1, 4, 8, 2, 2, ERR_BAD_SIZE},
-        {"samples 2047", 2, 2, 2047, 4094, 8188, 2, 2, ERR_UNKNOWN_GEOMETRY},
+        {"samples 2047", 2, 2, 2047, 4094, 8188, 2, 2, ERR_OK},
         {"samples 2048", 2, 2, 2048, 4096, 8192, 2, 2, ERR_BAD_SIZE},
         {"stride one short", 2, 2, 2, 3, 8, 2, 2, ERR_BAD_SIZE},
         {"voxel bytes one short", 2, 2, 2, 4, 7, 2, 2, ERR_BAD_SIZE},
@@ -227,6 +232,8 @@ TEST_F(RendererChoice, AcquisitionHeaderCheck)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         RendererFactory::Instance().RestoreDefaults();
+        std::vector<SpyCall> log;
+        RegisterSpy(RendererKey{GridKind::Acquisition, SAMPLING_PRECOMPUTED, 1, 50}, log);
         ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
         if (row.LineEntries > 0) {
             SetAngleTable(ECC_ANGLE_TABLE_FIRST, row.LineEntries);
@@ -234,8 +241,6 @@ TEST_F(RendererChoice, AcquisitionHeaderCheck)
         if (row.FrameEntries > 0) {
             SetAngleTable(ECC_ANGLE_TABLE_SECOND, row.FrameEntries);
         }
-        // A sample-map header: its row is pending, so a header within the
-        // bounds reaches the factory and gets the pending code.
         std::vector<uint8_t> header = Header(1.0, 41, 1, 50);
         PutDouble(header, INFO_LINE_COUNT, row.Lines);
         PutDouble(header, INFO_FRAME_COUNT, row.Frames);
@@ -246,8 +251,7 @@ TEST_F(RendererChoice, AcquisitionHeaderCheck)
                                  ? static_cast<size_t>(row.VoxelBytes) + 16
                                  : 16;
         EXPECT_EQ(Prepare(header, bytes), row.Result);
-        EXPECT_EQ(RendererFactory::Instance().MakeCalls(),
-                  row.Result == ERR_UNKNOWN_GEOMETRY ? 1u : 0u);
+        EXPECT_EQ(RendererFactory::Instance().MakeCalls(), row.Result == ERR_OK ? 1u : 0u);
     }
 }
 
@@ -259,8 +263,8 @@ TEST_F(RendererChoice, AcquisitionVolumeBytesBeyondTheLoadedBuffer)
     for (const double voxelBytes : {8.0, 9.0}) {
         SCOPED_TRACE(voxelBytes);
         RendererFactory::Instance().RestoreDefaults();
-        // A sample-map header: its row is pending, so a header within the
-        // bounds reaches the factory and gets the pending code.
+        std::vector<SpyCall> log;
+        RegisterSpy(RendererKey{GridKind::Acquisition, SAMPLING_PRECOMPUTED, 1, 50}, log);
         std::vector<uint8_t> header = Header(1.0, 41, 1, 50);
         PutDouble(header, INFO_VOXEL_COUNT, voxelBytes);
         const std::string path = folder.File("fan.qdr");

@@ -73,13 +73,6 @@ ViewMatrix Shifted(ViewMatrix matrix, int axis, double offset)
     return matrix;
 }
 
-uint32_t RenderSlab(VolumeRendererBase& renderer, int16_t planeId, float depth)
-{
-    return planeId == PLANE_A   ? renderer.RenderSlabPlaneA(0, depth)
-           : planeId == PLANE_B ? renderer.RenderSlabPlaneB(0, depth)
-                                : renderer.RenderSlabPlaneC(0, depth);
-}
-
 // ---- Thick slabs ------------------------------------------------------------------
 
 struct SlabCase {
@@ -108,9 +101,9 @@ void CompareSlab(int32_t dataCode, const SlabCase& k, uint32_t seed)
     const size_t bytes = static_cast<size_t>(k.width) * static_cast<size_t>(k.height);
     std::memset(r.renderer->PlaneSecond(k.planeId), 0x5A, bytes);
     const float depth = static_cast<float>(side - 1) * 0.5f;
-    ASSERT_EQ(RenderSlab(*r.renderer, k.planeId, depth), ERR_OK);
+    ASSERT_EQ(RenderSlabSlot(*r.renderer, k.planeId, depth), ERR_OK);
     std::vector<uint8_t> expected(bytes);
-    ReferenceSlabPlane(AcquisitionOf(*r.renderer, r.rig.volume), r.rig.channels.grey.data(),
+    ReferenceSlabPlane(ReferenceSlabFamily::Geometry0, AcquisitionOf(*r.renderer, r.rig.volume), r.rig.channels.grey.data(),
                        k.invert, matrix, k.planeId, depth, k.spacing, k.mode, k.width, k.height,
                        expected.data());
     const uint8_t* grey = r.renderer->PlaneGrey(k.planeId);
@@ -210,7 +203,7 @@ TEST(Geometry0SlabTest, ZeroSpacingGivesThePlainSectionAndRejectedPixelsStayZero
             const std::vector<uint8_t> plain(renderer.PlaneGrey(id),
                                              renderer.PlaneGrey(id) + kSize * kSize);
             renderer.SetSlabParams(0.0f, mode);
-            ASSERT_EQ(RenderSlab(renderer, id, 3.0f), ERR_OK);
+            ASSERT_EQ(RenderSlabSlot(renderer, id, 3.0f), ERR_OK);
             EXPECT_TRUE(std::equal(plain.begin(), plain.end(), renderer.PlaneGrey(id)))
                 << id << " " << mode;
             EXPECT_NE(std::count(plain.begin(), plain.end(), 0), kSize * kSize);

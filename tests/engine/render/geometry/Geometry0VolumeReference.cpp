@@ -40,10 +40,14 @@ struct Weighting {
     int divisor;
 };
 
-Weighting WeightingOf(int32_t mode, bool planeC)
+Weighting WeightingOf(ReferenceSlabFamily family, int32_t mode, bool planeC)
 {
+    if (mode == 0 && planeC) {
+        return family == ReferenceSlabFamily::Geometry0 ? Weighting{{{0, 1}, {-1, 1}}, 2}
+                                                        : Weighting{{{1, 1}, {-1, 1}}, 2};
+    }
     if (mode == 0) {
-        return planeC ? Weighting{{{0, 1}, {-1, 1}}, 2} : Weighting{{{0, 2}, {-1, 1}}, 3};
+        return {{{0, 2}, {-1, 1}}, 3};
     }
     if (mode == 1) {
         return {{{-1, 1}, {0, 2}, {1, 1}}, 4};
@@ -91,7 +95,8 @@ std::vector<std::vector<uint8_t>> EmptyVolumes(ReferenceChannels kind, size_t by
 
 }  // namespace
 
-void ReferenceSlabPlane(const ReferenceAcquisition& acquisition, const uint8_t* grey, bool invert,
+void ReferenceSlabPlane(ReferenceSlabFamily family, const ReferenceAcquisition& acquisition,
+                        const uint8_t* grey, bool invert,
                         const ViewMatrix& m, int planeId, float depth, float slabSpacing,
                         int32_t slabMode, int32_t width, int32_t height, uint8_t* out)
 {
@@ -114,7 +119,7 @@ void ReferenceSlabPlane(const ReferenceAcquisition& acquisition, const uint8_t* 
     const ReferenceVec origin = Column(m, 3);
     const ReferenceVec rowColumn = Column(m, rAxis);
     const ReferenceVec step = Column(m, u);
-    const Weighting weighting = WeightingOf(slabMode, planeId == 72);
+    const Weighting weighting = WeightingOf(family, slabMode, planeId == 72);
     for (int32_t r = 0; r < height; ++r) {
         const double c = planeId == 72 ? r : height - 1 - r;
         ReferenceVec p{

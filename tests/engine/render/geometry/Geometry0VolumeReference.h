@@ -19,9 +19,14 @@ struct ReferenceAcquisition {
     int32_t frameStride = 0;
 };
 
+// The renderer family a thick slab follows: they differ in slab mode 0 on plane
+// C, the mean of P and P - D (geometry 0) or of P + D and P - D (geometries 1, 4).
+enum class ReferenceSlabFamily { Geometry0, Geometry14 };
+
 // The thick slab of plane 70, 71 or 72 at depth into grey (width x height): the
 // slab spacing and mode as the renderer holds them.
-void ReferenceSlabPlane(const ReferenceAcquisition& acquisition, const uint8_t* grey, bool invert,
+void ReferenceSlabPlane(ReferenceSlabFamily family, const ReferenceAcquisition& acquisition,
+                        const uint8_t* grey, bool invert,
                         const ViewMatrix& matrix, int planeId, float depth, float slabSpacing,
                         int32_t slabMode, int32_t width, int32_t height, uint8_t* out);
 

@@ -1,5 +1,6 @@
 #pragma once
-// The thick-slab section of a plane over a mapping policy: every pixel is a
+// The thick-slab section of a plane over a mapping policy, shared by the
+// geometry-0 family and the geometry 1/4 family: every pixel is a
 // weighted mean of grey samples taken across the plane at multiples of the slab
 // step along the plane's depth axis. Only the grey volume is read and only the
 // grey image written.
@@ -30,15 +31,24 @@ struct SlabWeights {
     int32_t divisor = 1;
 };
 
-// The weighting of slab mode `mode`: 0 is P twice and P - D over 3 (P and P - D
-// over 2 on plane C); 1 the three points 1, 2, 1 over 4; 2 the four points from
-// P - D to P + 2D as 1, 4, 2, 1 over 8; 3 the five points 1, 2, 4, 2, 1 over 10;
-// any other mode the seven points 1, 2, 4, 8, 4, 2, 1 over 22.
-[[nodiscard]] inline SlabWeights SlabWeightsFor(int32_t mode, bool planeC)
+// The renderer families that share the slab walk. They weigh alike but for slab
+// mode 0 on plane C.
+enum class SlabFamily : uint8_t { Geometry0, Geometry14 };
+
+// The weighting of slab mode `mode`: 0 is P twice and P - D over 3 on planes A
+// and B; on plane C P - D and P over 2 (geometry 0) or P - D and P + D over 2
+// (geometries 1 and 4). 1 the three points 1, 2, 1 over 4; 2 the four points
+// from P - D to P + 2D as 1, 4, 2, 1 over 8; 3 the five points 1, 2, 4, 2, 1
+// over 10; any other mode the seven points 1, 2, 4, 8, 4, 2, 1 over 22.
+[[nodiscard]] inline SlabWeights SlabWeightsFor(SlabFamily family, int32_t mode, bool planeC)
 {
     switch (mode) {
     case 0:
-        return planeC ? SlabWeights{{-1, 0}, {1, 1}, 2, 2} : SlabWeights{{-1, 0}, {1, 2}, 2, 3};
+        if (!planeC) {
+            return SlabWeights{{-1, 0}, {1, 2}, 2, 3};
+        }
+        return family == SlabFamily::Geometry14 ? SlabWeights{{-1, 1}, {1, 1}, 2, 2}
+                                                : SlabWeights{{-1, 0}, {1, 1}, 2, 2};
     case 1:
         return {{-1, 0, 1}, {1, 2, 1}, 3, 4};
     case 2:

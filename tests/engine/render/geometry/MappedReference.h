@@ -1,0 +1,44 @@
+#pragma once
+// Plain scalar references of the sample-map renders, written from their rules
+// step by step and sharing no walk, fetch or accumulator with production: the
+// eight-voxel sample of one map entry, the mapped section plane and the mapped
+// 3D view in the grey modes 0-17. They read maps that production built.
+
+#include <cstdint>
+
+#include "engine/render/SampleMapEntry.h"
+#include "engine/render/VolumeRendererBase.h"
+
+namespace quadrel::geometry_test {
+
+// The interpolated byte of a flagged entry: lines first, then samples, then frames.
+[[nodiscard]] int32_t ReferenceMappedSample(const uint8_t* volume, const SampleMapEntry& entry,
+                                            int32_t samplesPerLine, int32_t frameStride);
+
+// The plane image of width x height from its map (map row r on image row
+// height - 1 - r; flag 0 gives 0).
+void ReferenceMappedPlane(const SampleMapEntry* map, const uint8_t* grey, int32_t samplesPerLine,
+                          int32_t frameStride, int32_t width, int32_t height, uint8_t* out);
+
+struct ReferenceMappedViewInputs {
+    const SampleMapEntry* map = nullptr;
+    const uint8_t* grey = nullptr;
+    const uint8_t* extra = nullptr;
+    int32_t samplesPerLine = 0;
+    int32_t frameStride = 0;
+    RenderBox box;
+    int32_t width = 0;
+    int32_t height = 0;
+    const int32_t* opacity = nullptr;
+    const uint8_t* primaryCurve = nullptr;
+    const uint8_t* companionCurve = nullptr;
+    int32_t mode = 0;
+    // Mode 0 of the geometry 1/4 class: the coarse search four entries at a time.
+    bool coarseSearch = false;
+};
+
+// The two 3D images of width x height; pixels outside the box keep what the
+// outputs held, but for the total modes, which rewrite their whole image.
+void ReferenceMappedView(const ReferenceMappedViewInputs& in, uint8_t* primary, uint8_t* companion);
+
+}  // namespace quadrel::geometry_test
