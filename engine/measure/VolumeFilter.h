@@ -1,8 +1,9 @@
 #pragma once
 // The engine's 3D smoothing filters for 8-bit volumes, and the level table of the
-// engine's filter message. An object without data, created by the engine's Init
-// and owned through a unique_ptr; the filters are virtual so that a test can put
-// a recording filter in the engine.
+// engine's filter message. Created by the engine's Init and owned through a
+// unique_ptr, it holds only the engine's row runner, which shares the slices out
+// (borrowed; the calling thread only by default); the filters are virtual so that
+// a test can put a recording filter in the engine.
 //
 // Every filter reads the D x H x W volume that the header describes (see
 // FilterGrid) from `source` and writes exactly D x H x W bytes at the start of
@@ -19,6 +20,8 @@
 
 #include <cstdint>
 #include <span>
+
+#include "engine/document/ParallelRows.h"
 
 namespace quadrel {
 
@@ -38,7 +41,7 @@ struct FilterLevelVolumes {
 
 class VolumeFilter {
 public:
-    VolumeFilter() = default;
+    explicit VolumeFilter(const ParallelRows& rows = ParallelRows::CallingThreadOnly());
     virtual ~VolumeFilter();
     VolumeFilter(const VolumeFilter&) = delete;
     VolumeFilter& operator=(const VolumeFilter&) = delete;
@@ -93,6 +96,9 @@ public:
     // source. The sampling-kind test of the filter message is the engine's.
     [[nodiscard]] uint32_t ApplyLevel(int32_t level, const FilterLevelVolumes& volumes,
                                       std::span<const uint8_t> header, FilterLevelGrey& grey) const;
+
+private:
+    const ParallelRows* rows_;
 };
 
 }  // namespace quadrel

@@ -107,7 +107,7 @@ protected:
         }
         const bool invert = inversion_ == PlaneInversion::Applied && PlaneInvert() != 0;
         SamplePlane<Channels>(SamplingMapping(), voxels, Transform(), kRoles[index], depth, invert,
-                              image);
+                              image, Rows());
         return ERR_OK;
     }
 
@@ -132,7 +132,7 @@ protected:
             return ERR_OUT_OF_RANGE;
         }
         SampleBox<Channels>(SamplingMapping(), voxels, Transform(), box.x0, box.y0, box.z0, box.x1,
-                            box.y1, box.z1, buffers);
+                            box.y1, box.z1, buffers, Rows());
         return ERR_OK;
     }
 
@@ -156,7 +156,7 @@ protected:
                                                (int64_t{box.z1} - box.z0 + 3));
         return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
             SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
-                                       targets);
+                                       targets, Rows());
         });
     }
 
@@ -239,7 +239,7 @@ protected:
         return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
             SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(),
                                          mask, maskBytes, first, static_cast<size_t>(count), width,
-                                         height, targets);
+                                         height, targets, Rows());
         });
     }
 

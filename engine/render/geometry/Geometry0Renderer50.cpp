@@ -68,7 +68,7 @@ uint32_t Geometry0Renderer50::RenderGreyModes(uint32_t flags)
     inputs.opacityLimit = TruncToInt32(RenderScale() * 1024.0).value_or(1024);
     inputs.preview = quality == 0;
     const Geometry0Mapping mapping = SamplingMapping();
-    AcquisitionRayEngine<Geometry0Mapping> engine(mapping, inputs);
+    AcquisitionRayEngine<Geometry0Mapping> engine(mapping, inputs, Rows());
     const uint32_t result = engine.Run(*mode);
     if (result != ERR_OK || !inputs.preview) {
         return result;
@@ -116,7 +116,7 @@ uint32_t Geometry0Renderer50::RenderSlab(int16_t planeId, float depth)
     const SlabWeights weights = SlabWeightsFor(SlabSubMode(), planeId == PLANE_C);
     SampleSlabPlane(SamplingMapping(), GreyVolume(), Transform(), kRoles[index], depth,
                     SlabSpacingFor(SlabSpacing(), plane.imageWidth), weights, PlaneInvert() != 0,
-                    image, plane.imageWidth, plane.imageHeight);
+                    image, plane.imageWidth, plane.imageHeight, Rows());
     return ERR_OK;
 }
 
