@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 #include <tbb/task_arena.h>
@@ -41,12 +42,24 @@ void Receive([[maybe_unused]] const void* token)
 }  // namespace
 
 // The arena holds no more threads than the process may run at once (two at
-// least): more would only wait for a core.
+// least): more would only wait for a core. The handle lets the last runner to go
+// wait for oneTBB's workers to end, so that a library unloaded after the engine
+// (dlclose) leaves no worker running in unmapped code.
 struct ParallelRows::Arena {
     explicit Arena(int32_t threads)
-        : arena(std::min(threads, std::max(tbb::this_task_arena::max_concurrency(), 2)))
+        : handle(tbb::attach{}),
+          arena(std::min(threads, std::max(tbb::this_task_arena::max_concurrency(), 2)))
     {
     }
+    ~Arena()
+    {
+        arena.terminate();
+        static_cast<void>(tbb::finalize(handle, std::nothrow));
+    }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    tbb::task_scheduler_handle handle;
     tbb::task_arena arena;
 };
 
