@@ -17,6 +17,7 @@
 #include "bench/BenchRatios.h"
 #include "bench/CubeViewTransform.h"
 #include "bench/FixtureBytes.h"
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRenderer50.h"
@@ -115,11 +116,12 @@ void RenderProduction(benchmark::State& state, int16_t mode, uint32_t flags, int
 {
     Scene& scene = TheScene();
     static_cast<void>(scene.renderer.SetRenderMode(mode));
-    static_cast<void>(scene.renderer.SetRenderThreads(threads));
+    const ParallelRows rows(threads);
+    scene.renderer.SetParallelRows(rows);
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.renderer.RenderView(flags));
     }
-    static_cast<void>(scene.renderer.SetRenderThreads(1));
+    scene.renderer.SetParallelRows(ParallelRows::CallingThreadOnly());
 }
 
 void RenderReference(benchmark::State& state, int16_t mode, uint32_t flags)

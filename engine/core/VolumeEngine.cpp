@@ -1,6 +1,7 @@
 #include "engine/core/VolumeEngine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/document/VolumeDocument.h"
@@ -31,7 +32,10 @@ int32_t AngleTableIndex(AngleTableKind kind)
 
 }  // namespace
 
-VolumeEngine::VolumeEngine() = default;
+VolumeEngine::VolumeEngine()
+    : parallelRows_(ParallelRows::CountFromSetting(std::getenv("QUADREL_THREADS")))
+{
+}
 
 VolumeEngine::~VolumeEngine() = default;
 
@@ -326,7 +330,7 @@ void VolumeEngine::CreateWorkingObjects(bool replaceExisting)
         grayMap_ = std::make_unique<GrayMap>();
     }
     if (replaceExisting || !volumeFilter_) {
-        volumeFilter_ = std::make_unique<VolumeFilter>();
+        volumeFilter_ = std::make_unique<VolumeFilter>(parallelRows_);
     }
 }
 

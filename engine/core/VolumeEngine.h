@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/document/InfoBlock.h"
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/Transform3D.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/FrameBlendState.h"
@@ -45,10 +46,16 @@ enum class AngleTableKind : int32_t {
 
 class VolumeEngine {
 public:
+    // Starts the engine's row runner with the thread count of the environment
+    // variable QUADREL_THREADS (ParallelRows::CountFromSetting: all hardware
+    // threads unless it holds a valid count), read here once.
     VolumeEngine();
     virtual ~VolumeEngine();
     VolumeEngine(const VolumeEngine&) = delete;
     VolumeEngine& operator=(const VolumeEngine&) = delete;
+
+    // The threads the renderers and the filters share their rows over.
+    [[nodiscard]] int32_t RenderThreads() const { return parallelRows_.Threads(); }
 
     // ---- The virtual operations (with the destructor, twelve slots) ----
     // The view geometry builds plane 70's, 71's or 72's view matrix.
@@ -471,6 +478,9 @@ private:
         int32_t Height = 0;
     };
 
+    // The row runner of every render and filter pass; declared before the
+    // renderer and the filter, which borrow it.
+    ParallelRows parallelRows_;
     // The renderer's frame blending; declared before the renderer, which
     // holds a reference to it.
     FrameBlendState frameBlend_;

@@ -203,6 +203,7 @@ uint32_t VolumeEngine::MakeRenderer()
     if (status != ERR_OK) {
         return status;
     }
+    renderer_->SetParallelRows(parallelRows_);
     angleTable0_ = acquisition ? document_->GetAngleTable(kLineAngleTable) : nullptr;
     angleTable1_ = acquisition ? document_->GetAngleTable(kFrameAngleTable) : nullptr;
     const size_t lineEntries = acquisition ? document_->GetAngleTableSize(kLineAngleTable) : 0;

@@ -1,5 +1,6 @@
 #include "engine/measure/SmoothingKernels.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -185,29 +186,76 @@ void MeanRowFromPairs(const uint16_t* p, const uint16_t* q, uint8_t* out, size_t
     }
 }
 
+// Output slices first..end-1 of one piece of a kernel's pass.
+struct SlicePiece {
+    size_t first;
+    size_t end;
+};
+
+// Slices first..end-1 cut into one piece per thread of `rows`, each at least
+// kMinPieceSlices long (one piece on one thread): a piece recomputes the few
+// source slices its neighbour also reads, so pieces stay long.
+constexpr size_t kMinPieceSlices = 8;
+
+std::vector<SlicePiece> CutSlices(size_t first, size_t end, const ParallelRows& rows)
+{
+    const size_t count = end > first ? end - first : 0;
+    const size_t pieces =
+        std::max<size_t>(std::min(static_cast<size_t>(rows.Threads()), count / kMinPieceSlices), 1);
+    std::vector<SlicePiece> cut;
+    for (size_t i = 0; i < pieces; ++i) {
+        cut.push_back({first + count * i / pieces, first + count * (i + 1) / pieces});
+    }
+    return cut;
+}
+
+// Makes every piece's working buffers with make() before any piece runs (so a
+// failed allocation writes nothing), then runs run(piece, buffers) for every piece
+// on the threads of `rows`.
+template <typename MakeBuffers, typename RunPiece>
+void RunPieces(const std::vector<SlicePiece>& pieces, const ParallelRows& rows,
+               const MakeBuffers& make, const RunPiece& run)
+{
+    std::vector<decltype(make())> buffers;
+    buffers.reserve(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        buffers.push_back(make());
+    }
+    rows.Run(static_cast<int32_t>(pieces.size()), 1, [&](int32_t first, int32_t end) {
+        for (auto i = static_cast<size_t>(first); i < static_cast<size_t>(end); ++i) {
+            run(pieces[i], buffers[i]);
+        }
+    });
+}
+
 // The 2 x 2 x 2 means of Mean8 and PackedSmoothA: rows 0..H-2, columns 0..W-2 of
 // slices 0..D-2, each row's slice-pair sums computed once and used for two output
-// rows. finishRow(s, r, row) completes each output row's last column.
+// rows; the slices are shared out by `rows`. finishRow(s, r, row) completes each
+// output row's last column.
 template <typename FinishRow>
 void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGrid& grid,
-                     const FinishRow& finishRow)
+                     const ParallelRows& rows, const FinishRow& finishRow)
 {
     const size_t width = grid.rowLength;
     const size_t plane = grid.SliceVoxels();
-    std::vector<uint16_t> pairs(2 * width);
-    for (size_t s = 0; s + 1 < grid.slices; ++s) {
-        const uint8_t* near = source + s * plane;
-        const uint8_t* far = near + plane;
-        SlicePairRow(near, far, pairs.data(), width);
-        for (size_t r = 0; r + 1 < grid.rows; ++r) {
-            const uint16_t* p = pairs.data() + (r % 2) * width;
-            uint16_t* q = pairs.data() + ((r + 1) % 2) * width;
-            SlicePairRow(near + (r + 1) * width, far + (r + 1) * width, q, width);
-            uint8_t* out = destination + s * plane + r * width;
-            MeanRowFromPairs(p, q, out, width - 1);
-            finishRow(s, r, out);
-        }
-    }
+    RunPieces(
+        CutSlices(0, grid.slices - 1, rows), rows,
+        [width] { return std::vector<uint16_t>(2 * width); },
+        [&](const SlicePiece& piece, std::vector<uint16_t>& pairs) {
+            for (size_t s = piece.first; s < piece.end; ++s) {
+                const uint8_t* near = source + s * plane;
+                const uint8_t* far = near + plane;
+                SlicePairRow(near, far, pairs.data(), width);
+                for (size_t r = 0; r + 1 < grid.rows; ++r) {
+                    const uint16_t* p = pairs.data() + (r % 2) * width;
+                    uint16_t* q = pairs.data() + ((r + 1) % 2) * width;
+                    SlicePairRow(near + (r + 1) * width, far + (r + 1) * width, q, width);
+                    uint8_t* out = destination + s * plane + r * width;
+                    MeanRowFromPairs(p, q, out, width - 1);
+                    finishRow(s, r, out);
+                }
+            }
+        });
 }
 
 // A ring of `count` slices of `sliceValues` values; slice t lives in slot t % count.
@@ -230,13 +278,25 @@ private:
     size_t sliceValues_;
 };
 
+// The working buffers of one piece of the five-tap filters: the per-row sums of
+// the slice being filled, the running five-slice window, and a ring of the
+// planar sums of slices s - 3 .. s + 2 (the window's step and the ends).
+struct FiveSliceBuffers {
+    explicit FiveSliceBuffers(size_t plane) : rowSums(plane), window(plane), planar(6, plane) {}
+
+    std::vector<uint16_t> rowSums;
+    std::vector<uint16_t> window;
+    SliceRing<uint16_t> planar;
+};
+
 }  // namespace
 
-void SmoothingKernels::Mean8(const uint8_t* source, uint8_t* destination, const FilterGrid& grid)
+void SmoothingKernels::Mean8(const uint8_t* source, uint8_t* destination, const FilterGrid& grid,
+                             const ParallelRows& rows)
 {
     const size_t width = grid.rowLength;
     const size_t plane = grid.SliceVoxels();
-    MeanBlocks2x2x2(source, destination, grid, [&](size_t s, size_t r, uint8_t* out) {
+    MeanBlocks2x2x2(source, destination, grid, rows, [&](size_t s, size_t r, uint8_t* out) {
         out[width - 1] = source[s * plane + r * width + width - 1];
     });
     for (size_t s = 0; s + 1 < grid.slices; ++s) {
@@ -248,11 +308,11 @@ void SmoothingKernels::Mean8(const uint8_t* source, uint8_t* destination, const 
 }
 
 void SmoothingKernels::PackedSmoothA(const uint8_t* source, uint8_t* destination,
-                                     const FilterGrid& grid)
+                                     const FilterGrid& grid, const ParallelRows& rows)
 {
     const size_t width = grid.rowLength;
     const size_t plane = grid.SliceVoxels();
-    MeanBlocks2x2x2(source, destination, grid,
+    MeanBlocks2x2x2(source, destination, grid, rows,
                     [&](size_t, size_t, uint8_t* out) { out[width - 1] = out[width - 2]; });
     for (size_t s = 0; s + 1 < grid.slices; ++s) {
         uint8_t* lastRow = destination + s * plane + (grid.rows - 1) * width;
@@ -263,16 +323,18 @@ void SmoothingKernels::PackedSmoothA(const uint8_t* source, uint8_t* destination
 }
 
 void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
-                                 const FilterGrid& grid)
+                                 const FilterGrid& grid, const ParallelRows& rows)
 {
     const size_t width = grid.rowLength;
     const size_t plane = grid.SliceVoxels();
     const bool slicePass = grid.slices >= 3;
-    SliceRing<uint8_t> inPlane(3, slicePass ? plane : 0);
-    std::vector<uint16_t> columnSums(width);
+    struct Buffers {
+        SliceRing<uint8_t> inPlane;
+        std::vector<uint16_t> columnSums;
+    };
 
     // The in-plane result of slice t.
-    const auto fill = [&](size_t t, uint8_t* out) {
+    const auto fill = [&](size_t t, uint8_t* out, uint16_t* columnSums) {
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < grid.rows; ++r) {
             const uint8_t* row = slice + r * width;
@@ -281,54 +343,62 @@ void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
                 std::memcpy(outRow, row, width);
                 continue;
             }
-            Sum3<Plain>(row - width, row, row + width, columnSums.data(), width);
+            Sum3<Plain>(row - width, row, row + width, columnSums, width);
             outRow[0] = row[0];
-            Sum3<DivideByNine>(columnSums.data(), columnSums.data() + 1, columnSums.data() + 2,
-                               outRow + 1, width - 2);
+            Sum3<DivideByNine>(columnSums, columnSums + 1, columnSums + 2, outRow + 1, width - 2);
             outRow[width - 1] = row[width - 1];
         }
     };
 
-    if (!slicePass) {
-        for (size_t t = 0; t < grid.slices; ++t) {
-            fill(t, destination + t * plane);
-        }
-        return;
-    }
-    fill(0, inPlane(0));
-    fill(1, inPlane(1));
-    for (size_t s = 0; s < grid.slices; ++s) {
-        if (s >= 1 && s + 1 < grid.slices) {
-            fill(s + 1, inPlane(s + 1));
-        }
-        uint8_t* out = destination + s * plane;
-        if (s == 0 || s + 1 == grid.slices) {
-            std::memcpy(out, inPlane(s), plane);
-        } else {
-            Sum3<DivideByThree>(inPlane(s - 1), inPlane(s), inPlane(s + 1), out, plane);
-        }
-    }
+    RunPieces(
+        CutSlices(0, grid.slices, rows), rows,
+        [&] {
+            return Buffers{SliceRing<uint8_t>(3, slicePass ? plane : 0),
+                           std::vector<uint16_t>(width)};
+        },
+        [&](const SlicePiece& piece, Buffers& buffers) {
+            uint16_t* columnSums = buffers.columnSums.data();
+            SliceRing<uint8_t>& inPlane = buffers.inPlane;
+            if (!slicePass) {
+                for (size_t t = piece.first; t < piece.end; ++t) {
+                    fill(t, destination + t * plane, columnSums);
+                }
+                return;
+            }
+            for (size_t t = piece.first > 0 ? piece.first - 1 : 0; t <= piece.first; ++t) {
+                fill(t, inPlane(t), columnSums);
+            }
+            for (size_t s = piece.first; s < piece.end; ++s) {
+                if (s + 1 < grid.slices) {
+                    fill(s + 1, inPlane(s + 1), columnSums);
+                }
+                uint8_t* out = destination + s * plane;
+                if (s == 0 || s + 1 == grid.slices) {
+                    std::memcpy(out, inPlane(s), plane);
+                } else {
+                    Sum3<DivideByThree>(inPlane(s - 1), inPlane(s), inPlane(s + 1), out, plane);
+                }
+            }
+        });
 }
 
 void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
-                                 const FilterGrid& grid)
+                                 const FilterGrid& grid, const ParallelRows& runner)
 {
     const size_t width = grid.rowLength;
     const size_t rows = grid.rows;
     const size_t plane = grid.SliceVoxels();
-    std::vector<uint16_t> rowTaps(plane);
-    std::vector<uint16_t> window(plane);
-    // Slices s - 3 .. s + 2 of W and H passes: the window's step and the ends.
-    SliceRing<uint16_t> planar(6, plane);
+    using Buffers = FiveSliceBuffers;
 
     // The W and H passes of slice t; the middle rows as a running five-row sum.
-    const auto fill = [&](size_t t) {
+    const auto fill = [&](size_t t, Buffers& buffers) {
+        uint16_t* rowTaps = buffers.rowSums.data();
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < rows; ++r) {
-            PlanarRowTaps(slice + r * width, rowTaps.data() + r * width, width);
+            PlanarRowTaps(slice + r * width, rowTaps + r * width, width);
         }
-        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps.data() + i * width; };
-        uint16_t* out = planar(t);
+        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps + i * width; };
+        uint16_t* out = buffers.planar(t);
         for (size_t r = 0; r < rows; ++r) {
             if (r >= 3 && r + 2 < rows) {
                 NextSum(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width, width);
@@ -338,83 +408,95 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
         }
     };
 
-    const auto sliceAt = [&](size_t t) -> const uint16_t* { return planar(t); };
-    fill(0);
-    fill(1);
-    for (size_t s = 0; s < grid.slices; ++s) {
-        if (s + 2 < grid.slices) {
-            fill(s + 2);
-        }
-        uint8_t* out = destination + s * plane;
-        if (s < 2 || s + 2 >= grid.slices) {
-            FiveTapAt<DepthTaps>(s, grid.slices, sliceAt, out, plane);
-        } else if (s == 2) {
-            StartWindow<DepthTaps::Five>(planar(0), planar(1), planar(2), planar(3), planar(4),
-                                         window.data(), out, plane);
-        } else {
-            SlideWindow<DepthTaps::Five>(window.data(), planar(s + 2), planar(s - 3), out, plane);
-        }
-    }
+    RunPieces(
+        CutSlices(0, grid.slices, runner), runner, [plane] { return Buffers(plane); },
+        [&](const SlicePiece& piece, Buffers& buffers) {
+            SliceRing<uint16_t>& planar = buffers.planar;
+            uint16_t* window = buffers.window.data();
+            const auto sliceAt = [&](size_t t) -> const uint16_t* { return planar(t); };
+            for (size_t t = piece.first > 3 ? piece.first - 3 : 0;
+                 t < piece.first + 2 && t < grid.slices; ++t) {
+                fill(t, buffers);
+            }
+            bool windowStarted = false;
+            for (size_t s = piece.first; s < piece.end; ++s) {
+                if (s + 2 < grid.slices) {
+                    fill(s + 2, buffers);
+                }
+                uint8_t* out = destination + s * plane;
+                if (s < 2 || s + 2 >= grid.slices) {
+                    FiveTapAt<DepthTaps>(s, grid.slices, sliceAt, out, plane);
+                } else if (!windowStarted) {
+                    StartWindow<DepthTaps::Five>(planar(s - 2), planar(s - 1), planar(s),
+                                                 planar(s + 1), planar(s + 2), window, out, plane);
+                    windowStarted = true;
+                } else {
+                    SlideWindow<DepthTaps::Five>(window, planar(s + 2), planar(s - 3), out, plane);
+                }
+            }
+        });
 }
 
 void SmoothingKernels::PackedSmoothB(const uint8_t* source, uint8_t* destination,
-                                     const FilterGrid& grid)
+                                     const FilterGrid& grid, const ParallelRows& runner)
 {
     const size_t width = grid.rowLength;
     const size_t rows = grid.rows;
     const size_t plane = grid.SliceVoxels();
     // Centre columns 2..W-3; the sums are kept at the column's own index.
     const size_t centres = width - 4;
-    std::vector<uint16_t> rowSums(plane);
-    std::vector<uint16_t> window(plane);
-    SliceRing<uint16_t> planar(6, plane);
+    using Buffers = FiveSliceBuffers;
 
     // Five-column sums of every row of slice t, then the 5 x 5 sums of rows 2..H-3,
     // from row 3 on as a running five-row sum.
-    const auto fill = [&](size_t t) {
+    const auto fill = [&](size_t t, Buffers& buffers) {
+        uint16_t* rowSums = buffers.rowSums.data();
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < rows; ++r) {
             const uint8_t* row = slice + r * width;
-            Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, rowSums.data() + r * width + 2,
-                        centres);
+            Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, rowSums + r * width + 2, centres);
         }
-        const auto rowAt = [&](size_t i) -> const uint16_t* {
-            return rowSums.data() + i * width + 2;
-        };
-        uint16_t* out = planar(t) + 2;
+        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowSums + i * width + 2; };
+        uint16_t* out = buffers.planar(t) + 2;
         Sum5<Plain>(rowAt(0), rowAt(1), rowAt(2), rowAt(3), rowAt(4), out + 2 * width, centres);
         for (size_t r = 3; r + 2 < rows; ++r) {
             NextSum(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width, centres);
         }
     };
 
-    for (size_t t = 0; t < 4; ++t) {
-        fill(t);
-    }
-    for (size_t s = 2; s + 2 < grid.slices; ++s) {
-        fill(s + 2);
-        uint8_t* slice = destination + s * plane;
-        for (size_t r = 2; r + 2 < rows; ++r) {
-            const size_t at = r * width + 2;
-            uint8_t* row = slice + r * width;
-            row[0] = 0;
-            row[1] = 0;
-            if (s == 2) {
-                StartWindow<MultiplyHigh125>(planar(0) + at, planar(1) + at, planar(2) + at,
-                                             planar(3) + at, planar(4) + at, window.data() + at,
-                                             row + 2, centres);
-            } else {
-                SlideWindow<MultiplyHigh125>(window.data() + at, planar(s + 2) + at,
-                                             planar(s - 3) + at, row + 2, centres);
+    RunPieces(
+        CutSlices(2, grid.slices - 2, runner), runner, [plane] { return Buffers(plane); },
+        [&](const SlicePiece& piece, Buffers& buffers) {
+            SliceRing<uint16_t>& planar = buffers.planar;
+            uint16_t* window = buffers.window.data();
+            for (size_t t = piece.first - 2; t < piece.first + 2; ++t) {
+                fill(t, buffers);
             }
-            row[width - 2] = 0;
-            row[width - 1] = 0;
-        }
-        std::memcpy(slice, slice + 2 * width, width);
-        std::memcpy(slice + width, slice + 2 * width, width);
-        std::memcpy(slice + (rows - 2) * width, slice + (rows - 3) * width, width);
-        std::memcpy(slice + (rows - 1) * width, slice + (rows - 3) * width, width);
-    }
+            for (size_t s = piece.first; s < piece.end; ++s) {
+                fill(s + 2, buffers);
+                uint8_t* slice = destination + s * plane;
+                for (size_t r = 2; r + 2 < rows; ++r) {
+                    const size_t at = r * width + 2;
+                    uint8_t* row = slice + r * width;
+                    row[0] = 0;
+                    row[1] = 0;
+                    if (s == piece.first) {
+                        StartWindow<MultiplyHigh125>(
+                            planar(s - 2) + at, planar(s - 1) + at, planar(s) + at,
+                            planar(s + 1) + at, planar(s + 2) + at, window + at, row + 2, centres);
+                    } else {
+                        SlideWindow<MultiplyHigh125>(window + at, planar(s + 2) + at,
+                                                     planar(s - 3) + at, row + 2, centres);
+                    }
+                    row[width - 2] = 0;
+                    row[width - 1] = 0;
+                }
+                std::memcpy(slice, slice + 2 * width, width);
+                std::memcpy(slice + width, slice + 2 * width, width);
+                std::memcpy(slice + (rows - 2) * width, slice + (rows - 3) * width, width);
+                std::memcpy(slice + (rows - 1) * width, slice + (rows - 3) * width, width);
+            }
+        });
     const size_t last = grid.slices - 1;
     std::memcpy(destination, destination + 2 * plane, plane);
     std::memcpy(destination + plane, destination + 2 * plane, plane);

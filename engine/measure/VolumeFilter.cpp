@@ -16,7 +16,7 @@ namespace quadrel {
 
 namespace {
 
-using Kernel = void (*)(const uint8_t*, uint8_t*, const FilterGrid&);
+using Kernel = void (*)(const uint8_t*, uint8_t*, const FilterGrid&, const ParallelRows&);
 
 // The smallest volume a kernel smooths; anything smaller is copied.
 struct MinimumSize {
@@ -26,7 +26,8 @@ struct MinimumSize {
 };
 
 uint32_t RunKernel(std::span<const uint8_t> source, std::span<uint8_t> destination,
-                   std::span<const uint8_t> header, const MinimumSize& minimum, Kernel kernel)
+                   std::span<const uint8_t> header, const MinimumSize& minimum, Kernel kernel,
+                   const ParallelRows& rows)
 {
     FilterGrid grid;
     const uint32_t read = FilterGrid::Read(header, source, destination, grid);
@@ -39,7 +40,7 @@ uint32_t RunKernel(std::span<const uint8_t> source, std::span<uint8_t> destinati
         return ERR_OK;
     }
     try {
-        kernel(source.data(), destination.data(), grid);
+        kernel(source.data(), destination.data(), grid, rows);
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }
@@ -87,38 +88,42 @@ constexpr std::array<LevelRow, 8> kLevels = {{
 
 }  // namespace
 
+VolumeFilter::VolumeFilter(const ParallelRows& rows) : rows_(&rows) {}
+
 VolumeFilter::~VolumeFilter() = default;
 
 uint32_t VolumeFilter::Mean8(std::span<const uint8_t> source, std::span<uint8_t> destination,
                              std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {1, 1, 1}, &SmoothingKernels::Mean8);
+    return RunKernel(source, destination, header, {1, 1, 1}, &SmoothingKernels::Mean8, *rows_);
 }
 
 uint32_t VolumeFilter::Mean3x3x3(std::span<const uint8_t> source, std::span<uint8_t> destination,
                                  std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {1, 1, 1}, &SmoothingKernels::Mean3x3x3);
+    return RunKernel(source, destination, header, {1, 1, 1}, &SmoothingKernels::Mean3x3x3, *rows_);
 }
 
 uint32_t VolumeFilter::Mean5x5x5(std::span<const uint8_t> source, std::span<uint8_t> destination,
                                  std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {4, 4, 4}, &SmoothingKernels::Mean5x5x5);
+    return RunKernel(source, destination, header, {4, 4, 4}, &SmoothingKernels::Mean5x5x5, *rows_);
 }
 
 uint32_t VolumeFilter::PackedSmoothA(std::span<const uint8_t> source,
                                      std::span<uint8_t> destination,
                                      std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {2, 2, 8}, &SmoothingKernels::PackedSmoothA);
+    return RunKernel(source, destination, header, {2, 2, 8}, &SmoothingKernels::PackedSmoothA,
+                     *rows_);
 }
 
 uint32_t VolumeFilter::PackedSmoothB(std::span<const uint8_t> source,
                                      std::span<uint8_t> destination,
                                      std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {5, 5, 8}, &SmoothingKernels::PackedSmoothB);
+    return RunKernel(source, destination, header, {5, 5, 8}, &SmoothingKernels::PackedSmoothB,
+                     *rows_);
 }
 
 uint32_t VolumeFilter::GreyPairFirst(std::span<const uint8_t> source,

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's 3D smoothing filters for 8-bit volumes, and the level table of the
-// engine's filter message. An object without data, created by the engine's Init
-// and owned through a unique_ptr; the filters are virtual so that a test can put
-// a recording filter in the engine.
+// engine's filter message. Created by the engine's Init and owned through a
+// unique_ptr, it holds only the engine's row runner, which shares the slices out
+// (borrowed; the calling thread only by default); the filters are virtual so that
+// a test can put a recording filter in the engine.
 //
 // Every filter reads the D x H x W volume that the header describes (see
 // FilterGrid) from `source` and writes exactly D x H x W bytes at the start of
@@ -19,6 +20,8 @@
 
 #include <cstdint>
 #include <span>
+
+#include "engine/document/ParallelRows.h"
 
 namespace quadrel {
 
@@ -38,7 +41,7 @@ struct FilterLevelVolumes {
 
 class VolumeFilter {
 public:
-    VolumeFilter() = default;
+    explicit VolumeFilter(const ParallelRows& rows = ParallelRows::CallingThreadOnly());
     virtual ~VolumeFilter();
     VolumeFilter(const VolumeFilter&) = delete;
     VolumeFilter& operator=(const VolumeFilter&) = delete;
@@ -95,6 +98,9 @@ public:
                                       std::span<const uint8_t> header, FilterLevelGrey& grey) const;
     // Whether level `level` of the table above writes work volume 1.
     [[nodiscard]] static bool LevelWritesWork1(int32_t level);
+
+private:
+    const ParallelRows* rows_;
 };
 
 }  // namespace quadrel

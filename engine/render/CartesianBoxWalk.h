@@ -14,8 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianSiteFinder.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {
@@ -55,41 +57,32 @@ public:
     [[nodiscard]] int32_t Steps() const { return steps_; }
 
     // Calls sampler.Inside(index, site) for each view point whose position is inside
-    // the finder's grid and sampler.Outside(index) for every other one.
+    // the finder's grid and sampler.Outside(index) for every other one; the box's
+    // rows (every row of every step) are shared out by `rows`.
     template <typename Sampler>
-    void Run(const CartesianSiteFinder& finder, const BoxLayout& layout, Sampler& sampler) const
+    void Run(const CartesianSiteFinder& finder, const BoxLayout& layout, const Sampler& sampler,
+             const ParallelRows& rows) const
     {
-        std::array<int32_t, 3> slice = origin_;
-        for (int32_t k = 0; k < steps_; ++k) {
-            std::array<int32_t, 3> row = slice;
-            for (int32_t r = 0; r < rows_; ++r) {
-                size_t index = layout.origin + static_cast<size_t>(r) * layout.rowStride +
-                               static_cast<size_t>(k) * layout.sliceStride;
-                int32_t x = row[0];
-                int32_t y = row[1];
-                int32_t z = row[2];
-                for (int32_t c = 0; c < columns_; ++c, ++index) {
-                    CartesianSite site;
-                    if (finder.Find(x, y, z, site)) {
-                        sampler.Inside(index, site);
-                    } else {
-                        sampler.Outside(index);
-                    }
-                    x += columnStep_[0];
-                    y += columnStep_[1];
-                    z += columnStep_[2];
-                }
-                row[0] += rowStep_[0];
-                row[1] += rowStep_[1];
-                row[2] += rowStep_[2];
+        rows.Run(steps_ * rows_, LinesPerRange(columns_), [&](int32_t first, int32_t end) {
+            for (int32_t line = first; line < end; ++line) {
+                const int32_t k = line / rows_;
+                const int32_t r = line % rows_;
+                finder.Walk(sampler, RowStart(0, k, r), RowStart(1, k, r), RowStart(2, k, r),
+                            columnStep_, columns_,
+                            layout.origin + static_cast<size_t>(r) * layout.rowStride +
+                                static_cast<size_t>(k) * layout.sliceStride);
             }
-            slice[0] += stepStep_[0];
-            slice[1] += stepStep_[1];
-            slice[2] += stepStep_[2];
-        }
+        });
     }
 
 private:
+    // Position of (x0, y0 + r, z0 + k) on `axis`; Prepare has checked it fits int32.
+    [[nodiscard]] int32_t RowStart(size_t axis, int32_t k, int32_t r) const
+    {
+        return static_cast<int32_t>(int64_t{origin_[axis]} + int64_t{k} * stepStep_[axis] +
+                                    int64_t{r} * rowStep_[axis]);
+    }
+
     // Position of (x0, y0, z0) and the moves per column, row and step, x1024.
     std::array<int32_t, 3> origin_{};
     std::array<int32_t, 3> columnStep_{};

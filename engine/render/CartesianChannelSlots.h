@@ -65,7 +65,7 @@ uint32_t CartesianRenderer50::RenderChannelPlane(
     }
     const CartesianSiteFinder finder(grid);
     ChannelWriter<kReads...> writer(finder, sources, images, SampleThreshold());
-    walk.Run(finder, writer);
+    walk.Run(finder, writer, Rows());
     return ERR_OK;
 }
 
@@ -108,7 +108,7 @@ uint32_t CartesianRenderer50::ExtractChannelBoxes(
     }
     const CartesianSiteFinder finder(grid);
     Writer writer(finder, sources, outputs, SampleThreshold());
-    walk.Run(finder, {1 + dx + dx * dy, dx, dx * dy}, writer);
+    walk.Run(finder, {1 + dx + dx * dy, dx, dx * dy}, writer, Rows());
     for (size_t i = 0; i < kChannels; ++i) {
         boxVolumes_[i] = std::move(volumes[i]);
     }
@@ -146,7 +146,7 @@ uint32_t CartesianRenderer50::ExtractChannelsToBuffers(
     const auto height = static_cast<size_t>(walk.Rows());
     const CartesianSiteFinder finder(grid);
     ChannelWriter<kReads...> writer(finder, sources, buffers, SampleThreshold());
-    walk.Run(finder, {0, width, width * height}, writer);
+    walk.Run(finder, {0, width, width * height}, writer, Rows());
     return ERR_OK;
 }
 

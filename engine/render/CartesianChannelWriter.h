@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "engine/render/CartesianAxisLine.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/CartesianSiteFinder.h"
 
@@ -48,18 +50,33 @@ public:
     {
     }
 
-    void Inside(size_t index, const CartesianSite& site)
+    void Inside(size_t index, const CartesianSite& site) const
     {
+        const auto sample = [&](const uint8_t* volume) { return finder_.Sample(volume, site); };
+        const auto voxel = [&](const uint8_t* volume) { return volume[site.base]; };
         size_t channel = 0;
-        ((outputs_[channel][index] = Read<kReads>(sources_[channel], site), ++channel), ...);
+        ((outputs_[channel][index] = Read<kReads>(sources_[channel], sample, voxel), ++channel),
+         ...);
     }
-
-    void Outside(size_t index)
+    void Outside(size_t index) const
     {
         size_t channel = 0;
         ((outputs_[channel][index] = OutsideValue(kReads), ++channel), ...);
     }
-
+    // The inside columns first..end-1 of an axis-aligned line whose column c is at
+    // pixel + c: the same values as Inside at each column's site. `tables` is the
+    // caller's scratch, kept from line to line.
+    void InsideLine(const CartesianAxisLine& line, size_t pixel, int32_t first, int32_t end,
+                    std::vector<int32_t>& tables) const
+    {
+        const size_t size = line.TableSize();
+        tables.resize(kChannels * size);
+        size_t channel = 0;
+        ((WriteLine<kReads>(sources_[channel], outputs_[channel] + pixel, line, first, end,
+                            tables.data() + channel * size),
+          ++channel),
+         ...);
+    }
     static constexpr uint8_t OutsideValue(ChannelRead read)
     {
         return read == ChannelRead::SignedTrilinear || read == ChannelRead::GatedSigned
@@ -69,23 +86,41 @@ public:
 
 private:
     template <ChannelRead kRead>
-    uint8_t Read(const ChannelSource& source, const CartesianSite& site) const
+    void WriteLine(const ChannelSource& source, uint8_t* out, const CartesianAxisLine& line,
+                   int32_t first, int32_t end, int32_t* table) const
+    {
+        if constexpr (kRead != ChannelRead::GateVoxel) {
+            line.Share(source.volume, table);
+        }
+        for (int32_t c = first; c < end; ++c) {
+            const auto sample = [&](const uint8_t* volume) {
+                return line.Sample(volume, table, c);
+            };
+            const auto voxel = [&](const uint8_t* volume) { return line.Voxel(volume, c); };
+            out[c] = Read<kRead>(source, sample, voxel);
+        }
+    }
+
+    // One channel's value from the sample of a volume at the point and the voxel
+    // at its cell's first corner.
+    template <ChannelRead kRead, typename SampleOf, typename VoxelOf>
+    uint8_t Read(const ChannelSource& source, const SampleOf& sample, const VoxelOf& voxel) const
     {
         if constexpr (kRead == ChannelRead::GateVoxel) {
-            return source.volume[site.base];
+            return voxel(source.volume);
         } else if constexpr (kRead == ChannelRead::GatedSigned) {
-            if (source.gate[site.base] <= kColorGateLimit) {
+            if (voxel(source.gate) <= kColorGateLimit) {
                 return kNeutralSigned;
             }
-            const int32_t s = finder_.Sample(source.volume, site);
+            const int32_t s = sample(source.volume);
             return static_cast<uint8_t>(std::abs(s - kNeutralSigned) > threshold_ ? s
                                                                                   : kNeutralSigned);
         } else {
-            const int32_t sample = finder_.Sample(source.volume, site);
+            const int32_t value = sample(source.volume);
             if constexpr (kRead == ChannelRead::AboveThreshold) {
-                return static_cast<uint8_t>(sample > threshold_ ? sample : 0);
+                return static_cast<uint8_t>(value > threshold_ ? value : 0);
             } else {
-                return static_cast<uint8_t>(sample);
+                return static_cast<uint8_t>(value);
             }
         }
     }

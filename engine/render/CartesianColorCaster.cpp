@@ -11,10 +11,10 @@
 
 #include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
-#include "engine/render/CartesianRowDealer.h"
 #include "engine/render/ColorRayMarch.h"
 #include "engine/render/ColorRayPass.h"
 #include "engine/render/LookupTables.h"
+#include "engine/render/RowGrains.h"
 
 namespace quadrel {
 
@@ -150,7 +150,7 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
 }
 
 template <typename Ray, bool kSigned, bool kLanes>
-void RenderPass(const PassContext& ctx, int32_t threadCount)
+void RenderPass(const PassContext& ctx, const ParallelRows& rows)
 {
     const CartesianColorCastInputs& in = *ctx.inputs;
     if constexpr (ClearsFourImages(Ray::kLoop)) {
@@ -162,24 +162,28 @@ void RenderPass(const PassContext& ctx, int32_t threadCount)
         std::memset(in.colorPrimary, colorClear, pixels);
         std::memset(in.colorCompanion, colorClear, pixels);
     }
-    static_cast<void>(DealRows(in.ray.height, ctx.pixelStride, threadCount, [&ctx](int32_t r) {
-        return RenderRow<Ray, kSigned, kLanes>(ctx, r);
-    }));
+    const int32_t stride = ctx.pixelStride;
+    rows.Run((in.ray.height + stride - 1) / stride, kViewRowGrain,
+             [&ctx, stride](int32_t first, int32_t end) {
+                 for (int32_t i = first; i < end; ++i) {
+                     RenderRow<Ray, kSigned, kLanes>(ctx, i * stride);
+                 }
+             });
 }
 
 // The rays of `loop`; the signed family's spent rays of modes 21 and 22 end.
 template <bool kSigned, bool kLanes>
-void RenderLoop(const PassContext& ctx, ColorLoop loop, int32_t threadCount)
+void RenderLoop(const PassContext& ctx, ColorLoop loop, const ParallelRows& rows)
 {
     ColorRayMarch<kSigned, true>::ForLoop(loop, [&]<typename Ray>(std::type_identity<Ray>) {
-        RenderPass<Ray, kSigned, kLanes>(ctx, threadCount);
+        RenderPass<Ray, kSigned, kLanes>(ctx, rows);
     });
 }
 
 }  // namespace
 
 uint32_t CartesianColorCaster::Run(const CartesianColorModeTraits& traits, ColorFamily family,
-                                   const CartesianColorCastInputs& inputs, int32_t threadCount,
+                                   const CartesianColorCastInputs& inputs, const ParallelRows& rows,
                                    CartesianKernelPath path)
 {
     const CartesianRayCastInputs& ray = inputs.ray;
@@ -217,14 +221,14 @@ uint32_t CartesianColorCaster::Run(const CartesianColorModeTraits& traits, Color
     }
     if (path == CartesianKernelPath::Lanes) {
         if (isSigned) {
-            RenderLoop<true, true>(ctx, traits.loop, threadCount);
+            RenderLoop<true, true>(ctx, traits.loop, rows);
         } else {
-            RenderLoop<false, true>(ctx, traits.loop, threadCount);
+            RenderLoop<false, true>(ctx, traits.loop, rows);
         }
     } else if (isSigned) {
-        RenderLoop<true, false>(ctx, traits.loop, threadCount);
+        RenderLoop<true, false>(ctx, traits.loop, rows);
     } else {
-        RenderLoop<false, false>(ctx, traits.loop, threadCount);
+        RenderLoop<false, false>(ctx, traits.loop, rows);
     }
     return ERR_OK;
 }

@@ -49,13 +49,13 @@ struct CartesianColorCastInputs {
 
 class CartesianColorCaster {
 public:
-    // Runs the loop of `traits` for `family` on threadCount threads with the path's
-    // sample. 1; 1108 when the depth table cannot be allocated (nothing written). The
-    // caller has checked the inputs the loop reads and run
+    // Runs the loop of `traits` for `family`, its view rows shared out by `rows`,
+    // with the path's sample. 1; 1108 when the depth table cannot be allocated
+    // (nothing written). The caller has checked the inputs the loop reads and run
     // CartesianRayCaster::CheckRanges.
     [[nodiscard]] static uint32_t Run(const CartesianColorModeTraits& traits, ColorFamily family,
-                                      const CartesianColorCastInputs& inputs, int32_t threadCount,
-                                      CartesianKernelPath path);
+                                      const CartesianColorCastInputs& inputs,
+                                      const ParallelRows& rows, CartesianKernelPath path);
 };
 
 }  // namespace quadrel

@@ -100,7 +100,7 @@ uint32_t CartesianColorRenderer::RunColorPass(const CartesianColorModeTraits& tr
     in.grey2 = tables.grey2;
     in.color1 = tables.color1;
     in.color2 = tables.color2;
-    return CartesianColorCaster::Run(traits, family_, in, RenderThreads(), KernelPath());
+    return CartesianColorCaster::Run(traits, family_, in, Rows(), KernelPath());
 }
 
 }  // namespace quadrel

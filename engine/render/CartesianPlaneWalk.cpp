@@ -1,5 +1,6 @@
 #include "engine/render/CartesianPlaneWalk.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -86,6 +87,53 @@ uint32_t CartesianPlaneWalk::Prepare(int32_t planeId, const ViewMatrix& transfor
     width_ = width;
     height_ = height;
     return ERR_OK;
+}
+
+bool CartesianPlaneWalk::AlignedColumns(const CartesianSiteFinder& finder,
+                                        AxisColumns& columns) const
+{
+    if (width_ == 0 || height_ == 0) {
+        return false;
+    }
+    std::optional<size_t> run;
+    for (size_t axis = 0; axis < 3 && !run; ++axis) {
+        const bool alone = columnStep_[(axis + 1) % 3] == 0 && columnStep_[(axis + 2) % 3] == 0;
+        if (alone && lineStep_[axis] == 0) {
+            run = axis;
+        }
+    }
+    if (!run) {
+        return false;
+    }
+    columns.axis = *run;
+    const auto position = [&](int32_t c) {
+        return static_cast<int32_t>(int64_t{origin_[*run]} + int64_t{c} * columnStep_[*run]);
+    };
+    int32_t first = 0;
+    while (first < width_ && !finder.InsideOn(*run, position(first))) {
+        ++first;
+    }
+    int32_t end = first;
+    while (end < width_ && finder.InsideOn(*run, position(end))) {
+        ++end;
+    }
+    columns.first = first;
+    columns.end = end;
+    if (first == end) {
+        return true;
+    }
+    const int32_t firstCell = position(first) >> 10;
+    const int32_t lastCell = position(end - 1) >> 10;
+    columns.lowCell = std::min(firstCell, lastCell);
+    columns.highCell = std::max(firstCell, lastCell);
+    columns.cell.resize(static_cast<size_t>(end - first));
+    columns.weight.resize(columns.cell.size());
+    for (int32_t c = first; c < end; ++c) {
+        const auto at = static_cast<size_t>(c - first);
+        columns.cell[at] = (position(c) >> 10) - columns.lowCell;
+        columns.weight[at] = (position(c) >> 6) & 15;
+    }
+    return true;
 }
 
 }  // namespace quadrel

@@ -19,9 +19,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/ViewMatrix.h"
+#include "engine/render/CartesianAxisLine.h"
 #include "engine/render/CartesianSiteFinder.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/VolumeRendererBase.h"
 
 namespace quadrel {
@@ -41,34 +45,67 @@ public:
 
     // Calls sampler.Inside(pixel, site) for each pixel whose position is inside the
     // finder's grid and sampler.Outside(pixel) for every other one, pixel = q x W +
-    // c, lines in order, columns innermost.
+    // c; the lines are shared out by `rows` (each pixel once, whichever thread),
+    // columns innermost. When the plane is axis-aligned (AlignedColumns), the inside
+    // pixels of each line go to sampler.InsideLine instead, with the same values.
     template <typename Sampler>
-    void Run(const CartesianSiteFinder& finder, Sampler& sampler) const
+    void Run(const CartesianSiteFinder& finder, const Sampler& sampler,
+             const ParallelRows& rows) const
     {
-        std::array<int32_t, 3> line = origin_;
-        size_t pixel = 0;
-        for (int32_t q = 0; q < height_; ++q) {
-            int32_t x = line[0];
-            int32_t y = line[1];
-            int32_t z = line[2];
-            for (int32_t c = 0; c < width_; ++c, ++pixel) {
-                CartesianSite site;
-                if (finder.Find(x, y, z, site)) {
-                    sampler.Inside(pixel, site);
-                } else {
-                    sampler.Outside(pixel);
-                }
-                x += columnStep_[0];
-                y += columnStep_[1];
-                z += columnStep_[2];
-            }
-            line[0] += lineStep_[0];
-            line[1] += lineStep_[1];
-            line[2] += lineStep_[2];
+        AxisColumns columns;
+        if (AlignedColumns(finder, columns)) {
+            RunAligned(finder, columns, sampler, rows);
+            return;
         }
+        rows.Run(height_, LinesPerRange(width_), [&](int32_t first, int32_t end) {
+            for (int32_t q = first; q < end; ++q) {
+                finder.Walk(sampler, LineStart(0, q), LineStart(1, q), LineStart(2, q), columnStep_,
+                            width_, static_cast<size_t>(q) * static_cast<size_t>(width_));
+            }
+        });
     }
 
+    // True, with the columns' run cells and weights, when along every line only
+    // one volume axis moves and it takes the same positions on every line (the
+    // fixed-point moves per column are 0 on the other two axes, and the move per
+    // line is 0 on that one): a view with no turn off the volume's axes, at any
+    // zoom and pan. Any other plane takes the general walk.
+    [[nodiscard]] bool AlignedColumns(const CartesianSiteFinder& finder,
+                                      AxisColumns& columns) const;
+
 private:
+    template <typename Sampler>
+    void RunAligned(const CartesianSiteFinder& finder, const AxisColumns& columns,
+                    const Sampler& sampler, const ParallelRows& rows) const
+    {
+        rows.Run(height_, LinesPerRange(width_), [&](int32_t first, int32_t end) {
+            std::vector<int32_t> tables;
+            for (int32_t q = first; q < end; ++q) {
+                const size_t pixel = static_cast<size_t>(q) * static_cast<size_t>(width_);
+                const CartesianAxisLine line(finder, columns,
+                                             {LineStart(0, q), LineStart(1, q), LineStart(2, q)});
+                const bool inside = line.Inside() && columns.first < columns.end;
+                const int32_t insideFirst = inside ? columns.first : width_;
+                const int32_t insideEnd = inside ? columns.end : width_;
+                for (int32_t c = 0; c < insideFirst; ++c) {
+                    sampler.Outside(pixel + static_cast<size_t>(c));
+                }
+                if (inside) {
+                    sampler.InsideLine(line, pixel, insideFirst, insideEnd, tables);
+                }
+                for (int32_t c = insideEnd; c < width_; ++c) {
+                    sampler.Outside(pixel + static_cast<size_t>(c));
+                }
+            }
+        });
+    }
+
+    // Position of pixel (0, q) on `axis`; Prepare has checked it fits int32.
+    [[nodiscard]] int32_t LineStart(size_t axis, int32_t q) const
+    {
+        return static_cast<int32_t>(int64_t{origin_[axis]} + int64_t{q} * lineStep_[axis]);
+    }
+
     // Position of pixel (0, 0) and the moves per column and per line, x1024.
     std::array<int32_t, 3> origin_{};
     std::array<int32_t, 3> columnStep_{};

@@ -1,6 +1,7 @@
 #include "engine/render/CartesianRayCaster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -11,10 +12,10 @@
 
 #include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
-#include "engine/render/CartesianRowDealer.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
 #include "engine/render/NumericsToolkit.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/ray_accumulators.h"
 
 namespace quadrel {
@@ -304,16 +305,25 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
     return rowMaximum;
 }
 
-// Renders every row of the pass on threadCount threads; returns the largest ray sum.
+// Renders every row of the pass through the row runner; returns the largest ray sum.
 template <size_t Row, bool kLanes>
-int32_t RenderAllRows(const PassContext& ctx, int32_t threadCount)
+int32_t RenderAllRows(const PassContext& ctx, const ParallelRows& rows)
 {
-    return DealRows(ctx.inputs->height, ctx.pixelStride, threadCount,
-                    [&ctx](int32_t r) { return RenderRow<Row, kLanes>(ctx, r); });
+    const int32_t stride = ctx.pixelStride;
+    const int32_t count = (ctx.inputs->height + stride - 1) / stride;
+    std::atomic<int32_t> passMaximum{0};
+    rows.Run(count, kViewRowGrain, [&ctx, &passMaximum, stride](int32_t first, int32_t end) {
+        int32_t maximum = 0;
+        for (int32_t i = first; i < end; ++i) {
+            maximum = std::max(maximum, RenderRow<Row, kLanes>(ctx, i * stride));
+        }
+        RaiseMaximum(passMaximum, maximum);
+    });
+    return passMaximum.load();
 }
 
 template <size_t Row, bool kLanes>
-uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
+uint32_t RunRow(const CartesianRayCastInputs& in, const ParallelRows& rows)
 {
     constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
     constexpr bool kPrimarySum = kTraits.primary.value == RayValue::NormalisedSum;
@@ -357,7 +367,7 @@ uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
         return ERR_NULL_OBJECT;
     }
 
-    const int32_t passMaximum = RenderAllRows<Row, kLanes>(ctx, threadCount);
+    const int32_t passMaximum = RenderAllRows<Row, kLanes>(ctx, rows);
 
     if constexpr (kNormalised) {
         SumNormaliser normaliser(kTraits.sumScale, kTraits.sumRounded);
@@ -377,7 +387,7 @@ uint32_t RunRow(const CartesianRayCastInputs& in, int32_t threadCount)
     return ERR_OK;
 }
 
-using RowRunner = uint32_t (*)(const CartesianRayCastInputs&, int32_t);
+using RowRunner = uint32_t (*)(const CartesianRayCastInputs&, const ParallelRows&);
 
 template <bool kLanes, size_t... Rows>
 constexpr std::array<RowRunner, sizeof...(Rows)> MakeRunners(std::index_sequence<Rows...>)
@@ -426,13 +436,13 @@ uint32_t CartesianRayCaster::CheckRanges(const CartesianRayCastInputs& in)
 }
 
 uint32_t CartesianRayCaster::Run(size_t row, const CartesianRayCastInputs& inputs,
-                                 int32_t threadCount, CartesianKernelPath path)
+                                 const ParallelRows& rows, CartesianKernelPath path)
 {
     if (row >= kScalarRunners.size()) {
         return ERR_BAD_INDEX;
     }
     const auto& runners = path == CartesianKernelPath::Lanes ? kLaneRunners : kScalarRunners;
-    return runners[row](inputs, threadCount);
+    return runners[row](inputs, rows);
 }
 
 }  // namespace quadrel

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/render/CartesianModeTraits.h"
 #include "engine/render/VolumeRendererBase.h"
 
@@ -73,12 +74,12 @@ public:
     // could leave the int32 range. Nothing is written.
     [[nodiscard]] static uint32_t CheckRanges(const CartesianRayCastInputs& inputs);
 
-    // Runs the pass of the traits row `row` (0..17) on threadCount threads (at
-    // least 1; rows are dealt out in turn) with the path's sample. 1; 1109 for a
+    // Runs the pass of the traits row `row` (0..17), its view rows shared out by
+    // `rows`, with the path's sample. 1; 1109 for a
     // row outside the table; 1108 when the pass buffers cannot be allocated (nothing
     // written). The caller has run CheckRanges.
     [[nodiscard]] static uint32_t Run(size_t row, const CartesianRayCastInputs& inputs,
-                                      int32_t threadCount, CartesianKernelPath path);
+                                      const ParallelRows& rows, CartesianKernelPath path);
 };
 
 }  // namespace quadrel

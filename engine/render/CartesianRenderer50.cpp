@@ -22,15 +22,6 @@ CartesianRenderer50::CartesianRenderer50(FrameBlendState& frameBlend)
 
 CartesianRenderer50::~CartesianRenderer50() = default;
 
-uint32_t CartesianRenderer50::SetRenderThreads(int32_t count)
-{
-    if (count < 1 || count > kMaxRenderThreads) {
-        return ERR_OUT_OF_RANGE;
-    }
-    renderThreads_ = count;
-    return ERR_OK;
-}
-
 uint32_t CartesianRenderer50::RenderView(uint32_t flags)
 {
     const bool preview = (flags & kQualityMask) == 0;
@@ -204,7 +195,7 @@ uint32_t CartesianRenderer50::RunPass(CartesianPass pass, uint32_t flags)
     if (ranges != ERR_OK) {
         return ranges;
     }
-    return CartesianRayCaster::Run(CartesianPassRow(pass), in, renderThreads_, kernelPath_);
+    return CartesianRayCaster::Run(CartesianPassRow(pass), in, Rows(), kernelPath_);
 }
 
 uint32_t CartesianRenderer50::GatherCastInputs(bool preview, CartesianRayCastInputs& in) const

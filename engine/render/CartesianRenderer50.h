@@ -62,13 +62,6 @@ public:
     [[nodiscard]] uint32_t ExtractBoxToBuffers(uint8_t* destination, uint8_t* second,
                                                uint8_t* third) override;
 
-    // Row-parallel rendering: the pass's rows are shared out over this many threads
-    // (1, the default, renders on the caller's thread). Results are identical for
-    // every count. 1; 1111 outside 1..kMaxRenderThreads (kept).
-    [[nodiscard]] uint32_t SetRenderThreads(int32_t count);
-    [[nodiscard]] int32_t RenderThreads() const { return renderThreads_; }
-    static constexpr int32_t kMaxRenderThreads = 64;
-
     // How the passes compute their trilinear samples (both paths give the same
     // images); the lane path by default.
     void SetKernelPath(CartesianKernelPath path) { kernelPath_ = path; }
@@ -151,7 +144,6 @@ private:
     [[nodiscard]] static bool AllPresent(const std::array<ChannelSource, N>& sources,
                                          std::initializer_list<ChannelRead> reads);
 
-    int32_t renderThreads_ = 1;
     CartesianKernelPath kernelPath_ = CartesianKernelPath::Lanes;
 };
 

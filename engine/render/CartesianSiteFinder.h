@@ -8,6 +8,7 @@
 // weights (X >> 6) & 15, ... (bits 6 to 9 of each coordinate).
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +42,20 @@ public:
 
     [[nodiscard]] const CartesianGrid& Grid() const { return grid_; }
 
+    // Whether a coordinate (x1024) on `axis` (0 x, 1 y, 2 z) lies inside, as Find
+    // tests it.
+    [[nodiscard]] bool InsideOn(size_t axis, int32_t coordinate) const
+    {
+        const uint32_t limits[3] = {limitX_, limitY_, limitZ_};
+        return static_cast<uint32_t>(coordinate) < limits[axis];
+    }
+
+    // Voxels from one cell to the next along `axis`.
+    [[nodiscard]] ptrdiff_t Stride(size_t axis) const
+    {
+        return axis == 0 ? 1 : axis == 1 ? ptrdiff_t{grid_.nx} : ptrdiff_t{grid_.sliceSize};
+    }
+
     // True, with the site, when the position (x1024) is inside.
     [[nodiscard]] bool Find(int32_t x, int32_t y, int32_t z, CartesianSite& site) const
     {
@@ -56,6 +71,26 @@ public:
         site.wy = (y >> 6) & 15;
         site.wz = (z >> 6) & 15;
         return true;
+    }
+
+    // Walks `count` positions from (x, y, z), moving by `step` (x1024) each time:
+    // sampler.Inside(index, site) for an inside position, sampler.Outside(index)
+    // for any other, index counting up from `index`.
+    template <typename Sampler>
+    void Walk(const Sampler& sampler, int32_t x, int32_t y, int32_t z,
+              const std::array<int32_t, 3>& step, int32_t count, size_t index) const
+    {
+        for (int32_t i = 0; i < count; ++i, ++index) {
+            CartesianSite site;
+            if (Find(x, y, z, site)) {
+                sampler.Inside(index, site);
+            } else {
+                sampler.Outside(index);
+            }
+            x += step[0];
+            y += step[1];
+            z += step[2];
+        }
     }
 
     // The trilinear sample (0..255) of `volume` at an inside site: along y, then x,

@@ -1,5 +1,6 @@
 #include "engine/render/ImageResampling.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/maths/CheckedConversion.h"
+#include "engine/render/RowGrains.h"
 #include "quadrel/msg3d.h"
 
 #if defined(__SSE2__)
@@ -119,27 +121,31 @@ private:
 
 // ((a (4096 - u) + b u)(4096 - v) + (c (4096 - u) + e u) v) >> 24 for every pixel, in
 // unsigned 32 bits: the largest sum, 255 x 2^24, fits. The last margin columns and
-// rows are 0.
+// rows are 0. The computed lines are shared out by `runner`, each range with its
+// own row cache.
 void ResampleImage(const ResampleLayout& layout, const uint8_t* source, int32_t sourceWidth,
-                   uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight)
+                   uint8_t* destination, int32_t destinationWidth, int32_t destinationHeight,
+                   const ParallelRows& runner)
 {
     const size_t width = static_cast<size_t>(destinationWidth);
     const auto& columns = layout.Columns();
     const auto& rows = layout.Rows();
-    RowCache cache(source, static_cast<size_t>(sourceWidth), columns);
-    for (size_t y = 0; y < rows.size(); ++y) {
-        const uint32_t v = rows[y].fraction;
-        const uint32_t* upper = cache.Row(rows[y].index);
-        const uint32_t* lower = cache.Row(rows[y].next);
-        uint8_t* line = destination + y * width;
-        for (size_t x = 0; x < columns.size(); ++x) {
-            line[x] = static_cast<uint8_t>((upper[x] * (4096u - v) + lower[x] * v) >> 24);
+    const auto computedRows = static_cast<int32_t>(rows.size());
+    runner.Run(computedRows, LinesPerRange(destinationWidth), [&](int32_t first, int32_t end) {
+        RowCache cache(source, static_cast<size_t>(sourceWidth), columns);
+        for (auto y = static_cast<size_t>(first); y < static_cast<size_t>(end); ++y) {
+            const uint32_t v = rows[y].fraction;
+            const uint32_t* upper = cache.Row(rows[y].index);
+            const uint32_t* lower = cache.Row(rows[y].next);
+            uint8_t* line = destination + y * width;
+            for (size_t x = 0; x < columns.size(); ++x) {
+                line[x] = static_cast<uint8_t>((upper[x] * (4096u - v) + lower[x] * v) >> 24);
+            }
+            std::memset(line + columns.size(), 0, width - columns.size());
         }
-        std::memset(line + columns.size(), 0, width - columns.size());
-    }
-    const size_t computedRows = rows.size();
-    std::memset(destination + computedRows * width, 0,
-                (static_cast<size_t>(destinationHeight) - computedRows) * width);
+    });
+    std::memset(destination + rows.size() * width, 0,
+                (static_cast<size_t>(destinationHeight) - rows.size()) * width);
 }
 
 uint32_t CheckSizes(int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
@@ -169,7 +175,10 @@ bool BlendWeight(double weight, int32_t* fixedWeight)
     return true;
 }
 
-void BlendImages(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count, int32_t weight)
+namespace {
+
+// out = (a x (1024 - weight) + b x weight) >> 10 over count pixels.
+void BlendPixels(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count, int32_t weight)
 {
     size_t i = 0;
 #if defined(__SSE2__)
@@ -202,8 +211,24 @@ void BlendImages(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count,
     }
 }
 
+}  // namespace
+
+void BlendImages(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count, int32_t weight,
+                 const ParallelRows& rows)
+{
+    // Pieces of kPointsPerRange pixels, the last one shorter.
+    const size_t piece = static_cast<size_t>(kPointsPerRange);
+    const auto pieces = static_cast<int32_t>((count + piece - 1) / piece);
+    rows.Run(pieces, 1, [&](int32_t first, int32_t end) {
+        const size_t begin = static_cast<size_t>(first) * piece;
+        const size_t stop = std::min(static_cast<size_t>(end) * piece, count);
+        BlendPixels(a + begin, b + begin, out + begin, stop - begin, weight);
+    });
+}
+
 uint32_t ResampleBilinear(const uint8_t* source, uint8_t* destination, int32_t sourceWidth,
-                          int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight)
+                          int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight,
+                          const ParallelRows& rows)
 {
     if (destination == nullptr || source == nullptr) {
         return ERR_NULL_OBJECT;
@@ -215,8 +240,8 @@ uint32_t ResampleBilinear(const uint8_t* source, uint8_t* destination, int32_t s
     }
     try {
         const ResampleLayout layout(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
-        ResampleImage(layout, source, sourceWidth, destination, destinationWidth,
-                      destinationHeight);
+        ResampleImage(layout, source, sourceWidth, destination, destinationWidth, destinationHeight,
+                      rows);
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }
@@ -225,7 +250,7 @@ uint32_t ResampleBilinear(const uint8_t* source, uint8_t* destination, int32_t s
 
 uint32_t BlendResampledImages(const uint8_t* first, const uint8_t* second, uint8_t* destination,
                               int32_t sourceWidth, int32_t sourceHeight, int32_t destinationWidth,
-                              int32_t destinationHeight, double weight)
+                              int32_t destinationHeight, double weight, const ParallelRows& rows)
 {
     if (destination == nullptr || first == nullptr || second == nullptr) {
         return ERR_NULL_OBJECT;
@@ -245,10 +270,10 @@ uint32_t BlendResampledImages(const uint8_t* first, const uint8_t* second, uint8
         const size_t sourcePixels =
             static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight);
         std::vector<uint8_t> blended(sourcePixels);
-        BlendImages(first, second, blended.data(), sourcePixels, w);
+        BlendImages(first, second, blended.data(), sourcePixels, w, rows);
         const ResampleLayout layout(sourceWidth, sourceHeight, destinationWidth, destinationHeight);
         ResampleImage(layout, blended.data(), sourceWidth, destination, destinationWidth,
-                      destinationHeight);
+                      destinationHeight, rows);
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/CutLine.h"
@@ -230,6 +231,11 @@ public:
     void SetSlabParams(float spacing, int32_t subMode);
     // Non-zero makes the plane slots write 255 - value into the grey channel.
     void SetPlaneInvert(int32_t flag) { planeInvert_ = flag; }
+    // The row runner every pass of this renderer shares its rows through, borrowed
+    // (its owner keeps it alive while the renderer lives); the calling thread only
+    // until set.
+    void SetParallelRows(const ParallelRows& rows) { parallelRows_ = &rows; }
+    [[nodiscard]] const ParallelRows& Rows() const { return *parallelRows_; }
 
     // The cut line on plane A's image. Points outside the image answer
     // ERR_OUT_OF_RANGE and leave the line unchanged; ERR_BAD_SIZE while plane
@@ -454,6 +460,7 @@ private:
                                        int32_t index, int32_t percent, uint8_t* out) const;
 
     FrameBlendState& frameBlend_;
+    const ParallelRows* parallelRows_ = &ParallelRows::CallingThreadOnly();
 
     const uint8_t* header_ = nullptr;
     int32_t gridFlag_ = 0;

@@ -87,7 +87,7 @@ uint32_t VolumeRendererBase::CopyView(const uint8_t* image, const PlaneGeometry&
         return ERR_OK;
     }
     return ResampleBilinear(image, destination, plane.imageWidth, plane.imageHeight,
-                            plane.displayWidth, plane.displayHeight);
+                            plane.displayWidth, plane.displayHeight, Rows());
 }
 
 uint32_t VolumeRendererBase::BlendView(const uint8_t* primary, const uint8_t* companion,
@@ -100,7 +100,7 @@ uint32_t VolumeRendererBase::BlendView(const uint8_t* primary, const uint8_t* co
             return ERR_OUT_OF_RANGE;
         }
         BlendImages(primary, companion, destination,
-                    static_cast<size_t>(pixelCounts_[kPlaneIndex3D]), w);
+                    static_cast<size_t>(pixelCounts_[kPlaneIndex3D]), w, Rows());
         return ERR_OK;
     }
     return BlendResampled(primary, companion, destination, weight);
@@ -111,7 +111,7 @@ uint32_t VolumeRendererBase::BlendResampled(const uint8_t* a, const uint8_t* b,
 {
     const PlaneGeometry& view = planes_[kPlaneIndex3D];
     return BlendResampledImages(a, b, destination, view.imageWidth, view.imageHeight,
-                                view.displayWidth, view.displayHeight, weight);
+                                view.displayWidth, view.displayHeight, weight, Rows());
 }
 
 uint32_t VolumeRendererBase::RecordFrame(PictureTable* tableA, PictureTable* tableB,
@@ -182,7 +182,7 @@ uint32_t VolumeRendererBase::BlendFrames(const PictureTable* tableA, const Pictu
         if (!BlendWeight(p, &w)) {
             return ERR_OUT_OF_RANGE;
         }
-        BlendImages(a, b, out, pixels, w);
+        BlendImages(a, b, out, pixels, w, Rows());
         return ERR_OK;
     }
     return BlendResampled(a, b, out, p);

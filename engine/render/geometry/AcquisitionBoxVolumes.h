@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/ViewMatrix.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/AcquisitionChannels.h"
 #include "engine/render/geometry/RunStepper.h"
@@ -54,11 +56,12 @@ void WriteBoxSample(const Mapping& mapping, const VoxelInputs& voxels, const uin
 }
 
 // Fills kBoxVolumeCount<Channels> volumes of the box's bordered size, which the
-// caller allocated; `extra` is read for volume 2. The box is not empty.
+// caller allocated; `extra` is read for volume 2. The box is not empty. The
+// (y, x) runs are shared out by `rows`.
 template <typename Channels, typename Mapping>
 void SampleBoxVolumes(const Mapping& mapping, const VoxelInputs& voxels, const uint8_t* extra,
                       const ViewMatrix& matrix, const RenderBox& box,
-                      const std::array<uint8_t*, 4>& volumes)
+                      const std::array<uint8_t*, 4>& volumes, const ParallelRows& rows)
 {
     constexpr size_t kCount = kBoxVolumeCount<Channels>;
     const auto nx = static_cast<size_t>(int64_t{box.x1} - box.x0 + 3);
@@ -70,12 +73,16 @@ void SampleBoxVolumes(const Mapping& mapping, const VoxelInputs& voxels, const u
     }
     const FloatTransform columns = FloatTransform::From(matrix);
     const auto depth = static_cast<size_t>(int64_t{box.z1} - box.z0 + 1);
-    Point4 points;
-    MappedGroup4 group;
-    for (int64_t y = box.y1; y >= box.y0; --y) {
-        const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<int32_t>(y));
-        const size_t row = static_cast<size_t>(box.y1 - y + 1) * nx;
-        for (int64_t x = box.x0; x <= box.x1; ++x) {
+    const auto boxColumns = static_cast<int32_t>(int64_t{box.x1} - box.x0 + 1);
+    const auto lines = static_cast<int32_t>((int64_t{box.y1} - box.y0 + 1) * boxColumns);
+    rows.Run(lines, LinesPerRange(static_cast<int32_t>(depth)), [&](int32_t first, int32_t end) {
+        Point4 points;
+        MappedGroup4 group;
+        for (int32_t line = first; line < end; ++line) {
+            const int64_t y = box.y1 - line / boxColumns;
+            const int64_t x = box.x0 + line % boxColumns;
+            const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<int32_t>(y));
+            const size_t row = static_cast<size_t>(box.y1 - y + 1) * nx;
             const Vec3f start = RunStart(columns.column[3])
                                     .Add(yTerm)
                                     .Add(columns.column[0], static_cast<double>(x))
@@ -96,7 +103,7 @@ void SampleBoxVolumes(const Mapping& mapping, const VoxelInputs& voxels, const u
                 }
             }
         }
-    }
+    });
 }
 
 // Plane-A slices first .. first + slices - 1 into box volumes of slices x
@@ -104,12 +111,13 @@ void SampleBoxVolumes(const Mapping& mapping, const VoxelInputs& voxels, const u
 // column i at k W H + j W + i (rows not mirrored), sampled at view (i, first + k,
 // j) along i, four at a time. Where the mask byte at that position is 0, or lies
 // beyond the mask's `maskBytes`, nothing is sampled and every volume keeps its
-// empty value; the mask is read only.
+// empty value; the mask is read only. The (slice, row) lines are shared out by
+// `rows`.
 template <typename Channels, typename Mapping>
 void SampleMaskedSlices(const Mapping& mapping, const VoxelInputs& voxels, const uint8_t* extra,
                         const ViewMatrix& matrix, const uint8_t* mask, size_t maskBytes,
                         int32_t first, size_t slices, int32_t width, int32_t height,
-                        const std::array<uint8_t*, 4>& volumes)
+                        const std::array<uint8_t*, 4>& volumes, const ParallelRows& rows)
 {
     constexpr size_t kCount = kBoxVolumeCount<Channels>;
     const auto w = static_cast<size_t>(width);
@@ -119,11 +127,14 @@ void SampleMaskedSlices(const Mapping& mapping, const VoxelInputs& voxels, const
     }
     const size_t readable = mask == nullptr ? 0 : maskBytes;
     const FloatTransform columns = FloatTransform::From(matrix);
-    Point4 points;
-    MappedGroup4 group;
-    for (size_t k = 0; k < slices; ++k) {
-        const double depth = static_cast<double>(first) + static_cast<double>(k);
-        for (int32_t j = 0; j < height; ++j) {
+    const auto lines = static_cast<int32_t>(slices * static_cast<size_t>(height));
+    rows.Run(lines, LinesPerRange(width), [&](int32_t rangeFirst, int32_t rangeEnd) {
+        Point4 points;
+        MappedGroup4 group;
+        for (int32_t line = rangeFirst; line < rangeEnd; ++line) {
+            const auto k = static_cast<size_t>(line / height);
+            const int32_t j = line % height;
+            const double depth = static_cast<double>(first) + static_cast<double>(k);
             const Vec3f start = RunStart(columns.column[3])
                                     .Add(columns.column[1], depth)
                                     .Add(columns.column[2], static_cast<double>(j))
@@ -143,7 +154,7 @@ void SampleMaskedSlices(const Mapping& mapping, const VoxelInputs& voxels, const
                 }
             }
         }
-    }
+    });
 }
 
 }  // namespace quadrel

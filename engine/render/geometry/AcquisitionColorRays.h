@@ -21,10 +21,12 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/ColorRayMarch.h"
 #include "engine/render/ColorRayPass.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/AcquisitionChannels.h"
 #include "engine/render/geometry/AcquisitionRayEngine.h"
@@ -108,8 +110,10 @@ class AcquisitionColorRayEngine {
 public:
     static constexpr bool kSigned = Channels::kSecondEmpty == kSignedNeutral;
 
-    AcquisitionColorRayEngine(const Mapping& mapping, const AcquisitionColorInputs& inputs)
-        : mapping_(mapping), in_(inputs)
+    // The view rows of a pass are shared out by `rows`.
+    AcquisitionColorRayEngine(const Mapping& mapping, const AcquisitionColorInputs& inputs,
+                              const ParallelRows& rows)
+        : mapping_(mapping), in_(inputs), rows_(rows)
     {
     }
 
@@ -218,14 +222,16 @@ private:
         const RenderBox& box = in_.box;
         const int32_t step = in_.preview ? 2 : 1;
         const auto width = static_cast<size_t>(in_.width);
-        for (int32_t y = 0; y < in_.height; y += step) {
-            if (y < box.y0 || y > box.y1) {
-                continue;
+        rows_.Run((in_.height + step - 1) / step, kViewRowGrain, [&](int32_t first, int32_t end) {
+            for (int32_t y = first * step; y < end * step; y += step) {
+                if (y < box.y0 || y > box.y1) {
+                    continue;
+                }
+                const RowSteps steps(*this, RoundedProduct(columns_.column[1], y), stopLevel);
+                March::template CastRow<Ray>(pass_, steps, box, in_.width, step,
+                                             static_cast<size_t>(y) * width);
             }
-            const RowSteps steps(*this, RoundedProduct(columns_.column[1], y), stopLevel);
-            March::template CastRow<Ray>(pass_, steps, box, in_.width, step,
-                                         static_cast<size_t>(y) * width);
-        }
+        });
     }
 
     // A ray of modes 25-29 in two phases: coarse lanes only look for the first grey
@@ -264,6 +270,7 @@ private:
 
     const Mapping& mapping_;
     AcquisitionColorInputs in_;
+    const ParallelRows& rows_;
     ColorRayPass pass_;
     BoxAttenuation depth_;
     FloatTransform columns_{};

@@ -108,7 +108,7 @@ protected:
         }
         const bool invert = inversion_ == PlaneInversion::Applied && PlaneInvert() != 0;
         SamplePlane<Channels>(SamplingMapping(), voxels, Transform(), kRoles[index], depth, invert,
-                              image);
+                              image, Rows());
         return ERR_OK;
     }
 
@@ -134,7 +134,7 @@ protected:
         const SlabWeights weights = SlabWeightsFor(family, SlabSubMode(), planeId == PLANE_C);
         SampleSlabPlane(SamplingMapping(), GreyVolume(), Transform(), kRoles[index], depth,
                         SlabSpacingFor(SlabSpacing(), plane.imageWidth), weights,
-                        PlaneInvert() != 0, image, plane.imageWidth, plane.imageHeight);
+                        PlaneInvert() != 0, image, plane.imageWidth, plane.imageHeight, Rows());
         return ERR_OK;
     }
 
@@ -159,7 +159,7 @@ protected:
             return ERR_OUT_OF_RANGE;
         }
         SampleBox<Channels>(SamplingMapping(), voxels, Transform(), box.x0, box.y0, box.z0, box.x1,
-                            box.y1, box.z1, buffers);
+                            box.y1, box.z1, buffers, Rows());
         return ERR_OK;
     }
 
@@ -183,7 +183,7 @@ protected:
                                                (int64_t{box.z1} - box.z0 + 3));
         return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
             SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
-                                       targets);
+                                       targets, Rows());
         });
     }
 
@@ -266,7 +266,7 @@ protected:
         return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
             SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(),
                                          mask, maskBytes, first, static_cast<size_t>(count), width,
-                                         height, targets);
+                                         height, targets, Rows());
         });
     }
 

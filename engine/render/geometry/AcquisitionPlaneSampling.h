@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/ViewMatrix.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/geometry/AcquisitionChannels.h"
 #include "engine/render/geometry/RunStepper.h"
 
@@ -45,51 +47,54 @@ struct ImagePair {
 }
 
 // The section plane at `depth`: every pixel of the grey image, and of the second
-// image when the channels have one.
+// image when the channels have one; the rows are shared out by `rows`.
 template <typename Channels, typename Mapping>
 void SamplePlane(const Mapping& sharedMapping, const VoxelInputs& voxels, const ViewMatrix& matrix,
-                 const PlaneRoles& roles, float depth, bool invert, const ImagePair& image)
+                 const PlaneRoles& roles, float depth, bool invert, const ImagePair& image,
+                 const ParallelRows& rows)
 {
     if (image.height <= 0 || image.width <= 0) {
         return;
     }
-    // A local copy, which the image writes cannot alias, stays in registers.
-    const Mapping mapping = sharedMapping;
     const FloatTransform columns = FloatTransform::From(matrix);
     const Vec3f depthTerm = FloatTransform::ColumnProduct(matrix, roles.depthAxis, depth);
     const auto width = static_cast<size_t>(image.width);
-    Point4 points;
-    MappedGroup4 group;
-    for (int32_t r = 0; r < image.height; ++r) {
-        const int32_t rowCoordinate = roles.rowsReversed ? image.height - 1 - r : r;
-        const Vec3f start = RunStart(columns.column[3])
-                                .Add(depthTerm)
-                                .Add(columns.column[roles.rowAxis], rowCoordinate)
-                                .Rounded();
-        RunStepper stepper(start, columns.column[roles.runAxis], LaneCarry::Single);
-        uint8_t* grey = image.grey + static_cast<size_t>(r) * width;
-        uint8_t* second = Channels::kHasSecond ? image.second + static_cast<size_t>(r) * width
-                                               : nullptr;
-        for (size_t u = 0; u < width; u += 4) {
-            stepper.Next(points);
-            mapping.MapGroup4(points, group);
-            const size_t lanes = std::min<size_t>(4, width - u);
-            for (size_t lane = 0; lane < lanes; ++lane) {
-                if (!group.inside[lane]) {
-                    grey[u + lane] = 0;
-                    if constexpr (Channels::kHasSecond) {
-                        second[u + lane] = Channels::kSecondEmpty;
+    rows.Run(image.height, LinesPerRange(image.width), [&](int32_t first, int32_t end) {
+        // A local copy, which the image writes cannot alias, stays in registers.
+        const Mapping mapping = sharedMapping;
+        Point4 points;
+        MappedGroup4 group;
+        for (int32_t r = first; r < end; ++r) {
+            const int32_t rowCoordinate = roles.rowsReversed ? image.height - 1 - r : r;
+            const Vec3f start = RunStart(columns.column[3])
+                                    .Add(depthTerm)
+                                    .Add(columns.column[roles.rowAxis], rowCoordinate)
+                                    .Rounded();
+            RunStepper stepper(start, columns.column[roles.runAxis], LaneCarry::Single);
+            uint8_t* grey = image.grey + static_cast<size_t>(r) * width;
+            uint8_t* second =
+                Channels::kHasSecond ? image.second + static_cast<size_t>(r) * width : nullptr;
+            for (size_t u = 0; u < width; u += 4) {
+                stepper.Next(points);
+                mapping.MapGroup4(points, group);
+                const size_t lanes = std::min<size_t>(4, width - u);
+                for (size_t lane = 0; lane < lanes; ++lane) {
+                    if (!group.inside[lane]) {
+                        grey[u + lane] = 0;
+                        if constexpr (Channels::kHasSecond) {
+                            second[u + lane] = Channels::kSecondEmpty;
+                        }
+                        continue;
                     }
-                    continue;
-                }
-                const ChannelValues values = Channels::Sample(mapping, voxels, group, lane);
-                grey[u + lane] = GreyOut(values.grey, invert);
-                if constexpr (Channels::kHasSecond) {
-                    second[u + lane] = static_cast<uint8_t>(values.second);
+                    const ChannelValues values = Channels::Sample(mapping, voxels, group, lane);
+                    grey[u + lane] = GreyOut(values.grey, invert);
+                    if constexpr (Channels::kHasSecond) {
+                        second[u + lane] = static_cast<uint8_t>(values.second);
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 // One point of a cut line, in pixels of the plane image; flag 1 asks for its row to
@@ -226,30 +231,32 @@ struct BoxBuffers {
 };
 
 // Resamples a non-empty box (the caller has checked its bounds): y outermost,
-// then z, x in runs of four. No inversion. Code 51 puts the thresholded colour
-// in the second buffer; code 52 the gate byte in the second and the gated signed
-// value in the third.
+// then z, x in runs of four; the (y, z) lines are shared out by `rows`. No
+// inversion. Code 51 puts the thresholded colour in the second buffer; code 52 the
+// gate byte in the second and the gated signed value in the third.
 template <typename Channels, typename Mapping>
 void SampleBox(const Mapping& mapping, const VoxelInputs& voxels, const ViewMatrix& matrix,
                int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1,
-               const BoxBuffers& buffers)
+               const BoxBuffers& buffers, const ParallelRows& rows)
 {
     const FloatTransform columns = FloatTransform::From(matrix);
     const auto dx = static_cast<size_t>(int64_t{x1} - x0 + 1);
     const auto dz = static_cast<size_t>(int64_t{z1} - z0 + 1);
-    Point4 points;
-    MappedGroup4 group;
-    for (int64_t y = y0; y <= y1; ++y) {
-        const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<int32_t>(y));
-        for (int64_t z = z0; z <= z1; ++z) {
+    const auto lines = static_cast<int32_t>((int64_t{y1} - y0 + 1) * static_cast<int64_t>(dz));
+    rows.Run(lines, LinesPerRange(static_cast<int32_t>(dx)), [&](int32_t first, int32_t end) {
+        Point4 points;
+        MappedGroup4 group;
+        for (int32_t line = first; line < end; ++line) {
+            const int64_t y = y0 + line / static_cast<int64_t>(dz);
+            const int64_t z = z0 + line % static_cast<int64_t>(dz);
+            const Vec3f yTerm = RoundedProduct(columns.column[1], static_cast<int32_t>(y));
             const Vec3f start = RunStart(columns.column[3])
                                     .Add(yTerm)
                                     .Add(columns.column[2], static_cast<double>(z))
                                     .Add(columns.column[0], static_cast<double>(x0))
                                     .Rounded();
             RunStepper stepper(start, columns.column[0], LaneCarry::Single);
-            const size_t rowOffset =
-                (static_cast<size_t>(y - y0) * dz + static_cast<size_t>(z - z0)) * dx;
+            const size_t rowOffset = static_cast<size_t>(line) * dx;
             for (size_t x = 0; x < dx; x += 4) {
                 stepper.Next(points);
                 mapping.MapGroup4(points, group);
@@ -270,7 +277,7 @@ void SampleBox(const Mapping& mapping, const VoxelInputs& voxels, const ViewMatr
                 }
             }
         }
-    }
+    });
 }
 
 }  // namespace quadrel

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
@@ -22,10 +23,12 @@
 #include <new>
 #include <vector>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/CartesianRayCaster.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/GreyRayModes.h"
 #include "engine/render/geometry/RunStepper.h"
@@ -269,8 +272,10 @@ void MarchRay(const Mapping& mapping, const FloatTransform& columns, const Pixel
 template <typename Mapping, typename Rules = Geometry0RayRules>
 class AcquisitionRayEngine {
 public:
-    AcquisitionRayEngine(const Mapping& mapping, const AcquisitionRayInputs& inputs)
-        : mapping_(mapping), in_(inputs)
+    // The view rows of a pass are shared out by `rows`.
+    AcquisitionRayEngine(const Mapping& mapping, const AcquisitionRayInputs& inputs,
+                         const ParallelRows& rows)
+        : mapping_(mapping), in_(inputs), rows_(rows)
     {
     }
 
@@ -302,37 +307,43 @@ public:
         columns_ = FloatTransform::From(in_.transform);
         mode_ = mode;
         const int32_t step = in_.preview ? 2 : 1;
-        const bool reachesLast =
-            Rules::kOnlySumsReachLastRow ? sums : mode.reachesLastRowAndColumn;
+        const bool reachesLast = Rules::kOnlySumsReachLastRow ? sums : mode.reachesLastRowAndColumn;
         const int32_t rowEnd = reachesLast ? in_.height : in_.height - 1;
         const int32_t columnEnd = reachesLast ? in_.width : in_.width - 1;
         SumNormaliser normaliser(255.0, mode.sumRounded);
         const auto width = static_cast<size_t>(in_.width);
-        for (int32_t y = 0; y < rowEnd; y += step) {
-            const size_t rowOffset = static_cast<size_t>(y) * width;
-            if (y < box.y0 || y > box.y1) {
-                std::memset(in_.primary + rowOffset, 0, width);
-                std::memset(in_.companion + rowOffset, 0, width);
-                continue;
-            }
-            const Vec3f rowTerm = RoundedProduct(columns_.column[1], y);
-            for (int32_t x = 0; x < columnEnd; x += step) {
-                const size_t index = rowOffset + static_cast<size_t>(x);
-                if (x < box.x0 || x > box.x1) {
-                    in_.primary[index] = 0;
-                    in_.companion[index] = 0;
+        std::atomic<int32_t> passMaximum{0};
+        const auto castRows = [&](int32_t first, int32_t end) {
+            int32_t maximum = 0;
+            for (int32_t y = first * step; y < end * step; y += step) {
+                const size_t rowOffset = static_cast<size_t>(y) * width;
+                if (y < box.y0 || y > box.y1) {
+                    std::memset(in_.primary + rowOffset, 0, width);
+                    std::memset(in_.companion + rowOffset, 0, width);
                     continue;
                 }
-                GreyRay ray;
-                Cast(PixelRayStart(columns_, rowTerm, x, Rules::kColumnTerm), ray);
-                in_.primary[index] = Output(mode.primary, ray);
-                in_.companion[index] = Output(mode.companion, ray);
-                if (sums) {
-                    raySums[index] = ray.sum.sum;
-                    normaliser.Raise(ray.sum.sum);
+                const Vec3f rowTerm = RoundedProduct(columns_.column[1], y);
+                for (int32_t x = 0; x < columnEnd; x += step) {
+                    const size_t index = rowOffset + static_cast<size_t>(x);
+                    if (x < box.x0 || x > box.x1) {
+                        in_.primary[index] = 0;
+                        in_.companion[index] = 0;
+                        continue;
+                    }
+                    GreyRay ray;
+                    Cast(PixelRayStart(columns_, rowTerm, x, Rules::kColumnTerm), ray);
+                    in_.primary[index] = Output(mode.primary, ray);
+                    in_.companion[index] = Output(mode.companion, ray);
+                    if (sums) {
+                        raySums[index] = ray.sum.sum;
+                        maximum = std::max(maximum, ray.sum.sum);
+                    }
                 }
             }
-        }
+            RaiseMaximum(passMaximum, maximum);
+        };
+        rows_.Run(rowEnd > 0 ? (rowEnd + step - 1) / step : 0, kViewRowGrain, castRows);
+        normaliser.Raise(passMaximum.load());
         if (sums) {
             WriteSumImage(mode, step, raySums.get(), normaliser);
         }
@@ -551,6 +562,7 @@ private:
 
     const Mapping& mapping_;
     AcquisitionRayInputs in_;
+    const ParallelRows& rows_;
     GreyQuantityCurves curves_;
     BoxAttenuation attenuation_;
     FloatTransform columns_{};

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/ViewMatrix.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/geometry/AcquisitionPlaneSampling.h"
 #include "engine/render/geometry/RunStepper.h"
 
@@ -71,12 +73,13 @@ enum class SlabFamily : uint8_t { Geometry0, Geometry14 };
 }
 
 // Writes the grey image of width x height with the slab of the plane roles at
-// `depth`; `spacing` is the effective spacing (SlabSpacingFor).
+// `depth`; `spacing` is the effective spacing (SlabSpacingFor). The rows are
+// shared out by `rows`.
 template <typename Mapping>
 void SampleSlabPlane(const Mapping& mapping, const uint8_t* grey, const ViewMatrix& matrix,
                      const PlaneRoles& roles, float depth, float spacing,
                      const SlabWeights& weighting, bool invert, uint8_t* image, int32_t width,
-                     int32_t height)
+                     int32_t height, const ParallelRows& rows)
 {
     if (width <= 0 || height <= 0) {
         return;
@@ -89,62 +92,65 @@ void SampleSlabPlane(const Mapping& mapping, const uint8_t* grey, const ViewMatr
     const auto w = static_cast<size_t>(width);
     const size_t perPixel = weighting.count;
     // The slab points of one row in order (pixel by pixel, offset by offset),
-    // padded to whole groups of four; then one value per point.
+    // padded to whole groups of four; then one value per point. Each range of rows
+    // has its own.
     const size_t points = w * perPixel;
     const size_t groups = (points + 3) / 4;
-    std::vector<Point4> lanes(groups);
-    std::vector<int32_t> values(groups * 4);
-    MappedGroup4 group;
-    for (int32_t r = 0; r < height; ++r) {
-        const int32_t rowCoordinate = roles.rowsReversed ? height - 1 - r : r;
-        Vec3f base = RunStart(columns.column[3])
-                         .Add(depthTerm)
-                         .Add(columns.column[roles.rowAxis], rowCoordinate)
-                         .Rounded();
-        size_t point = 0;
-        for (size_t u = 0; u < w; ++u) {
-            for (size_t i = 0; i < perPixel; ++i) {
-                Vec3f q = base;
-                const int32_t offset = weighting.offsets[i];
-                for (int32_t k = 0; k < offset; ++k) {
-                    q = {q.x + step.x, q.y + step.y, q.z + step.z};
+    rows.Run(height, LinesPerRange(static_cast<int32_t>(points)), [&](int32_t first, int32_t end) {
+        std::vector<Point4> lanes(groups);
+        std::vector<int32_t> values(groups * 4);
+        MappedGroup4 group;
+        for (int32_t r = first; r < end; ++r) {
+            const int32_t rowCoordinate = roles.rowsReversed ? height - 1 - r : r;
+            Vec3f base = RunStart(columns.column[3])
+                             .Add(depthTerm)
+                             .Add(columns.column[roles.rowAxis], rowCoordinate)
+                             .Rounded();
+            size_t point = 0;
+            for (size_t u = 0; u < w; ++u) {
+                for (size_t i = 0; i < perPixel; ++i) {
+                    Vec3f q = base;
+                    const int32_t offset = weighting.offsets[i];
+                    for (int32_t k = 0; k < offset; ++k) {
+                        q = {q.x + step.x, q.y + step.y, q.z + step.z};
+                    }
+                    for (int32_t k = 0; k > offset; --k) {
+                        q = {q.x - step.x, q.y - step.y, q.z - step.z};
+                    }
+                    Point4& target = lanes[point / 4];
+                    target.x[point % 4] = q.x;
+                    target.y[point % 4] = q.y;
+                    target.z[point % 4] = q.z;
+                    ++point;
                 }
-                for (int32_t k = 0; k > offset; --k) {
-                    q = {q.x - step.x, q.y - step.y, q.z - step.z};
-                }
+                base = {base.x + run.x, base.y + run.y, base.z + run.z};
+            }
+            for (; point % 4 != 0; ++point) {
                 Point4& target = lanes[point / 4];
-                target.x[point % 4] = q.x;
-                target.y[point % 4] = q.y;
-                target.z[point % 4] = q.z;
-                ++point;
+                target.x[point % 4] = target.x[0];
+                target.y[point % 4] = target.y[0];
+                target.z[point % 4] = target.z[0];
             }
-            base = {base.x + run.x, base.y + run.y, base.z + run.z};
-        }
-        for (; point % 4 != 0; ++point) {
-            Point4& target = lanes[point / 4];
-            target.x[point % 4] = target.x[0];
-            target.y[point % 4] = target.y[0];
-            target.z[point % 4] = target.z[0];
-        }
-        for (size_t g = 0; g < groups; ++g) {
-            mapping.MapGroup4(lanes[g], group);
-            for (size_t lane = 0; lane < 4; ++lane) {
-                int32_t value = 0;
-                if (group.inside[lane]) {
-                    value = GreyOut(mapping.Fetch(grey, group, lane), invert);
+            for (size_t g = 0; g < groups; ++g) {
+                mapping.MapGroup4(lanes[g], group);
+                for (size_t lane = 0; lane < 4; ++lane) {
+                    int32_t value = 0;
+                    if (group.inside[lane]) {
+                        value = GreyOut(mapping.Fetch(grey, group, lane), invert);
+                    }
+                    values[g * 4 + lane] = value;
                 }
-                values[g * 4 + lane] = value;
+            }
+            uint8_t* row = image + static_cast<size_t>(r) * w;
+            for (size_t u = 0; u < w; ++u) {
+                int32_t sum = 0;
+                for (size_t i = 0; i < perPixel; ++i) {
+                    sum += weighting.weights[i] * values[u * perPixel + i];
+                }
+                row[u] = static_cast<uint8_t>(sum / weighting.divisor);
             }
         }
-        uint8_t* row = image + static_cast<size_t>(r) * w;
-        for (size_t u = 0; u < w; ++u) {
-            int32_t sum = 0;
-            for (size_t i = 0; i < perPixel; ++i) {
-                sum += weighting.weights[i] * values[u * perPixel + i];
-            }
-            row[u] = static_cast<uint8_t>(sum / weighting.divisor);
-        }
-    }
+    });
 }
 
 }  // namespace quadrel

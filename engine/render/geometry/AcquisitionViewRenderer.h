@@ -98,7 +98,7 @@ public:
         in.volumeBytes = VoxelBytes();
         in.samplesPerLine = this->SamplesPerLine();
         const Mapping mapping = this->SamplingMapping();
-        AcquisitionRayEngine<Mapping, Rules> engine(mapping, in);
+        AcquisitionRayEngine<Mapping, Rules> engine(mapping, in, this->Rows());
         const uint32_t result = engine.Run(*mode);
         if (result != ERR_OK || !in.preview) {
             return result;
@@ -189,7 +189,7 @@ public:
         in.color1 = tables.color1;
         in.color2 = tables.color2;
         const Mapping mapping = this->SamplingMapping();
-        Engine engine(mapping, in);
+        Engine engine(mapping, in, this->Rows());
         const uint32_t result = engine.Run(traits);
         if (result != ERR_OK || !preview) {
             return result;

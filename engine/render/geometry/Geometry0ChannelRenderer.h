@@ -146,7 +146,7 @@ private:
         in.color1 = tables.color1;
         in.color2 = tables.color2;
         const Geometry0Mapping mapping = this->SamplingMapping();
-        AcquisitionColorRayEngine<Geometry0Mapping, Channels> engine(mapping, in);
+        AcquisitionColorRayEngine<Geometry0Mapping, Channels> engine(mapping, in, this->Rows());
         return engine.Run(traits);
     }
 

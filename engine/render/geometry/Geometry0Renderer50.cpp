@@ -67,7 +67,7 @@ uint32_t Geometry0Renderer50::RenderGreyModes(uint32_t flags)
     inputs.opacityLimit = TruncToInt32(RenderScale() * 1024.0).value_or(1024);
     inputs.preview = quality == 0;
     const Geometry0Mapping mapping = SamplingMapping();
-    AcquisitionRayEngine<Geometry0Mapping> engine(mapping, inputs);
+    AcquisitionRayEngine<Geometry0Mapping> engine(mapping, inputs, Rows());
     const uint32_t result = engine.Run(*mode);
     if (result != ERR_OK || !inputs.preview) {
         return result;

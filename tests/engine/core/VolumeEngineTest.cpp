@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/core/SecondVolumeEngine.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/ParallelRows.h"
 #include "engine/document/VolumeDocument.h"
 #include "quadrel/msg3d.h"
 #include "tests/support/ByteBlocks.h"
@@ -22,6 +25,41 @@ TEST(VolumeEngine, NewEngineHoldsNothingAndTheDefaultModes)
     EXPECT_FALSE(engine.HasVolumeFilter());
     EXPECT_EQ(engine.VctMode(), VCT_MODE_CROSS);
     EXPECT_EQ(engine.ViewSnapshotMode(), SNAPSHOT_MODE_ALONE);
+}
+
+// QUADREL_THREADS is read when an engine is made: a valid count is kept, no
+// setting and every bad one give all the machine's threads.
+TEST(VolumeEngine, ThreadSettingIsReadWhenTheEngineIsMade)
+{
+    const char* const kVariable = "QUADREL_THREADS";
+    const char* saved = std::getenv(kVariable);
+    const std::string kept = saved == nullptr ? std::string() : std::string(saved);
+    const int32_t all = ParallelRows::HardwareThreads();
+    const struct {
+        const char* setting;
+        int32_t expected;
+    } cases[] = {{nullptr, all},
+                 {"1", 1},
+                 {"3", 3},
+                 {"0", all},
+                 {"-1", all},
+                 {"x", all},
+                 {"18446744073709551617", all}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting == nullptr ? "unset" : c.setting);
+        if (c.setting == nullptr) {
+            ASSERT_EQ(unsetenv(kVariable), 0);
+        } else {
+            ASSERT_EQ(setenv(kVariable, c.setting, 1), 0);
+        }
+        const VolumeEngine engine;
+        EXPECT_EQ(engine.RenderThreads(), c.expected);
+    }
+    if (saved == nullptr) {
+        unsetenv(kVariable);
+    } else {
+        setenv(kVariable, kept.c_str(), 1);
+    }
 }
 
 TEST(VolumeEngine, InitMakesOnlyMissingObjectsAndExitDeletesThem)

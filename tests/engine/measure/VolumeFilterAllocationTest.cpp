@@ -71,8 +71,9 @@ TEST(VolumeFilterAllocationTest, LevelTableReportsTheFailureWithTheSourceAsGrey)
     FilterLevelGrey grey = FilterLevelGrey::Work2;
     uint32_t result = 0;
     {
-        // Level 48: PackedSmoothA (one row buffer) into work 2, then Mean3x3x3 fails.
-        const test::FailingAllocations failing(1);
+        // Level 48: PackedSmoothA (its list of slice pieces, the list of their
+        // buffers and one row buffer) into work 2, then Mean3x3x3 fails.
+        const test::FailingAllocations failing(3);
         result = filter.ApplyLevel(48, {source.voxels, work1, work2}, header, grey);
     }
     EXPECT_EQ(result, ERR_NULL_OBJECT);

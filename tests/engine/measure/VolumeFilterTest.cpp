@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/measure/VolumeFilter.h"
 #include "quadrel/msg3d.h"
 #include "tests/engine/measure/SmoothingReference.h"
@@ -67,9 +68,10 @@ std::vector<uint8_t> Reference(Filter which, const TestVolume& source)
 
 // Runs one filter into a canary-filled destination kSlack bytes longer than the
 // volume; checks that the slack keeps its canary and returns the volume part.
-std::vector<uint8_t> Filtered(Filter which, const TestVolume& source, uint32_t& result)
+std::vector<uint8_t> Filtered(Filter which, const TestVolume& source, uint32_t& result,
+                              const ParallelRows& rows = ParallelRows::CallingThreadOnly())
 {
-    const VolumeFilter filter;
+    const VolumeFilter filter(rows);
     const std::vector<uint8_t> header = FilterHeader(source);
     std::vector<uint8_t> destination(source.Size() + kSlack, kCanary);
     result = RunFilter(filter, which, source.voxels, destination, header);
@@ -140,6 +142,31 @@ TEST(VolumeFilterTest, FiltersMatchTheirReferences)
             EXPECT_EQ(out, source.voxels);
         } else {
             EXPECT_EQ(out, Reference(c.filter, source));
+        }
+    }
+}
+
+// Shared out over 2, 3 and 7 threads in pieces of slices (up to 7 pieces of at
+// least 8 slices; depths that do and do not split evenly), every filter still
+// gives its reference's bytes.
+TEST(VolumeFilterTest, ThreadedFiltersMatchTheirReferences)
+{
+    const Filter filters[] = {Filter::Mean8, Filter::Mean3x3x3, Filter::Mean5x5x5,
+                              Filter::PackedSmoothA, Filter::PackedSmoothB};
+    const int64_t shapes[][3] = {{17, 6, 9}, {23, 7, 12}, {61, 5, 16}};
+    uint32_t seed = 701;
+    for (const int32_t threads : {2, 3, 7}) {
+        const ParallelRows rows(threads);
+        for (const Filter which : filters) {
+            for (const auto& shape : shapes) {
+                SCOPED_TRACE(testing::Message() << "threads " << threads << " filter "
+                                                << static_cast<int>(which) << " D " << shape[0]);
+                const TestVolume source = SeededVolume(shape[0], shape[1], shape[2], seed++);
+                uint32_t result = 0;
+                const std::vector<uint8_t> out = Filtered(which, source, result, rows);
+                EXPECT_EQ(result, ERR_OK);
+                EXPECT_EQ(out, Reference(which, source));
+            }
         }
     }
 }

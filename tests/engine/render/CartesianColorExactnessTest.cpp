@@ -18,6 +18,7 @@
 #include "engine/maths/GrayMap.h"
 #include "tests/engine/render/ColorRenderTestSupport.h"
 #include "tests/reference/CartesianColorReference.h"
+#include "tests/support/RowRunners.h"
 
 namespace quadrel {
 namespace {
@@ -32,6 +33,7 @@ const std::pair<int32_t, CartesianKernelPath> kPaths[] = {
     {1, CartesianKernelPath::Lanes},
     {2, CartesianKernelPath::Scalar},
     {3, CartesianKernelPath::Lanes},
+    {7, CartesianKernelPath::Lanes},
 };
 
 struct ColorVolumes {
@@ -194,7 +196,7 @@ public:
                                  " path " + std::to_string(static_cast<int>(path)));
                     renderer.SetKernelPath(path);
                     ASSERT_EQ(renderer.SetRenderMode(mode), ERR_OK);
-                    ASSERT_EQ(renderer.SetRenderThreads(threads), ERR_OK);
+                    renderer.SetParallelRows(test::RunnerOf(threads));
                     uint8_t* images[] = {renderer.Primary(), renderer.Companion(),
                                          renderer.ColorPrimary(), renderer.ColorCompanion()};
                     for (uint8_t* image : images) {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/render/CartesianPlaneWalk.h"
+#include "engine/render/CartesianSiteFinder.h"
 #include "tests/engine/render/ColorRenderTestSupport.h"
 #include "tests/engine/render/SectionPlaneReference.h"
 
@@ -171,8 +175,23 @@ ViewMatrix RandomTransform(SeededSource& source, const Volumes& v, int32_t width
         {source.Real(0.0, v.nx), source.Real(0.0, v.ny), source.Real(0.0, v.nz)}, width, height);
 }
 
+// A view with no turn off the volume's axes (each angle a multiple of 90
+// degrees), zoomed 25-400 % and panned.
+ViewMatrix AxisTransform(SeededSource& source, const Volumes& v, int32_t width, int32_t height)
+{
+    const auto quarter = [&] { return 90.0 * source.Int(0, 3); };
+    const std::array<double, 3> angles = {quarter(), quarter(), quarter()};
+    return render_test::MakeViewTransform(
+        angles, 1.0 / source.Real(0.25, 4.0),
+        {source.Real(-1.0, v.nx + 1.0), source.Real(-1.0, v.ny + 1.0),
+         source.Real(-1.0, v.nz + 1.0)},
+        width, height);
+}
+
+enum class PlaneViews { Turned, AxisAligned };
+
 template <typename Renderer>
-void ComparePlanes(uint32_t seed, bool isSigned)
+void ComparePlanes(uint32_t seed, bool isSigned, PlaneViews views = PlaneViews::Turned)
 {
     SeededSource source(seed);
     const Volumes v = RandomVolumes(source);
@@ -183,7 +202,9 @@ void ComparePlanes(uint32_t seed, bool isSigned)
     renderer.SetPlaneInvert(1);
     const int32_t width = source.Int(1, 13);
     const int32_t height = source.Int(1, 13);
-    const ViewMatrix transform = RandomTransform(source, v, width, height);
+    const ViewMatrix transform = views == PlaneViews::Turned
+                                     ? RandomTransform(source, v, width, height)
+                                     : AxisTransform(source, v, width, height);
     ASSERT_EQ(renderer.SetTransform(transform), ERR_OK);
     const PointRule rule = PlaneRule(v, isSigned, threshold);
     for (const int32_t planeId : {PLANE_A, PLANE_B, PLANE_C}) {
@@ -295,6 +316,62 @@ TEST(CartesianColorPlanesTest, PlanesMatchTheChannelReference)
         ComparePlanes<render_test::Exposed52>(seed, true);
         if (HasFailure()) {
             return;
+        }
+    }
+}
+
+// Axis-aligned views take the line fast path of the plane walk; both channels of
+// both families still match the point-by-point reference.
+TEST(CartesianColorPlanesTest, AxisAlignedPlanesMatchTheChannelReference)
+{
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ComparePlanes<render_test::Exposed51>(seed, false, PlaneViews::AxisAligned);
+        ComparePlanes<render_test::Exposed52>(seed, true, PlaneViews::AxisAligned);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+// Image columns along a volume axis take the line path of the plane walk: a view
+// whose matrix columns are the volume axes in any order and sign, zoomed 25-400 %
+// and panned, does for every plane; the same view with the plane's column
+// direction tilted 0.5 degrees towards another axis does not.
+TEST(CartesianColorPlanesTest, OnlyAlignedViewsTakeTheLinePath)
+{
+    // The matrix column that runs along an image row of plane A, B and C.
+    constexpr size_t kRunColumn[3] = {0, 2, 0};
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        SeededSource source(seed);
+        const Volumes v = RandomVolumes(source);
+        const CartesianSiteFinder finder(CartesianGrid{v.nx, v.ny, v.nz, v.sliceSize});
+        std::array<size_t, 3> axisOf = {0, 1, 2};
+        std::swap(axisOf[0], axisOf[static_cast<size_t>(source.Int(0, 2))]);
+        std::swap(axisOf[1], axisOf[static_cast<size_t>(source.Int(1, 2))]);
+        const double scale = source.Real(0.25, 4.0);
+        ViewMatrix aligned{};
+        for (size_t column = 0; column < 3; ++column) {
+            aligned[4 * axisOf[column] + column] = source.Int(0, 1) == 0 ? scale : -scale;
+        }
+        for (size_t row = 0; row < 3; ++row) {
+            aligned[4 * row + 3] = source.Real(-4.0, 12.0);
+        }
+        aligned[15] = 1.0;
+        const int32_t width = source.Int(1, 40);
+        const int32_t height = source.Int(1, 40);
+        for (const int32_t planeId : {PLANE_A, PLANE_B, PLANE_C}) {
+            const size_t run = kRunColumn[planeId - PLANE_A];
+            ViewMatrix tilted = aligned;
+            tilted[4 * ((axisOf[run] + 1) % 3) + run] = scale * std::tan(0.5 * 3.14159265 / 180.0);
+            for (const auto& [matrix, expected] : {std::pair{aligned, true}, {tilted, false}}) {
+                CartesianPlaneWalk walk;
+                ASSERT_EQ(walk.Prepare(planeId, matrix, 2.0f, width, height), ERR_OK);
+                AxisColumns columns;
+                EXPECT_EQ(walk.AlignedColumns(finder, columns), expected)
+                    << "plane " << planeId << (expected ? " aligned" : " tilted");
+            }
         }
     }
 }

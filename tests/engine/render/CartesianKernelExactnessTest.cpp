@@ -15,6 +15,7 @@
 #include "engine/maths/GrayMap.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/reference/CartesianReference.h"
+#include "tests/support/RowRunners.h"
 
 namespace quadrel {
 namespace {
@@ -28,7 +29,7 @@ constexpr uint8_t kCanary = 0xA5;
 const std::pair<int32_t, CartesianKernelPath> kPaths[] = {
     {1, CartesianKernelPath::Scalar}, {1, CartesianKernelPath::Lanes},
     {2, CartesianKernelPath::Scalar}, {2, CartesianKernelPath::Lanes},
-    {3, CartesianKernelPath::Lanes},
+    {3, CartesianKernelPath::Lanes},  {7, CartesianKernelPath::Lanes},
 };
 
 struct RandomScene {
@@ -170,7 +171,7 @@ protected:
                                  " path " + std::to_string(static_cast<int>(path)));
                     renderer.SetKernelPath(path);
                     ASSERT_EQ(renderer.SetRenderMode(mode), ERR_OK);
-                    ASSERT_EQ(renderer.SetRenderThreads(threads), ERR_OK);
+                    renderer.SetParallelRows(test::RunnerOf(threads));
                     std::fill_n(renderer.Primary(), pixels, kCanary);
                     std::fill_n(renderer.Companion(), pixels, kCanary);
                     ASSERT_EQ(renderer.RenderView(flags), ERR_OK);

@@ -5,6 +5,9 @@
 #include <random>
 
 #include "engine/files/qdr/QdrChunk.h"
+#include "engine/render/CartesianRenderer50.h"
+#include "engine/render/CartesianRenderer51.h"
+#include "engine/render/CartesianRenderer52.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
@@ -143,6 +146,9 @@ std::unique_ptr<VolumeRendererBase> MakeFamilyRenderer(int32_t family, int32_t d
                                                        FrameBlendState& frames)
 {
     switch (family) {
+        case kCartesian:
+            return MakeByCode<CartesianRenderer50, CartesianRenderer51, CartesianRenderer52>(
+                dataCode, frames);
         case 0:
             return MakeByCode<Geometry0Renderer50, Geometry0Renderer51, Geometry0Renderer52>(
                 dataCode, frames);

@@ -44,7 +44,7 @@ void WriteFamilyQdr(const std::string& path, const FamilyVolume& volume);
 // result (its reply P0, the file-loaded flag, is checked to be 1).
 [[nodiscard]] uint32_t LoadAndPrepareFile(const std::string& path);
 
-// The class the factory makes for an acquisition volume, made directly.
+// The class the factory makes for a volume of the family, made directly.
 [[nodiscard]] std::unique_ptr<VolumeRendererBase> MakeFamilyRenderer(int32_t family,
                                                                       int32_t dataCode,
                                                                       FrameBlendState& frames);

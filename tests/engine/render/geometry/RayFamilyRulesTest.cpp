@@ -109,7 +109,8 @@ std::array<std::vector<uint8_t>, 2> GreyImages(const Volumes& v, const GreyRayMo
     in.volumeBytes = static_cast<int64_t>(v.grey.size());
     in.samplesPerLine = kSamples;
     const WrappedGridMapping mapping;
-    AcquisitionRayEngine<WrappedGridMapping, Rules> engine(mapping, in);
+    AcquisitionRayEngine<WrappedGridMapping, Rules> engine(mapping, in,
+                                                           ParallelRows::CallingThreadOnly());
     EXPECT_EQ(engine.Run(mode), ERR_OK);
     return images;
 }
@@ -143,7 +144,8 @@ std::array<std::vector<uint8_t>, 4> ColorImages(const Volumes& v, const Cartesia
     in.volumeBytes = static_cast<int64_t>(v.grey.size());
     in.samplesPerLine = kSamples;
     const WrappedGridMapping mapping;
-    AcquisitionColorRayEngine<WrappedGridMapping, Channels, Rules> engine(mapping, in);
+    AcquisitionColorRayEngine<WrappedGridMapping, Channels, Rules> engine(
+        mapping, in, ParallelRows::CallingThreadOnly());
     EXPECT_EQ(engine.Run(traits), ERR_OK);
     return images;
 }
