@@ -108,7 +108,6 @@ QWidget* TDlgVsView::BuildControls()
             [this](int index) { view_->SetReferencePlane(index); });
     volumeControls_.push_back(modeSelector_);
     ohSwitch_ = new QCheckBox(QStringLiteral("OH view"), controls);
-    volumeControls_.push_back(ohSwitch_);
     connect(ohSwitch_, &QCheckBox::toggled, this,
             [this](bool on) { view_->SetOrientationView(on); });
     auto* selectors = new QGridLayout();
@@ -210,8 +209,8 @@ void TDlgVsView::ShowViewState()
     planeSelector_->setCurrentIndex(view_->PlaneType());
     const QSignalBlocker blockOh(ohSwitch_);
     ohSwitch_->setChecked(view_->OrientationViewOn());
-    // The orientation picture is a multi-slice control.
-    ohSwitch_->setEnabled(view_->Mode() == ViewMode::MultiSlice);
+    // The orientation picture is a multi-slice control, and needs a volume.
+    ohSwitch_->setEnabled(view_->Mode() == ViewMode::MultiSlice && view_->HasVolume());
     zoomBar_->SetPositionSilent(view_->Zoom());
     for (size_t axis = 0; axis < rotationBars_.size(); ++axis) {
         rotationBars_[axis]->SetPositionSilent(view_->Rotation(static_cast<int32_t>(axis)));
