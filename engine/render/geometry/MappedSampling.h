@@ -13,7 +13,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "engine/document/ParallelRows.h"
 #include "engine/render/NumericsToolkit.h"
+#include "engine/render/RowGrains.h"
 #include "engine/render/SampleMapEntry.h"
 
 namespace quadrel {
@@ -114,24 +116,28 @@ inline bool MappedSampleGroup(const uint8_t* volume, const SampleMapEntry* entri
 
 // The grey image of width x height from its plane map: map row r lands on image
 // row height - 1 - r; a flagged entry gives the mapped sample of `grey`, any
-// other 0.
+// other 0. The rows are shared out by `rows`.
 inline void FillMappedPlane(const SampleMapEntry* map, const uint8_t* grey, int32_t samplesPerLine,
-                            int32_t frameStride, uint8_t* image, int32_t width, int32_t height)
+                            int32_t frameStride, uint8_t* image, int32_t width, int32_t height,
+                            const ParallelRows& rows)
 {
     const auto w = static_cast<size_t>(width);
-    int32_t values[4] = {};
-    for (int32_t r = 0; r < height; ++r) {
-        const SampleMapEntry* entries = map + static_cast<size_t>(r) * w;
-        uint8_t* row = image + static_cast<size_t>(height - 1 - r) * w;
-        for (size_t c = 0; c < w; c += 4) {
-            const size_t count = w - c < 4 ? w - c : 4;
-            const bool any =
-                MappedSampleGroup(grey, entries + c, count, samplesPerLine, frameStride, values);
-            for (size_t i = 0; i < count; ++i) {
-                row[c + i] = any && entries[c + i].flag == 1 ? static_cast<uint8_t>(values[i]) : 0;
+    rows.Run(height, LinesPerRange(width), [&](int32_t first, int32_t end) {
+        int32_t values[4] = {};
+        for (int32_t r = first; r < end; ++r) {
+            const SampleMapEntry* entries = map + static_cast<size_t>(r) * w;
+            uint8_t* row = image + static_cast<size_t>(height - 1 - r) * w;
+            for (size_t c = 0; c < w; c += 4) {
+                const size_t count = w - c < 4 ? w - c : 4;
+                const bool any = MappedSampleGroup(grey, entries + c, count, samplesPerLine,
+                                                   frameStride, values);
+                for (size_t i = 0; i < count; ++i) {
+                    row[c + i] =
+                        any && entries[c + i].flag == 1 ? static_cast<uint8_t>(values[i]) : 0;
+                }
             }
         }
-    }
+    });
 }
 
 }  // namespace quadrel

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "engine/render/RowGrains.h"
 #include "engine/render/geometry/AcquisitionCell.h"
 #include "engine/render/geometry/AcquisitionRayEngine.h"
 #include "engine/render/geometry/MappedSampling.h"
@@ -71,30 +72,34 @@ public:
         return !needs_.Attenuated() || attenuation_.Build(in_.box);
     }
 
-    void Run()
+    // Casts the rays of the box, view rows shared out by `rows`; the total modes
+    // then scale by the pass maximum, found on the calling thread.
+    void Run(const ParallelRows& rows)
     {
         const RenderBox& box = in_.box;
         const auto width = int64_t{box.x1} - box.x0 + 1;
         const auto depth = int64_t{box.z1} - box.z0 + 1;
-        for (int32_t y = box.y0; y <= box.y1; ++y) {
-            for (int32_t x = box.x0; x <= box.x1; ++x) {
-                const int64_t column = (int64_t{y} - box.y0) * width + (int64_t{x} - box.x0);
-                const SampleMapEntry* entries = in_.entries + column * depth;
-                MappedRay ray;
-                StartRay(ray);
-                if (mode_.primary == MappedQuantity::GreyComposite &&
-                    mode_.companion == MappedQuantity::ExtraComposite &&
-                    compositeStart_ == MappedCompositeStart::CoarseSearch) {
-                    MarchAfterCoarseSearch(entries, depth, ray);
-                } else {
-                    March(entries, depth, ray);
+        rows.Run(box.y1 - box.y0 + 1, kViewRowGrain, [&](int32_t first, int32_t end) {
+            for (int32_t y = box.y0 + first; y < box.y0 + end; ++y) {
+                for (int32_t x = box.x0; x <= box.x1; ++x) {
+                    const int64_t column = (int64_t{y} - box.y0) * width + (int64_t{x} - box.x0);
+                    const SampleMapEntry* entries = in_.entries + column * depth;
+                    MappedRay ray;
+                    StartRay(ray);
+                    if (mode_.primary == MappedQuantity::GreyComposite &&
+                        mode_.companion == MappedQuantity::ExtraComposite &&
+                        compositeStart_ == MappedCompositeStart::CoarseSearch) {
+                        MarchAfterCoarseSearch(entries, depth, ray);
+                    } else {
+                        March(entries, depth, ray);
+                    }
+                    const size_t pixel = static_cast<size_t>(y) * static_cast<size_t>(in_.width) +
+                                         static_cast<size_t>(x);
+                    Write(mode_.primary, ray, in_.primary, pixel);
+                    Write(mode_.companion, ray, in_.companion, pixel);
                 }
-                const size_t pixel = static_cast<size_t>(y) * static_cast<size_t>(in_.width) +
-                                     static_cast<size_t>(x);
-                Write(mode_.primary, ray, in_.primary, pixel);
-                Write(mode_.companion, ray, in_.companion, pixel);
             }
-        }
+        });
         if (needs_.total) {
             WriteTotals();
         }
@@ -249,7 +254,6 @@ private:
                 break;
             case MappedQuantity::Total:
                 work_[pixel] = ray.total.sum;
-                totals_.Raise(ray.total.sum);
                 break;
             case MappedQuantity::GreyAttenuated:
             case MappedQuantity::ExtraAttenuated:
@@ -261,8 +265,11 @@ private:
     void WriteTotals()
     {
         uint8_t* image = mode_.primary == MappedQuantity::Total ? in_.primary : in_.companion;
-        totals_.Finish();
         const size_t pixels = static_cast<size_t>(in_.width) * static_cast<size_t>(in_.height);
+        for (size_t i = 0; i < pixels; ++i) {
+            totals_.Raise(work_[i]);
+        }
+        totals_.Finish();
         for (size_t i = 0; i < pixels; ++i) {
             image[i] = curves_.sum[static_cast<size_t>(totals_.CurveIndex(work_[i]))];
         }
@@ -281,13 +288,13 @@ private:
 }  // namespace
 
 uint32_t RenderMappedRays(const MappedViewInputs& in, const MappedViewMode& mode,
-                          MappedCompositeStart compositeStart)
+                          MappedCompositeStart compositeStart, const ParallelRows& rows)
 {
     MappedPass pass(in, mode, compositeStart);
     if (!pass.Allocate()) {
         return ERR_NULL_OBJECT;
     }
-    pass.Run();
+    pass.Run(rows);
     return ERR_OK;
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/render/SampleMapEntry.h"
 #include "engine/render/VolumeRendererBase.h"
 #include "engine/render/geometry/MappedViewModes.h"
@@ -37,9 +38,11 @@ struct MappedViewInputs {
     int32_t startTransmittance = 1024;
 };
 
-// Renders `mode` into the two 3D images. 1; 1108 with the images untouched when
-// the totals or the attenuation table cannot be allocated.
+// Renders `mode` into the two 3D images, view rows shared out by `rows`. 1; 1108
+// with the images untouched when the totals or the attenuation table cannot be
+// allocated.
 [[nodiscard]] uint32_t RenderMappedRays(const MappedViewInputs& in, const MappedViewMode& mode,
-                                        MappedCompositeStart compositeStart);
+                                        MappedCompositeStart compositeStart,
+                                        const ParallelRows& rows);
 
 }  // namespace quadrel

@@ -76,7 +76,7 @@ public:
         in.primaryCurve = this->FirstByteCurve().data();
         in.companionCurve = this->SecondByteCurve().data();
         in.startTransmittance = TruncToInt32(this->RenderScale() * 1024.0).value_or(1024);
-        return RenderMappedRays(in, *mode, kCompositeStart);
+        return RenderMappedRays(in, *mode, kCompositeStart, this->Rows());
     }
 
     // The grey 3D view of the family's grey class.
@@ -109,7 +109,7 @@ private:
             return ERR_NULL_OBJECT;
         }
         FillMappedPlane(map, this->GreyVolume(), this->SamplesPerLine(), this->FrameStride(), image,
-                        plane.imageWidth, plane.imageHeight);
+                        plane.imageWidth, plane.imageHeight, this->Rows());
         return ERR_OK;
     }
 };

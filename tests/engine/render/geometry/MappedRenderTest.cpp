@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/document/ParallelRows.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/render/geometry/Geometry0MapRenderer.h"
 #include "engine/render/geometry/Geometry14MapRenderer.h"
@@ -25,6 +26,19 @@
 
 namespace quadrel::geometry_test {
 namespace {
+
+// The row runners every exactness test renders on: the calling thread, and three
+// threads taking one row at a time.
+const std::vector<std::unique_ptr<ParallelRows>>& Runners()
+{
+    static const std::vector<std::unique_ptr<ParallelRows>> runners = [] {
+        std::vector<std::unique_ptr<ParallelRows>> made;
+        made.push_back(std::make_unique<ParallelRows>(1));
+        made.push_back(std::make_unique<ParallelRows>(3, ParallelRows::Ranges::OneRow));
+        return made;
+    }();
+    return runners;
+}
 
 constexpr uint8_t kCanary = 0xC7;
 
@@ -123,10 +137,11 @@ uint32_t RenderMappedPlane(MappedSamplingRenderer& renderer, int16_t planeId)
 }
 
 template <typename R>
-void ExpectMappedPlanesEqualTheReference(int32_t geometry)
+void ExpectMappedPlanesEqualTheReference(int32_t geometry, const ParallelRows& rows)
 {
-    SCOPED_TRACE(geometry);
+    SCOPED_TRACE(testing::Message() << "geometry " << geometry << " threads " << rows.Threads());
     MappedScene<R> scene(geometry, 11 + static_cast<uint32_t>(geometry));
+    scene.renderer->SetParallelRows(rows);
     std::mt19937 random(3);
     struct Size {
         int32_t width;
@@ -170,9 +185,11 @@ void ExpectMappedPlanesEqualTheReference(int32_t geometry)
 
 TEST(MappedPlaneTest, EqualsTheReferenceForBothClasses)
 {
-    ExpectMappedPlanesEqualTheReference<Geometry0MapRenderer>(0);
-    ExpectMappedPlanesEqualTheReference<Geometry14MapRenderer>(1);
-    ExpectMappedPlanesEqualTheReference<Geometry14MapRenderer>(4);
+    for (const auto& rows : Runners()) {
+        ExpectMappedPlanesEqualTheReference<Geometry0MapRenderer>(0, *rows);
+        ExpectMappedPlanesEqualTheReference<Geometry14MapRenderer>(1, *rows);
+        ExpectMappedPlanesEqualTheReference<Geometry14MapRenderer>(4, *rows);
+    }
 }
 
 // A map is read only at the image size it was built for; without maps 1108.
@@ -216,12 +233,14 @@ TEST(MappedPlaneTest, APlaneWithoutRowsAnswersOne)
 
 template <typename R>
 void ExpectMappedViewsEqualTheReference(int32_t geometry, int32_t side, const RenderBox& box,
-                                        uint32_t seed)
+                                        uint32_t seed, const ParallelRows& rows)
 {
     SCOPED_TRACE(testing::Message()
                  << "geometry " << geometry << " box " << box.x0 << ".." << box.x1 << ", " << box.y0
-                 << ".." << box.y1 << ", " << box.z0 << ".." << box.z1);
+                 << ".." << box.y1 << ", " << box.z0 << ".." << box.z1 << " threads "
+                 << rows.Threads());
     MappedScene<R> scene(geometry, seed);
+    scene.renderer->SetParallelRows(rows);
     std::mt19937 random(seed);
     scene.BuildView(scene.Transform(random, side), side, box);
     const auto pixels = static_cast<size_t>(side) * static_cast<size_t>(side);
@@ -254,12 +273,14 @@ TEST(MappedViewTest, EveryModeEqualsTheReferenceForBothClasses)
     const RenderBox inner{3, 2, 1, 14, 16, 20};
     const RenderBox needle{7, 9, 0, 7, 9, kSide - 1};
     const RenderBox voxel{5, 5, 8, 5, 5, 8};
-    uint32_t seed = 40;
-    for (const RenderBox& box : {whole, inner, needle, voxel}) {
-        ExpectMappedViewsEqualTheReference<Geometry0MapRenderer>(0, kSide, box, seed++);
-        ExpectMappedViewsEqualTheReference<Geometry14MapRenderer>(1, kSide, box, seed++);
+    for (const auto& rows : Runners()) {
+        uint32_t seed = 40;
+        for (const RenderBox& box : {whole, inner, needle, voxel}) {
+            ExpectMappedViewsEqualTheReference<Geometry0MapRenderer>(0, kSide, box, seed++, *rows);
+            ExpectMappedViewsEqualTheReference<Geometry14MapRenderer>(1, kSide, box, seed++, *rows);
+        }
+        ExpectMappedViewsEqualTheReference<Geometry14MapRenderer>(4, kSide, whole, seed++, *rows);
     }
-    ExpectMappedViewsEqualTheReference<Geometry14MapRenderer>(4, kSide, whole, seed++);
 }
 
 // Grey and extra bright only in a thin shell of the sample range: rays whose
