@@ -477,5 +477,31 @@ TEST_F(MappedMessages, RefusalsComeInTheirOrder)
     EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_MAPPED_A, 1).Result, ERR_OK);
 }
 
+
+// After ECM_FILE_CLEAR the maps and the volume they index are gone: the mapped
+// renders and every resample answer 1108 and read nothing.
+TEST_F(MappedMessages, AClearLeavesNothingToRenderOrResample)
+{
+    FamilyVolume volume = MappedVolume(1, DATA_CODE_GREY, 31);
+    const std::string path = folder_.File("mapped.qdr");
+    WriteFamilyQdr(path, volume);
+    ASSERT_EQ(LoadAndPrepareFile(path), ERR_OK);
+    SizeEnginePlanes();
+    ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, 0x00).Result, ERR_OK);
+    SetWindow();
+    EngineMaps maps = Resample();
+    static_cast<void>(RenderMapped(maps));
+
+    ASSERT_EQ(Msg3DCall(ECM_FILE_CLEAR, 0).Result, ERR_OK);
+    for (const uint32_t cmd : {ECC_EXECUTE_MAPPED_A, ECC_EXECUTE_MAPPED_B, ECC_EXECUTE_MAPPED_C,
+                               ECC_EXECUTE_MAPPED_VIEW}) {
+        EXPECT_EQ(Msg3DCall(ECM_EXECUTE, cmd, 1).Result, ERR_NULL_OBJECT) << cmd;
+    }
+    for (const uint32_t cmd : {0x00u, 0x10u, 0x20u, 0x30u}) {
+        EXPECT_EQ(Msg3DCall(ECM_RESAMPLE, cmd).Result, ERR_NULL_OBJECT) << cmd;
+    }
+}
+
 }  // namespace
 }  // namespace quadrel::geometry_test
