@@ -61,14 +61,17 @@ struct DivideByNine {
     static Value Apply(Value sum) { return static_cast<Value>(sum / 9); }
 };
 
-// floor(w / 125) through the 64-bit product with 2^32 / 125 rounded down, so an
-// exact multiple of 125 comes out one less. w is at most 125 x 255 = 31,875.
+// The high 32 bits of the 64-bit product w x 34,359,738 (2^32 / 125 rounded down)
+// for w up to 125 x 255 = 31,875. The product is w x 2^32 / 125 - 0.368 w, and
+// 0.368 w < 2^32 / 125^2, so its high word is floor(w / 125) unless w / 125 is
+// whole and at least 1, where it is one less: floor((w - 1) / 125) for w >= 1, and
+// 0 for w = 0. Kept in 16 bits, so the loops run on 16-bit lanes.
 struct MultiplyHigh125 {
     using Value = uint16_t;
-    static uint32_t Apply(Value sum)
+    static Value Apply(Value sum)
     {
-        constexpr uint64_t kReciprocal = 34359738;  // 0x20C49BA
-        return static_cast<uint32_t>((uint64_t{sum} * kReciprocal) >> 32);
+        const auto below = static_cast<Value>(sum - (sum != 0 ? 1 : 0));
+        return static_cast<Value>(below / 125);
     }
 };
 
