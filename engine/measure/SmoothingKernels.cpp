@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/measure/BlockMeanRows.h"
+
 namespace quadrel {
 
 namespace {
@@ -171,24 +173,6 @@ void StartWindow(const uint16_t* a, const uint16_t* b, const uint16_t* c, const 
     }
 }
 
-// The sums of the same row in slices s and s + 1 (at most 510).
-void SlicePairRow(const uint8_t* near, const uint8_t* far, uint16_t* out, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<uint16_t>(near[i] + far[i]);
-    }
-}
-
-// floor(2 x 2 x 2 sum / 8) for columns 0..count-1 from the slice-pair sums of rows r
-// (p) and r + 1 (q); the sum is at most 2,040.
-void MeanRowFromPairs(const uint16_t* p, const uint16_t* q, uint8_t* out, size_t count)
-{
-    for (size_t x = 0; x < count; ++x) {
-        const auto sum = static_cast<uint16_t>(p[x] + p[x + 1] + q[x] + q[x + 1]);
-        out[x] = static_cast<uint8_t>(sum >> 3);
-    }
-}
-
 // Output slices first..end-1 of one piece of a kernel's pass.
 struct SlicePiece {
     size_t first;
@@ -232,9 +216,8 @@ void RunPieces(const std::vector<SlicePiece>& pieces, const ParallelRows& rows,
 }
 
 // The 2 x 2 x 2 means of Mean8 and PackedSmoothA: rows 0..H-2, columns 0..W-2 of
-// slices 0..D-2, each row's slice-pair sums computed once and used for two output
-// rows; the slices are shared out by `rows`. finishRow(s, r, row) completes each
-// output row's last column.
+// slices 0..D-2; the slices are shared out by `rows`. finishRow(s, r, row)
+// completes each output row's last column.
 template <typename FinishRow>
 void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGrid& grid,
                      const ParallelRows& rows, const FinishRow& finishRow)
@@ -247,15 +230,10 @@ void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGr
         [&](const SlicePiece& piece, std::vector<uint16_t>& pairs) {
             for (size_t s = piece.first; s < piece.end; ++s) {
                 const uint8_t* near = source + s * plane;
-                const uint8_t* far = near + plane;
-                SlicePairRow(near, far, pairs.data(), width);
+                uint8_t* out = destination + s * plane;
+                BlockMeanRows::Run(near, near + plane, out, grid.rows, width, pairs.data());
                 for (size_t r = 0; r + 1 < grid.rows; ++r) {
-                    const uint16_t* p = pairs.data() + (r % 2) * width;
-                    uint16_t* q = pairs.data() + ((r + 1) % 2) * width;
-                    SlicePairRow(near + (r + 1) * width, far + (r + 1) * width, q, width);
-                    uint8_t* out = destination + s * plane + r * width;
-                    MeanRowFromPairs(p, q, out, width - 1);
-                    finishRow(s, r, out);
+                    finishRow(s, r, out + r * width);
                 }
             }
         });
