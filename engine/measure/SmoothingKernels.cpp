@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include <xmmintrin.h>
+
 #include "engine/measure/BlockMeanRows.h"
 
 namespace quadrel {
@@ -42,6 +44,19 @@ void Sum5(const In* a, const In* b, const In* c, const In* d, const In* e, Out* 
     for (size_t i = 0; i < count; ++i) {
         out[i] =
             static_cast<Out>(Finish::Apply(static_cast<Value>(a[i] + b[i] + c[i] + d[i] + e[i])));
+    }
+}
+
+// Asks for the source bytes some rows ahead of `row` (`bytes` long) to be on their
+// way into the cache while the row itself is worked: the kernels read the source
+// once, in memory order, and do enough per byte that the processor's own fetching
+// falls behind.
+void FetchAhead(const uint8_t* row, size_t bytes)
+{
+    constexpr size_t kAhead = 4096;
+    constexpr size_t kLine = 64;
+    for (size_t at = 0; at < bytes; at += kLine) {
+        _mm_prefetch(reinterpret_cast<const char*>(row + kAhead + at), _MM_HINT_T0);
     }
 }
 
@@ -319,6 +334,7 @@ void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < grid.rows; ++r) {
             const uint8_t* row = slice + r * width;
+            FetchAhead(row, width);
             uint8_t* outRow = out + r * width;
             if (r == 0 || r + 1 >= grid.rows || width < 3) {
                 std::memcpy(outRow, row, width);
@@ -376,6 +392,7 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
         uint16_t* rowTaps = buffers.rowSums.data();
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < rows; ++r) {
+            FetchAhead(slice + r * width, width);
             PlanarRowTaps(slice + r * width, rowTaps + r * width, width);
         }
         const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps + i * width; };
@@ -435,6 +452,7 @@ void SmoothingKernels::PackedSmoothB(const uint8_t* source, uint8_t* destination
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < rows; ++r) {
             const uint8_t* row = slice + r * width;
+            FetchAhead(row, width);
             Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, rowSums + r * width + 2, centres);
         }
         const auto rowAt = [&](size_t i) -> const uint16_t* { return rowSums + i * width + 2; };
