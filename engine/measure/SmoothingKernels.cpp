@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include <xmmintrin.h>
+
+#include "engine/measure/BlockMeanRows.h"
+
 namespace quadrel {
 
 namespace {
@@ -43,6 +47,19 @@ void Sum5(const In* a, const In* b, const In* c, const In* d, const In* e, Out* 
     }
 }
 
+// Asks for the source bytes some rows ahead of `row` (`bytes` long) to be on their
+// way into the cache while the row itself is worked: the kernels read the source
+// once, in memory order, and do enough per byte that the processor's own fetching
+// falls behind.
+void FetchAhead(const uint8_t* row, size_t bytes)
+{
+    constexpr size_t kAhead = 4096;
+    constexpr size_t kLine = 64;
+    for (size_t at = 0; at < bytes; at += kLine) {
+        _mm_prefetch(reinterpret_cast<const char*>(row + kAhead + at), _MM_HINT_T0);
+    }
+}
+
 // Sums up to 25 x 255 = 6,375.
 struct Plain {
     using Value = uint16_t;
@@ -61,14 +78,17 @@ struct DivideByNine {
     static Value Apply(Value sum) { return static_cast<Value>(sum / 9); }
 };
 
-// floor(w / 125) through the 64-bit product with 2^32 / 125 rounded down, so an
-// exact multiple of 125 comes out one less. w is at most 125 x 255 = 31,875.
+// The high 32 bits of the 64-bit product w x 34,359,738 (2^32 / 125 rounded down)
+// for w up to 125 x 255 = 31,875. The product is w x 2^32 / 125 - 0.368 w, and
+// 0.368 w < 2^32 / 125^2, so its high word is floor(w / 125) unless w / 125 is
+// whole and at least 1, where it is one less: floor((w - 1) / 125) for w >= 1, and
+// 0 for w = 0. Kept in 16 bits, so the loops run on 16-bit lanes.
 struct MultiplyHigh125 {
     using Value = uint16_t;
-    static uint32_t Apply(Value sum)
+    static Value Apply(Value sum)
     {
-        constexpr uint64_t kReciprocal = 34359738;  // 0x20C49BA
-        return static_cast<uint32_t>((uint64_t{sum} * kReciprocal) >> 32);
+        const auto below = static_cast<Value>(sum - (sum != 0 ? 1 : 0));
+        return static_cast<Value>(below / 125);
     }
 };
 
@@ -168,24 +188,6 @@ void StartWindow(const uint16_t* a, const uint16_t* b, const uint16_t* c, const 
     }
 }
 
-// The sums of the same row in slices s and s + 1 (at most 510).
-void SlicePairRow(const uint8_t* near, const uint8_t* far, uint16_t* out, size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<uint16_t>(near[i] + far[i]);
-    }
-}
-
-// floor(2 x 2 x 2 sum / 8) for columns 0..count-1 from the slice-pair sums of rows r
-// (p) and r + 1 (q); the sum is at most 2,040.
-void MeanRowFromPairs(const uint16_t* p, const uint16_t* q, uint8_t* out, size_t count)
-{
-    for (size_t x = 0; x < count; ++x) {
-        const auto sum = static_cast<uint16_t>(p[x] + p[x + 1] + q[x] + q[x + 1]);
-        out[x] = static_cast<uint8_t>(sum >> 3);
-    }
-}
-
 // Output slices first..end-1 of one piece of a kernel's pass.
 struct SlicePiece {
     size_t first;
@@ -229,9 +231,8 @@ void RunPieces(const std::vector<SlicePiece>& pieces, const ParallelRows& rows,
 }
 
 // The 2 x 2 x 2 means of Mean8 and PackedSmoothA: rows 0..H-2, columns 0..W-2 of
-// slices 0..D-2, each row's slice-pair sums computed once and used for two output
-// rows; the slices are shared out by `rows`. finishRow(s, r, row) completes each
-// output row's last column.
+// slices 0..D-2; the slices are shared out by `rows`. finishRow(s, r, row)
+// completes each output row's last column.
 template <typename FinishRow>
 void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGrid& grid,
                      const ParallelRows& rows, const FinishRow& finishRow)
@@ -244,15 +245,10 @@ void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGr
         [&](const SlicePiece& piece, std::vector<uint16_t>& pairs) {
             for (size_t s = piece.first; s < piece.end; ++s) {
                 const uint8_t* near = source + s * plane;
-                const uint8_t* far = near + plane;
-                SlicePairRow(near, far, pairs.data(), width);
+                uint8_t* out = destination + s * plane;
+                BlockMeanRows::Run(near, near + plane, out, grid.rows, width, pairs.data());
                 for (size_t r = 0; r + 1 < grid.rows; ++r) {
-                    const uint16_t* p = pairs.data() + (r % 2) * width;
-                    uint16_t* q = pairs.data() + ((r + 1) % 2) * width;
-                    SlicePairRow(near + (r + 1) * width, far + (r + 1) * width, q, width);
-                    uint8_t* out = destination + s * plane + r * width;
-                    MeanRowFromPairs(p, q, out, width - 1);
-                    finishRow(s, r, out);
+                    finishRow(s, r, out + r * width);
                 }
             }
         });
@@ -338,6 +334,7 @@ void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < grid.rows; ++r) {
             const uint8_t* row = slice + r * width;
+            FetchAhead(row, width);
             uint8_t* outRow = out + r * width;
             if (r == 0 || r + 1 >= grid.rows || width < 3) {
                 std::memcpy(outRow, row, width);
@@ -395,6 +392,7 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
         uint16_t* rowTaps = buffers.rowSums.data();
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < rows; ++r) {
+            FetchAhead(slice + r * width, width);
             PlanarRowTaps(slice + r * width, rowTaps + r * width, width);
         }
         const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps + i * width; };
@@ -454,6 +452,7 @@ void SmoothingKernels::PackedSmoothB(const uint8_t* source, uint8_t* destination
         const uint8_t* slice = source + t * plane;
         for (size_t r = 0; r < rows; ++r) {
             const uint8_t* row = slice + r * width;
+            FetchAhead(row, width);
             Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, rowSums + r * width + 2, centres);
         }
         const auto rowAt = [&](size_t i) -> const uint16_t* { return rowSums + i * width + 2; };
