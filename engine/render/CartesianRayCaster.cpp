@@ -12,7 +12,9 @@
 
 #include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
+#include "engine/render/CartesianStepBlock.h"
 #include "engine/render/GammaLut.h"
+#include "engine/render/LaneRayStatistics.h"
 #include "engine/render/LookupTables.h"
 #include "engine/render/NumericsToolkit.h"
 #include "engine/render/RowGrains.h"
@@ -134,6 +136,45 @@ RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRan
     return result;
 }
 
+// Rays that sample the grey volume alone, feed no depth ramp and run to the last
+// step take their steps a block at a time.
+constexpr bool SamplesInBlocks(const CartesianModeTraits& traits)
+{
+    return !traits.samplesExtra && !traits.attenuated && traits.rayEnd == RayEnd::LastStep;
+}
+
+#if defined(__SSE2__)
+// The whole blocks of a ray's steps from p on: the samples on lanes, the ray
+// statistics on lanes, the grey compositor fed in step order until it is done.
+// Leaves p at the first step after the blocks and returns that step.
+template <size_t Row>
+int64_t MarchBlocks(const PassContext& ctx, const StepRange& range, StepPosition& p,
+                    OpacityCompositor& grey, MaximumTracker& maximum,
+                    MinimumPositiveTracker& minimum, RaySum& sum)
+{
+    constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
+    const CartesianRayCastInputs& in = *ctx.inputs;
+    LaneRayStatistics statistics;
+    int64_t j = range.first;
+    for (; j + cartesian_steps::kStepBlock - 1 <= range.last; j += cartesian_steps::kStepBlock) {
+        const __m128i samples = cartesian_steps::SampleStepBlock(in.grey, p, in);
+        statistics.Add(samples);
+        if constexpr (kTraits.greyCompositor == Compositor::Opacity) {
+            if (!grey.done) {
+                alignas(16) std::array<int16_t, cartesian_steps::kStepBlock> values{};
+                _mm_store_si128(reinterpret_cast<__m128i*>(values.data()), samples);
+                for (const int16_t g : values) {
+                    grey.Add(in.opacity[g], g, in.threshold, in.cap);
+                }
+            }
+        }
+        p.Advance(in.m, static_cast<int32_t>(cartesian_steps::kStepBlock));
+    }
+    statistics.FoldInto(maximum, minimum, sum);
+    return j;
+}
+#endif
+
 // Modes 1-17: every inside step samples the grey volume and feeds the row's
 // statistics and compositors.
 template <size_t Row, bool kLanes>
@@ -158,7 +199,13 @@ RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& 
     }
     if (!range.Empty()) {
         StepPosition p = ray.At(in.m, range.first);
-        for (int64_t j = range.first; j <= range.last; ++j) {
+        int64_t j = range.first;
+#if defined(__SSE2__)
+        if constexpr (kLanes && SamplesInBlocks(kTraits)) {
+            j = MarchBlocks<Row>(ctx, range, p, grey, maximum, minimum, sum);
+        }
+#endif
+        for (; j <= range.last; ++j) {
             const ptrdiff_t base = p.Base(in);
             if constexpr (kTraits.samplesExtra) {
                 // The extra volume is only composited: once done it is not sampled.

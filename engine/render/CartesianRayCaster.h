@@ -63,7 +63,9 @@ struct CartesianRayCastInputs {
 enum class CartesianKernelPath : uint8_t {
     // Seven scalar interpolation steps.
     Scalar,
-    // The interpolation steps on four 16-bit lanes (SSE2; the scalar steps elsewhere).
+    // The interpolation steps on four 16-bit lanes; rays of the grey volume alone that
+    // run to their last step sample eight steps at once, one per lane, and keep their
+    // statistics on lanes (SSE2; the scalar steps elsewhere).
     Lanes,
 };
 

@@ -107,6 +107,33 @@ RandomScene MakeScene(uint32_t seed)
     return scene;
 }
 
+// A cube of extent `length` + 1 seen straight on at scale 1, so that the rays
+// through it have about `length` inside steps: lengths around the lane block of
+// eight. A dense bright volume makes the grey compositor finish within the first
+// steps while the ray statistics go on to the last.
+RandomScene MakeStraightScene(int32_t length, bool dense, const std::array<double, 3>& angles)
+{
+    SeededSource source(static_cast<uint32_t>(1000 + length));
+    RandomScene scene;
+    scene.nx = length + 1;
+    scene.ny = length + 1;
+    scene.nz = length + 1;
+    scene.sliceSize = scene.nx * scene.ny;
+    scene.zExtent = scene.nz;
+    const size_t bytes = static_cast<size_t>(scene.sliceSize) * static_cast<size_t>(scene.nz);
+    scene.grey = dense ? std::vector<uint8_t>(bytes, 200) : RandomVolume(source, bytes);
+    scene.width = 9;
+    scene.height = 7;
+    const double middle = 0.5 * length;
+    scene.transform = render_test::MakeViewTransform(angles, 1.0, {middle, middle, middle},
+                                                     scene.width, scene.height);
+    const int32_t reach = 2 * length + 4;
+    scene.box = RenderBox{0, 0, -reach, scene.width - 1, scene.height - 1, reach};
+    scene.grayMap.Build(0, dense ? 10 : 120, 0.0, 1.0, 1.0);
+    scene.weight = 0.0;
+    return scene;
+}
+
 class CartesianKernelExactnessTest : public ::testing::Test {
 protected:
     // Every scene runs single-threaded on both sample paths; the row-parallel paths
@@ -197,6 +224,26 @@ TEST_F(CartesianKernelExactnessTest, MatchesReferenceOnSeededScenes)
         CompareScene(MakeScene(seed), seed % 4 == 0);
         if (HasFailure()) {
             return;
+        }
+    }
+}
+
+TEST_F(CartesianKernelExactnessTest, MatchesReferenceForRayLengthsAroundTheLaneBlock)
+{
+    static constexpr int32_t kLengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25};
+    static constexpr std::array<double, 3> kAngles[] = {
+        {0, 0, 0}, {90, 0, 0}, {0, 90, 0}, {31, -17, 52}};
+    for (const int32_t length : kLengths) {
+        for (const bool dense : {false, true}) {
+            for (const auto& angles : kAngles) {
+                SCOPED_TRACE("length " + std::to_string(length) + (dense ? " dense" : " sparse") +
+                             " angles " + std::to_string(angles[0]) + " " +
+                             std::to_string(angles[1]) + " " + std::to_string(angles[2]));
+                CompareScene(MakeStraightScene(length, dense, angles), false);
+                if (HasFailure()) {
+                    return;
+                }
+            }
         }
     }
 }
