@@ -127,9 +127,9 @@ void VolumeEngine::FillCartesianHeader(ScanInfoBlock& block,
     const auto z = static_cast<double>(extents[2]);
     block.WriteDouble(INFO_FORMAT_MARKER, kFormatMarker);
     block.WriteDouble(INFO_GRID_FLAG, 0.0);
-    block.WriteDouble(INFO_GEOMETRY_CODE,
-                      IsAcquisitionGrid() ? header_.ReadDouble(INFO_GEOMETRY_CODE)
-                                          : kCartesianGeometry);
+    block.WriteDouble(INFO_GEOMETRY_CODE, IsAcquisitionGrid()
+                                              ? header_.ReadDouble(INFO_GEOMETRY_CODE)
+                                              : kCartesianGeometry);
     block.WriteDouble(INFO_SAMPLING_KIND, static_cast<double>(SAMPLING_MAPPED_EACH));
     block.WriteDouble(INFO_DATA_CODE, header_.ReadDouble(INFO_DATA_CODE));
     block.WriteDouble(INFO_EXTENT_X, x);
@@ -137,10 +137,9 @@ void VolumeEngine::FillCartesianHeader(ScanInfoBlock& block,
     block.WriteDouble(INFO_EXTENT_Z, z);
     block.WriteDouble(INFO_SLICE_BYTES, x * y);
     block.WriteDouble(INFO_VOXEL_COUNT, x * y * z);
-    block.WriteDouble(kBoxDiagonal,
-                      std::sqrt((x - 1.0) * (x - 1.0) + (y - 1.0) * (y - 1.0) +
-                                (z - 1.0) * (z - 1.0)) +
-                          1.0);
+    block.WriteDouble(
+        kBoxDiagonal,
+        std::sqrt((x - 1.0) * (x - 1.0) + (y - 1.0) * (y - 1.0) + (z - 1.0) * (z - 1.0)) + 1.0);
 }
 
 uint32_t VolumeEngine::BuildBoxHeader(uint8_t* block, uint16_t& gridFlag,

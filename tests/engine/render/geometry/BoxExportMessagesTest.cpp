@@ -173,9 +173,9 @@ TEST_F(BoxExportMessages, ExportOfEveryFamilyLoadsBackWithTheBoxBytes)
                       0)
                 << "the box shows part of the volume";
 
-            ASSERT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(exported.c_str()))
-                          .Result,
-                      ERR_OK);
+            ASSERT_EQ(
+                Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(exported.c_str())).Result,
+                ERR_OK);
             ExpectBoxHeader(test::EngineHeader(), extents, family, dataCode);
             ExpectExportedUserBlock(test::EngineUserBlock(), box);
             for (size_t channel = 0; channel < ChannelCount(dataCode); ++channel) {
@@ -262,13 +262,11 @@ TEST_F(BoxExportMessages, SharesOutliveTheEngineState)
             ASSERT_EQ(gEngine->GetBoxVolumes(first, second), ERR_OK);
             std::vector<std::shared_ptr<BoxVolume>> held{first, second};
             std::shared_ptr<BoxVolume> colour;
-            EXPECT_EQ(gEngine->GetBoxVolume3(colour), dataCode == DATA_CODE_GREY
-                                                          ? ERR_NULL_OBJECT
-                                                          : ERR_OK);
+            EXPECT_EQ(gEngine->GetBoxVolume3(colour),
+                      dataCode == DATA_CODE_GREY ? ERR_NULL_OBJECT : ERR_OK);
             std::shared_ptr<BoxVolume> signedColour;
-            EXPECT_EQ(gEngine->GetBoxVolume4(signedColour), dataCode == DATA_CODE_GREY_SIGNED
-                                                                ? ERR_OK
-                                                                : ERR_NULL_OBJECT);
+            EXPECT_EQ(gEngine->GetBoxVolume4(signedColour),
+                      dataCode == DATA_CODE_GREY_SIGNED ? ERR_OK : ERR_NULL_OBJECT);
             for (const auto& extra : {colour, signedColour}) {
                 if (extra) {
                     held.push_back(extra);
@@ -300,8 +298,9 @@ TEST_F(BoxExportMessages, SharesOutliveTheEngineState)
             EXPECT_NE(first, held[0]);
             ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Result, ERR_OK);
             const std::string source = folder_.File("source.qdr");
-            ASSERT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(source.c_str())).Result,
-                      ERR_OK);
+            ASSERT_EQ(
+                Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, const_cast<char*>(source.c_str())).Result,
+                ERR_OK);
             ASSERT_EQ(Msg3DCall(ECM_FILE_CLEAR, 0).Result, ERR_OK);
             for (size_t v = 0; v < held.size(); ++v) {
                 EXPECT_TRUE(std::equal(copies[v].begin(), copies[v].end(), held[v]->Data()))
