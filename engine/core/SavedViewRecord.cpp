@@ -41,7 +41,6 @@ double SanitisedZoom(double percent)
 
 bool ReadFrames(const UserInfoBlock& user, SavedView& view)
 {
-    constexpr size_t kVectorBytes = 3 * sizeof(double);
     for (size_t index = 0; index < view.Frames.size(); ++index) {
         if (!ReadFinite(user, kSavedFrames + index * kVectorBytes, view.Frames[index]) ||
             IsZero(view.Frames[index])) {

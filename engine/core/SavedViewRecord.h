@@ -27,6 +27,10 @@ inline constexpr size_t kSavedMarker = 368;
 inline constexpr std::array<size_t, 4> kSavedMatrices{472, 600, 728, 856};
 inline constexpr size_t kSavedQuaternion = 984;
 inline constexpr size_t kSavedFrames = 7024;
+// The first 48 bytes of the view state record.
+inline constexpr size_t kSavedViewState = 48;
+inline constexpr size_t kSavedViewStateBytes = 48;
+inline constexpr size_t kVectorBytes = 3 * sizeof(double);
 // Second user block: the engine rotation record w, x, y, z.
 inline constexpr size_t kSavedEngineRotation = 2224;
 
@@ -54,6 +58,15 @@ struct SavedView {
     Vector VectorB{};
     Vector VectorA{};
 };
+
+// Writes `values` as consecutive doubles from `offset` on.
+template <typename Block, size_t N>
+void WriteDoubles(Block& block, size_t offset, const std::array<double, N>& values)
+{
+    for (size_t index = 0; index < N; ++index) {
+        block.WriteDouble(offset + index * sizeof(double), values[index]);
+    }
+}
 
 // Whether a record of this marker carries the orientation renderer's frames
 // (170 to 180); the records of other markers rebuild them from the first

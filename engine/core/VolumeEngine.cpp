@@ -280,12 +280,6 @@ void VolumeEngine::LeaveSecondEngineViewMode()
     viewSnapshotMode_ = SNAPSHOT_MODE_ALONE;
 }
 
-// The box volumes arrive with the box extraction.
-uint32_t VolumeEngine::ReleaseBoxVolumes()
-{
-    return ERR_NULL_OBJECT;
-}
-
 VolumeDocument* VolumeEngine::Document() const
 {
     return document_.get();

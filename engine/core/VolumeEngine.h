@@ -33,6 +33,7 @@ class GrayMap;
 class OrientationRenderer;
 class ViewGeometry;
 class VolumeDocument;
+class BoxVolume;
 class VolumeFilter;
 class VolumeRendererBase;
 struct VisibleRect;
@@ -338,7 +339,32 @@ public:
     // engine ended with the camera read-out.
     void LeaveSecondEngineViewMode();
     // The renderer frees the box volumes it handed to the second engine.
+    // ---- Box volumes and export ----
+    // The 3D view's matrix, inputs and render box to the renderer, then its box
+    // extraction. 1108 without renderer or view geometry; 1121 another data
+    // code; else the renderer's status.
+    [[nodiscard]] uint32_t ExtractBoxVolumes();
+    // Shares of the renderer's box volumes 1 and 2, 3 or 4; the holder's bytes
+    // stay valid whatever the engine does next. 1108 without renderer or when
+    // a volume is missing (the outputs then unchanged).
+    [[nodiscard]] uint32_t GetBoxVolumes(std::shared_ptr<BoxVolume>& first,
+                                         std::shared_ptr<BoxVolume>& second) const;
+    [[nodiscard]] uint32_t GetBoxVolume3(std::shared_ptr<BoxVolume>& third) const;
+    [[nodiscard]] uint32_t GetBoxVolume4(std::shared_ptr<BoxVolume>& fourth) const;
+    // Drops the renderer's shares. 1; 1108 without renderer.
     [[nodiscard]] uint32_t ReleaseBoxVolumes();
+    // A Cartesian header (SCAN_INFO_BLOCK_BYTES) for the box volumes of the last
+    // box extraction, shaped as they are; the grid flag of the engine's header
+    // and the preset index. 1108 null block or no renderer; 1114 when the
+    // renderer holds no box extraction's volumes.
+    [[nodiscard]] uint32_t BuildBoxHeader(uint8_t* block, uint16_t& gridFlag,
+                                          uint16_t& presetIndex) const;
+    // Plane A's box resampled by the renderer and written as a volume file
+    // with the document's tables (VolumeFiles::Export, atomically). 1108
+    // without document, renderer or view geometry, or out of memory; 1110 an
+    // empty or inverted box (no file); 1121 another data code; else the
+    // renderer's or the writer's code.
+    [[nodiscard]] uint32_t ExportBoxVolume(const char* path, int32_t mode);
     // The camera words of ECM_CAMERA_STATE: zoom percent and the two
     // offsets (centre move x 100), and the address of the camera record.
     struct CameraWords {
@@ -436,6 +462,15 @@ private:
     [[nodiscard]] uint32_t HandViewInputs();
     // The 3D view's render bounds and the crop box to the renderer.
     void HandRenderBox();
+    // The 3D view's matrix (a restored snapshot's while one is in use), its
+    // inputs and its render box to the renderer.
+    [[nodiscard]] uint32_t HandVolumeView();
+    // The Cartesian header fields of a box of `extents` voxels.
+    void FillCartesianHeader(ScanInfoBlock& block, const std::array<int32_t, 3>& extents) const;
+    // The saved view of an exported box: the box, zoom, marker, identity
+    // matrices and quaternion, and the resting frames.
+    void FillExportedUserBlock(UserInfoBlock& user, const std::array<int32_t, 6>& box,
+                               const std::array<int32_t, 3>& extents) const;
     [[nodiscard]] ViewMatrix SnapshotMatrix(size_t index) const;
     // The bytes of voxel buffer `number` the engine may read from `voxels`:
     // the volume byte size, or less when the document owns a shorter buffer.

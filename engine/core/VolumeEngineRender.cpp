@@ -180,23 +180,10 @@ uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
         return ERR_NULL_OBJECT;
     }
     firstPrepare_ = false;
-    ViewMatrix matrix{};
-    if (snapshotInUse_) {
-        matrix = SnapshotMatrix(3);
-    } else {
-        const uint32_t built = viewGeometry_->BuildViewMatrix(0, kVolumeView, matrix);
-        if (built != ERR_OK) {
-            return built;
-        }
-    }
-    uint32_t status = renderer_->SetTransform(matrix);
-    if (status == ERR_OK) {
-        status = HandViewInputs();
-    }
+    const uint32_t status = HandVolumeView();
     if (status != ERR_OK) {
         return status;
     }
-    HandRenderBox();
     if (dataCode_ == DATA_CODE_GREY) {
         return renderer_->RenderView(flags);
     }

@@ -19,22 +19,10 @@ namespace quadrel {
 namespace {
 
 constexpr size_t kSecondSlot = 2;
-// The saved view keeps the first 48 bytes of the state record here.
-constexpr size_t kSavedViewState = 48;
-constexpr size_t kSavedViewStateBytes = 48;
 // The second user block: the last centre move and the rotation switch.
 constexpr size_t kSavedCentreMove = 232;
 constexpr size_t kUser2RotationSwitch = 0;
-constexpr size_t kVectorBytes = 3 * sizeof(double);
 constexpr std::array<double, 4> kUnitRotation{1.0, 0.0, 0.0, 0.0};
-
-template <typename Block, size_t N>
-void WriteDoubles(Block& block, size_t offset, const std::array<double, N>& values)
-{
-    for (size_t index = 0; index < N; ++index) {
-        block.WriteDouble(offset + index * sizeof(double), values[index]);
-    }
-}
 
 int32_t TruncatedOrZero(double value)
 {

@@ -116,6 +116,16 @@ uint32_t FileLoadMessage(const Msg3DRequest& request, Msg3DReply&)
     return gEngine->LoadFile(static_cast<const char*>(request.Ptr));
 }
 
+uint32_t FileExportMessage(const Msg3DRequest& request, Msg3DReply&)
+{
+    return gEngine->ExportBoxVolume(static_cast<const char*>(request.Ptr), request.Param0);
+}
+
+uint32_t ExtractBoxVolumesMessage(const Msg3DRequest&, Msg3DReply&)
+{
+    return gEngine->ExtractBoxVolumes();
+}
+
 uint32_t ImportVolumeMessage(const Msg3DRequest& request, Msg3DReply& reply)
 {
     // The catalogue lets only the four known sub-codes through.

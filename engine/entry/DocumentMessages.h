@@ -29,6 +29,12 @@ namespace quadrel {
 [[nodiscard]] uint32_t FileSaveMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_FILE_LOAD: Ptr is the path.
 [[nodiscard]] uint32_t FileLoadMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_FILE_EXPORT: plane A's box as a volume file; Ptr is the path, P0 the
+// save mode.
+[[nodiscard]] uint32_t FileExportMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_EXTRACT_BOX_VOLUMES: the 3D view's box into the renderer's box volumes.
+[[nodiscard]] uint32_t ExtractBoxVolumesMessage(const Msg3DRequest& request, Msg3DReply& reply);
+[[nodiscard]] uint32_t FileLoadMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_IMPORT_VOLUME: ECC_IMPORT_OPEN (Ptr path), ECC_IMPORT_HEADER (five
 // int32 into reply.Ptr), ECC_IMPORT_SLICE (P0 index, image into reply.Ptr),
 // ECC_IMPORT_RELEASE.

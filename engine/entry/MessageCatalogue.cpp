@@ -126,8 +126,6 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 // - the second engine's cut mask: ECM_CUT_ATTACH to ECM_CUT_FREE,
 //   ECM_SECOND_ENGINE_LOAD, ECM_SECOND_ENGINE_LOAD_FULL, ECM_EXECUTE
 //   ECC_EXECUTE_MASKED_VIEW (the second engine's loads and mask);
-// - box extraction and export: ECM_FILE_EXPORT, ECM_EXTRACT_BOX_VOLUMES
-//   (not built yet);
 // - the measurement scene: ECM_SCENE_*, ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL,
 //   ECM_GET_IMAGE ECC_IMAGE_SCENE (not built yet);
 // - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
@@ -176,7 +174,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
                     ERR_LOAD_FAILED),
     AnyCmd(QUADREL_MESSAGE(ECM_FILE_RESERVED_2), Engine, ReservedFileMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_FILE_CLEAR), Engine, ClearDocumentMessage),
-    WithFailureCode(AnyCmd(QUADREL_MESSAGE(ECM_FILE_EXPORT), Engine, kMissing), ERR_IO),
+    WithFailureCode(AnyCmd(QUADREL_MESSAGE(ECM_FILE_EXPORT), Engine, FileExportMessage), ERR_IO),
     // Information blocks
     ByCmd(QUADREL_MESSAGE(ECM_GET_INFO), kInfoSubCodes, kUnknown, Engine, GetInfoMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_USER2_INFO), Engine, SetUser2InfoMessage),
@@ -247,7 +245,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GL_RELEASE_SCENE), Engine, ReleaseGlSceneMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_EXTRACT_BOX_VOLUMES), Engine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_EXTRACT_BOX_VOLUMES), Engine, ExtractBoxVolumesMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD), SecondEngine, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_STATE), Engine, GetViewStateMessage),
     ByCmd(QUADREL_MESSAGE(ECM_APPLY_PRESET), kPresetSubCodes, kBadIndex, Engine,

@@ -90,15 +90,16 @@ uint32_t CartesianRenderer50::ExtractChannelBoxes(
     const auto dx = static_cast<size_t>(walk.Columns()) + 2;
     const auto dy = static_cast<size_t>(walk.Rows()) + 2;
     const auto dz = static_cast<size_t>(walk.Steps()) + 2;
-    std::array<std::unique_ptr<uint8_t[]>, kChannels> volumes;
+    std::array<std::shared_ptr<BoxVolume>, kChannels> volumes;
     std::array<uint8_t*, kChannels> outputs{};
-    try {
-        for (size_t channel = 0; channel < kChannels; ++channel) {
-            volumes[channel] = std::make_unique_for_overwrite<uint8_t[]>(dx * dy * dz);
-            outputs[channel] = volumes[channel].get();
+    const std::array<int32_t, 3> extents{static_cast<int32_t>(dx), static_cast<int32_t>(dy),
+                                         static_cast<int32_t>(dz)};
+    for (size_t channel = 0; channel < kChannels; ++channel) {
+        volumes[channel] = BoxVolume::Allocate(BoxVolume::Source::Box, extents);
+        if (!volumes[channel]) {
+            return ERR_NULL_OBJECT;
         }
-    } catch (const std::bad_alloc&) {
-        return ERR_NULL_OBJECT;
+        outputs[channel] = volumes[channel]->Data();
     }
     using Writer = ChannelWriter<kReads...>;
     size_t channel = 0;

@@ -478,13 +478,24 @@ void VolumeRendererBase::SetSlabParams(float spacing, int32_t subMode)
     slabSubMode_ = subMode;
 }
 
+uint32_t VolumeRendererBase::GetBoxVolumes(std::shared_ptr<BoxVolume>& first,
+                                           std::shared_ptr<BoxVolume>& second) const
+{
+    if (!boxVolumes_[0] || !boxVolumes_[1]) {
+        return ERR_NULL_OBJECT;
+    }
+    first = boxVolumes_[0];
+    second = boxVolumes_[1];
+    return ERR_OK;
+}
+
 uint32_t VolumeRendererBase::GetBoxVolumes(uint8_t** first, uint8_t** second) const
 {
     if (first == nullptr || second == nullptr || !boxVolumes_[0] || !boxVolumes_[1]) {
         return ERR_NULL_OBJECT;
     }
-    *first = boxVolumes_[0].get();
-    *second = boxVolumes_[1].get();
+    *first = boxVolumes_[0]->Data();
+    *second = boxVolumes_[1]->Data();
     return ERR_OK;
 }
 

@@ -36,6 +36,7 @@
 #include "engine/document/ParallelRows.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/maths/ViewMatrix.h"
+#include "engine/render/BoxVolume.h"
 #include "engine/render/CutLine.h"
 #include "engine/render/FrameBlendState.h"
 #include "engine/render/SampleMapEntry.h"
@@ -253,11 +254,20 @@ public:
     void ClearCutLine();
     [[nodiscard]] const CutLine& Cut() const { return cutLine_; }
 
-    // The first two box volumes (slot 13's output). 1; 1108 when either is missing
-    // or an out pointer is null.
+    // Shares of the first two box volumes (slot 13's or 14's output). 1; 1108
+    // when either is missing, the outputs then unchanged.
+    [[nodiscard]] uint32_t GetBoxVolumes(std::shared_ptr<BoxVolume>& first,
+                                         std::shared_ptr<BoxVolume>& second) const;
+    // Shares of the third and fourth (colour) box volumes, null when missing.
+    [[nodiscard]] std::shared_ptr<BoxVolume> ShareBoxVolume3() const { return boxVolumes_[2]; }
+    [[nodiscard]] std::shared_ptr<BoxVolume> ShareBoxVolume4() const { return boxVolumes_[3]; }
+    // The bytes of the same volumes, valid while the renderer keeps its share
+    // (the class-level readers). 1; 1108 when either is missing or an out
+    // pointer is null.
     [[nodiscard]] uint32_t GetBoxVolumes(uint8_t** first, uint8_t** second) const;
-    [[nodiscard]] uint8_t* GetBoxVolume3() const { return boxVolumes_[2].get(); }
-    [[nodiscard]] uint8_t* GetBoxVolume4() const { return boxVolumes_[3].get(); }
+    [[nodiscard]] uint8_t* GetBoxVolume3() const { return DataOf(boxVolumes_[2]); }
+    [[nodiscard]] uint8_t* GetBoxVolume4() const { return DataOf(boxVolumes_[3]); }
+    // Drops the renderer's shares; other holders keep theirs.
     void FreeBoxVolumes();
 
     // ---- Tables --------------------------------------------------------------------
@@ -414,10 +424,15 @@ protected:
     [[nodiscard]] uint8_t* ColorVolume() const { return colorVolume_; }
     [[nodiscard]] uint8_t* SecondColorVolume() const { return secondColorVolume_; }
 
-    // Filled by slot 13 of the concrete classes.
-    std::array<std::unique_ptr<uint8_t[]>, 4> boxVolumes_;
+    // Filled by slots 13 and 14 of the concrete classes.
+    std::array<std::shared_ptr<BoxVolume>, 4> boxVolumes_;
 
 private:
+    [[nodiscard]] static uint8_t* DataOf(const std::shared_ptr<BoxVolume>& volume)
+    {
+        return volume ? volume->Data() : nullptr;
+    }
+
     // Position of one sample in the acquisition grid before the table lookups.
     struct AcquisitionPosition {
         float p2;

@@ -178,10 +178,9 @@ protected:
         if (!Channels::HasInputs(voxels)) {
             return ERR_NULL_OBJECT;
         }
-        const auto bytes = static_cast<size_t>((int64_t{box.x1} - box.x0 + 3) *
-                                               (int64_t{box.y1} - box.y0 + 3) *
-                                               (int64_t{box.z1} - box.z0 + 3));
-        return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
+        const std::array<int32_t, 3> extents{box.x1 - box.x0 + 3, box.y1 - box.y0 + 3,
+                                             box.z1 - box.z0 + 3};
+        return ReplaceBoxVolumes<kCount>(BoxVolume::Source::Box, extents, [&](const std::array<uint8_t*, 4>& targets) {
             SampleBoxVolumes<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(), box,
                                        targets, Rows());
         });
@@ -263,27 +262,30 @@ protected:
         if (!Channels::HasInputs(voxels)) {
             return ERR_NULL_OBJECT;
         }
-        return ReplaceBoxVolumes<kCount>(bytes, [&](const std::array<uint8_t*, 4>& targets) {
+        return ReplaceBoxVolumes<kCount>(BoxVolume::Source::MaskedSlices, {width, height, count},
+                                         [&](const std::array<uint8_t*, 4>& targets) {
             SampleMaskedSlices<Channels>(SamplingMapping(), voxels, ExtraVolume(), Transform(),
                                          mask, maskBytes, first, static_cast<size_t>(count), width,
                                          height, targets, Rows());
         });
     }
 
-    // Allocates box volumes 1 to kCount of `bytes` each, lets `fill` write them and
-    // then replaces the old ones. 1; 1108 with the old volumes kept when memory
-    // runs out.
+    // Allocates box volumes 1 to kCount of `extents` each, lets `fill` write them
+    // and then replaces the renderer's shares. 1; 1108 with the old volumes kept
+    // when memory runs out.
     template <size_t kCount, typename Fill>
-    [[nodiscard]] uint32_t ReplaceBoxVolumes(size_t bytes, const Fill& fill)
+    [[nodiscard]] uint32_t ReplaceBoxVolumes(BoxVolume::Source source,
+                                             const std::array<int32_t, 3>& extents,
+                                             const Fill& fill)
     {
-        std::array<std::unique_ptr<uint8_t[]>, kCount> fresh;
+        std::array<std::shared_ptr<BoxVolume>, kCount> fresh;
         std::array<uint8_t*, 4> targets{};
         for (size_t v = 0; v < kCount; ++v) {
-            fresh[v].reset(new (std::nothrow) uint8_t[bytes]);
+            fresh[v] = BoxVolume::Allocate(source, extents);
             if (!fresh[v]) {
                 return ERR_NULL_OBJECT;
             }
-            targets[v] = fresh[v].get();
+            targets[v] = fresh[v]->Data();
         }
         fill(targets);
         for (size_t v = 0; v < kCount; ++v) {

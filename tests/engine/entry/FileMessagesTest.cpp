@@ -210,7 +210,7 @@ TEST_F(FileMessagesTest, SaveAnswers)
     EXPECT_EQ(Save(folder_.File("empty.qdr"), SAVE_MODE_VOLUME), ERR_BAD_RENDER_MODE);
     EXPECT_EQ(Save(folder_.File("empty.qdr"), 29), ERR_BAD_INDEX);
     EXPECT_EQ(Msg3DCall(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME).Result, ERR_CANNOT_OPEN_FILE);
-    // Export waits for the box extraction.
+    // Without a renderer there is no box to export.
     EXPECT_EQ(Msg3DCall(ECM_FILE_EXPORT, 0, SAVE_MODE_VOLUME).Result, ERR_NULL_OBJECT);
     EXPECT_TRUE(folder_.Entries().empty());
 }

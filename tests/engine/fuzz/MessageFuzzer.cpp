@@ -5,10 +5,11 @@
 // was reading; every view sized.
 // Input: records of 21 bytes: u32 message (an index into the catalogue when
 // its top bit is clear, else the raw number), u32 sub-code, i32 P0, P1, P2,
-// u8 pointer choice (even: null, odd: the 1 MiB buffer). The file messages
-// that name a path are left out so nothing else is written or read on disk,
-// and so are the ones whose caller-sized inputs (the header and the voxels)
-// the engine must trust.
+// u8 pointer choice (even: null, odd: the 1 MiB buffer). ECM_FILE_EXPORT
+// writes to one export file of the run (odd choice) or gets no path; the
+// other file messages that name a path are left out so nothing else is
+// written or read on disk, and so are the ones whose caller-sized inputs (the
+// header and the voxels) the engine must trust.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,10 +38,10 @@ constexpr uint32_t kRawNumber = 0x80000000u;
 // Counts of 16-byte records or doubles that still fit the buffer.
 constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 
-constexpr std::array<uint32_t, 10> kLeftOut{
-    ECM_SET_SCAN_INFO, ECM_SET_VOLUME,     ECM_FILE_SAVE,       ECM_FILE_RESERVED_1,
-    ECM_FILE_LOAD,     ECM_FILE_RESERVED_2, ECM_FILE_EXPORT,    ECM_IMPORT_VOLUME,
-    ECM_SET_USER_INFO, ECM_SET_USER2_INFO};
+constexpr std::array<uint32_t, 9> kLeftOut{
+    ECM_SET_SCAN_INFO,   ECM_SET_VOLUME,      ECM_FILE_SAVE,     ECM_FILE_RESERVED_1,
+    ECM_FILE_LOAD,       ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME, ECM_SET_USER_INFO,
+    ECM_SET_USER2_INFO};
 
 uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, int32_t p2 = 0,
               void* ptr = nullptr)
@@ -110,15 +111,34 @@ const std::string& VolumeFile()
             std::abort();
         }
         std::fclose(out);
-        std::atexit(RemoveVolumeFile);
         return name;
     }();
+    // Registered once the path is whole, so the removal runs before the path
+    // is destroyed.
+    static const bool removedAtExit = std::atexit(RemoveVolumeFile) == 0;
+    static_cast<void>(removedAtExit);
+    return path;
+}
+
+void RemoveExportFile();
+
+// Where ECM_FILE_EXPORT writes; removed when the run ends.
+std::string& ExportFile()
+{
+    static std::string path = VolumeFile() + ".export.qdr";
+    static const bool removedAtExit = std::atexit(RemoveExportFile) == 0;
+    static_cast<void>(removedAtExit);
     return path;
 }
 
 void RemoveVolumeFile()
 {
     std::remove(VolumeFile().c_str());
+}
+
+void RemoveExportFile()
+{
+    std::remove(ExportFile().c_str());
 }
 
 // A fresh engine over the volume, by pointer or loaded from the file;
@@ -158,6 +178,9 @@ void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer)
             p0 = std::clamp(p0, -1, kMaxBufferRecords);
         }
         void* ptr = (record[20] & 1u) != 0 ? buffer.data() : nullptr;
+        if (msg == ECM_FILE_EXPORT && ptr != nullptr) {
+            ptr = ExportFile().data();
+        }
         static_cast<void>(Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr));
     }
 }

@@ -271,8 +271,10 @@ const Row kRows[] = {
      A(kCannotOpen)},
     {ANY(ECM_FILE_RESERVED_2), 0x77, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
     {ANY(ECM_FILE_CLEAR), 0x77, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
-    // Box export: not built yet.
-    {ANY(ECM_FILE_EXPORT), 0x77, kListed, 0, 0, 0, Input::SaveFile, A(kMissing), A(kMissing)},
+    // Box export: plane A's box needs the renderer; without a path the writer
+    // cannot open a file.
+    {ANY(ECM_FILE_EXPORT), 0x77, kListed, 0, 0, 0, Input::SaveFile, A(kMissing), A(kOk)},
+    {ANY(ECM_FILE_EXPORT), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kCannotOpen)},
 
     // ---- Information blocks ----
     {LISTED(ECM_GET_INFO), ECC_INFO_SCAN, kListed, 0, 0, 0, Input::Zeros, A(kOk), A(kOk)},
@@ -409,8 +411,9 @@ const Row kRows[] = {
      A(kMissing)},
     {OTHER(ECM_GL_SET_AXIS_OFFSET), 0x30, kOther, 3, 0, 0, Input::None, A(kUnknown), A(kUnknown)},
     {ANY(ECM_GL_RELEASE_SCENE), 0x77, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
-    // Box extraction (not built yet) and the second engine's load (no second engine).
-    {ANY(ECM_EXTRACT_BOX_VOLUMES), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kMissing)},
+    // Box extraction (needs the renderer) and the second engine's load (no
+    // second engine).
+    {ANY(ECM_EXTRACT_BOX_VOLUMES), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kOk)},
     {ANY(ECM_SECOND_ENGINE_LOAD), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kMissing)},
     {ANY(ECM_GET_VIEW_STATE), 0x77, kListed, 0, 0, 0, Input::Zeros, A(kMissing), A(kOk)},
     {ANY(ECM_GET_VIEW_STATE), 0x77, kListed, 0, 0, 0, Input::None, A(kMissing), A(kMissing)},

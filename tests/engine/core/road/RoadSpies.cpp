@@ -24,6 +24,11 @@ const VolumeRendererBase& VolumeEngineProbe::Renderer(const VolumeEngine& engine
     return *engine.renderer_;
 }
 
+VolumeRendererBase& VolumeEngineProbe::Renderer(VolumeEngine& engine)
+{
+    return *engine.renderer_;
+}
+
 void VolumeEngineProbe::SetDataCode(VolumeEngine& engine, int32_t code)
 {
     engine.dataCode_ = code;

@@ -36,6 +36,8 @@ public:
     [[nodiscard]] static const CutLine& Cut(const VolumeEngine& engine);
     // The engine's renderer; the engine must hold one.
     [[nodiscard]] static const VolumeRendererBase& Renderer(const VolumeEngine& engine);
+    // The same renderer for a class-level call on what the engine handed it.
+    [[nodiscard]] static VolumeRendererBase& Renderer(VolumeEngine& engine);
 };
 
 }  // namespace quadrel

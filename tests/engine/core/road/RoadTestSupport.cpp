@@ -138,14 +138,28 @@ bool CanaryBuffer::UntouchedFrom(size_t from) const
                        [](uint8_t byte) { return byte == kCanary; });
 }
 
+namespace {
+
+template <typename Block>
+Block EngineBlock(uint32_t subCode)
+{
+    std::vector<uint8_t> bytes(Block::Size);
+    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, subCode, 0, 0, 0, nullptr, bytes.data()).Result, ERR_OK);
+    Block block;
+    block.CopyFrom(bytes.data());
+    return block;
+}
+
+}  // namespace
+
 ScanInfoBlock EngineHeader()
 {
-    std::vector<uint8_t> bytes(SCAN_INFO_BLOCK_BYTES);
-    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, bytes.data()).Result,
-              ERR_OK);
-    ScanInfoBlock header;
-    header.CopyFrom(bytes.data());
-    return header;
+    return EngineBlock<ScanInfoBlock>(ECC_INFO_SCAN);
+}
+
+UserInfoBlock EngineUserBlock()
+{
+    return EngineBlock<UserInfoBlock>(ECC_INFO_USER);
 }
 
 ReferenceGeometry::ReferenceGeometry(const ScanInfoBlock& header, int32_t nx, int32_t ny, int32_t nz)

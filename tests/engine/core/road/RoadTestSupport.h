@@ -58,8 +58,9 @@ Msg3DReply LoadAndPrepare(const std::string& path);
 // ECM_SET_VIEW_SIZE of plane 70 + index (sub-code index x 0x10).
 uint32_t SetViewSize(int32_t index, int32_t width, int32_t height);
 
-// The engine's scan information block, read through ECM_GET_INFO.
+// The engine's scan information block and user block, read through ECM_GET_INFO.
 [[nodiscard]] ScanInfoBlock EngineHeader();
+[[nodiscard]] UserInfoBlock EngineUserBlock();
 
 // A view geometry prepared as the engine prepares a Cartesian volume of
 // nx x ny x nz after a file load: the whole volume as the box, the loaded

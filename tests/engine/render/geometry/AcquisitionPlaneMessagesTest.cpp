@@ -119,13 +119,13 @@ TEST_F(AcquisitionPlaneMessages, PlanesEqualTheClassLevelRenders)
                 }
             }
             EXPECT_GE(meeting, 2);
-            // Box volumes and the export come with their engine side.
-            EXPECT_EQ(Msg3DCall(ECM_EXTRACT_BOX_VOLUMES, 0).Result, ERR_NULL_OBJECT);
+            // Every family extracts its box volumes and exports plane A's box.
+            EXPECT_EQ(Msg3DCall(ECM_EXTRACT_BOX_VOLUMES, 0).Result, ERR_OK);
             const std::string exported = folder_.File("export.qdr");
             EXPECT_EQ(Msg3DCall(ECM_FILE_EXPORT, 0, 0, 0, 0, const_cast<char*>(exported.c_str()))
                           .Result,
-                      ERR_NULL_OBJECT);
-            EXPECT_FALSE(test::FileExists(exported));
+                      ERR_OK);
+            EXPECT_TRUE(test::FileExists(exported));
         }
     }
 }

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "engine/render/BoxVolume.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
@@ -381,9 +382,18 @@ TEST(Geometry0MaskedSlicesTest, RowsAreNotMirroredAgainstPlaneA)
               ERR_OK);
     const std::vector<uint8_t> mask(kW * kH * 2, 1);
     ASSERT_EQ(renderer.ExtractMaskedSlices(mask.data(), mask.size(), -1, 2), ERR_OK);
-    uint8_t* slices = nullptr;
-    uint8_t* extra = nullptr;
-    ASSERT_EQ(renderer.GetBoxVolumes(&slices, &extra), ERR_OK);
+    // The shares carry the stack's shape (W, H, count) and outlive the
+    // renderer's own shares.
+    std::shared_ptr<BoxVolume> stack;
+    std::shared_ptr<BoxVolume> stackExtra;
+    ASSERT_EQ(renderer.GetBoxVolumes(stack, stackExtra), ERR_OK);
+    EXPECT_EQ(stack->Extents(), (std::array<int32_t, 3>{kW, kH, 2}));
+    EXPECT_EQ(stack->Bytes(), static_cast<size_t>(kW * kH * 2));
+    EXPECT_EQ(stack->WrittenBy(), BoxVolume::Source::MaskedSlices);
+    renderer.FreeBoxVolumes();
+    uint8_t* none = nullptr;
+    EXPECT_EQ(renderer.GetBoxVolumes(&none, &none), ERR_NULL_OBJECT);
+    const uint8_t* slices = stack->Data();
     for (int32_t k = 0; k < 2; ++k) {
         ASSERT_EQ(renderer.RenderPlaneA(0, static_cast<float>(k - 1)), ERR_OK);
         for (int32_t r = 0; r < kH; ++r) {

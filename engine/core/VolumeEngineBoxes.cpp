@@ -1,0 +1,255 @@
+// VolumeEngine: the box volumes (the 3D view's box resampled by the
+// renderer, handed out as shares), their header, and the export of plane A's
+// box as a volume file.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "engine/core/SavedViewRecord.h"
+#include "engine/core/VolumeEngine.h"
+#include "engine/document/VolumeDocument.h"
+#include "engine/files/VolumeFiles.h"
+#include "engine/glview/ViewGeometry.h"
+#include "engine/render/BoxVolume.h"
+#include "engine/render/VolumeRendererBase.h"
+
+namespace quadrel {
+
+namespace {
+
+constexpr double kFormatMarker = 1.0;
+constexpr double kCartesianGeometry = -1.0;
+constexpr size_t kBoxDiagonal = 11152;
+// The exported user block: the box at 0 (six doubles x0, y0, z0, x1, y1, z1).
+constexpr size_t kExportedBox = 0;
+constexpr ViewMatrix kIdentityMatrix{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,
+                                     0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0};
+constexpr std::array<double, 4> kIdentityQuaternion{1.0, 0.0, 0.0, 0.0};
+constexpr std::array<std::array<double, 3>, 3> kExportedFrames{
+    {{1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}, {0.0, 0.0, -1.0}}};
+
+// Channels of a data code: 1 for 50, 2 for 51, 3 for 52; 0 for another.
+size_t ChannelsOf(int32_t dataCode)
+{
+    switch (dataCode) {
+        case DATA_CODE_GREY:
+            return 1;
+        case DATA_CODE_GREY_COLOR:
+            return 2;
+        case DATA_CODE_GREY_SIGNED:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+// A share into `destination`: 1; 1108 with the destination unchanged for none.
+uint32_t HandOut(std::shared_ptr<BoxVolume> share, std::shared_ptr<BoxVolume>& destination)
+{
+    if (!share) {
+        return ERR_NULL_OBJECT;
+    }
+    destination = std::move(share);
+    return ERR_OK;
+}
+
+}  // namespace
+
+uint32_t VolumeEngine::HandVolumeView()
+{
+    ViewMatrix matrix{};
+    if (snapshotInUse_) {
+        matrix = SnapshotMatrix(3);
+    } else {
+        const uint32_t built = viewGeometry_->BuildViewMatrix(0, kVolumeView, matrix);
+        if (built != ERR_OK) {
+            return built;
+        }
+    }
+    uint32_t status = renderer_->SetTransform(matrix);
+    if (status == ERR_OK) {
+        status = HandViewInputs();
+    }
+    if (status == ERR_OK) {
+        HandRenderBox();
+    }
+    return status;
+}
+
+uint32_t VolumeEngine::ExtractBoxVolumes()
+{
+    if (!renderer_ || !viewGeometry_) {
+        return ERR_NULL_OBJECT;
+    }
+    const uint32_t status = HandVolumeView();
+    if (status != ERR_OK) {
+        return status;
+    }
+    return renderer_->ExtractBoxVolumes();
+}
+
+uint32_t VolumeEngine::GetBoxVolumes(std::shared_ptr<BoxVolume>& first,
+                                     std::shared_ptr<BoxVolume>& second) const
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    return renderer_->GetBoxVolumes(first, second) == ERR_OK ? ERR_OK : ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::GetBoxVolume3(std::shared_ptr<BoxVolume>& third) const
+{
+    return renderer_ ? HandOut(renderer_->ShareBoxVolume3(), third) : ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::GetBoxVolume4(std::shared_ptr<BoxVolume>& fourth) const
+{
+    return renderer_ ? HandOut(renderer_->ShareBoxVolume4(), fourth) : ERR_NULL_OBJECT;
+}
+
+uint32_t VolumeEngine::ReleaseBoxVolumes()
+{
+    if (!renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    renderer_->FreeBoxVolumes();
+    return ERR_OK;
+}
+
+void VolumeEngine::FillCartesianHeader(ScanInfoBlock& block,
+                                       const std::array<int32_t, 3>& extents) const
+{
+    const auto x = static_cast<double>(extents[0]);
+    const auto y = static_cast<double>(extents[1]);
+    const auto z = static_cast<double>(extents[2]);
+    block.WriteDouble(INFO_FORMAT_MARKER, kFormatMarker);
+    block.WriteDouble(INFO_GRID_FLAG, 0.0);
+    block.WriteDouble(INFO_GEOMETRY_CODE, IsAcquisitionGrid()
+                                              ? header_.ReadDouble(INFO_GEOMETRY_CODE)
+                                              : kCartesianGeometry);
+    block.WriteDouble(INFO_SAMPLING_KIND, static_cast<double>(SAMPLING_MAPPED_EACH));
+    block.WriteDouble(INFO_DATA_CODE, header_.ReadDouble(INFO_DATA_CODE));
+    block.WriteDouble(INFO_EXTENT_X, x);
+    block.WriteDouble(INFO_EXTENT_Y, y);
+    block.WriteDouble(INFO_EXTENT_Z, z);
+    block.WriteDouble(INFO_SLICE_BYTES, x * y);
+    block.WriteDouble(INFO_VOXEL_COUNT, x * y * z);
+    block.WriteDouble(
+        kBoxDiagonal,
+        std::sqrt((x - 1.0) * (x - 1.0) + (y - 1.0) * (y - 1.0) + (z - 1.0) * (z - 1.0)) + 1.0);
+}
+
+uint32_t VolumeEngine::BuildBoxHeader(uint8_t* block, uint16_t& gridFlag,
+                                      uint16_t& presetIndex) const
+{
+    if (block == nullptr || !renderer_) {
+        return ERR_NULL_OBJECT;
+    }
+    std::shared_ptr<BoxVolume> first;
+    std::shared_ptr<BoxVolume> second;
+    if (renderer_->GetBoxVolumes(first, second) != ERR_OK ||
+        first->WrittenBy() != BoxVolume::Source::Box) {
+        return ERR_ALREADY_EXISTS;
+    }
+    ScanInfoBlock header;
+    FillCartesianHeader(header, first->Extents());
+    header.CopyTo(block);
+    gridFlag = IsAcquisitionGrid() ? 1 : 0;
+    presetIndex = presetIndex_;
+    return ERR_OK;
+}
+
+void VolumeEngine::FillExportedUserBlock(UserInfoBlock& user, const std::array<int32_t, 6>& box,
+                                         const std::array<int32_t, 3>& extents) const
+{
+    for (size_t i = 0; i < box.size(); ++i) {
+        user.WriteDouble(kExportedBox + i * sizeof(double), static_cast<double>(box[i]));
+    }
+    user.ClearBytes(kSavedViewState, kSavedViewStateBytes);
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    double zoomPercent = 100.0;
+    if (viewGeometry_->GetViewSize(kPlaneA, width, height, depth) == ERR_OK && width > 0 &&
+        height > 0) {
+        zoomPercent = 100.0 * std::min(static_cast<double>(width) / extents[0],
+                                       static_cast<double>(height) / extents[1]);
+    }
+    user.WriteDouble(kSavedZoomPercent, zoomPercent);
+    user.WriteDouble(kSavedMarker, kFramesMarkerHigh);
+    for (const size_t offset : kSavedMatrices) {
+        WriteDoubles(user, offset, kIdentityMatrix);
+    }
+    WriteDoubles(user, kSavedQuaternion, kIdentityQuaternion);
+    for (size_t i = 0; i < kExportedFrames.size(); ++i) {
+        WriteDoubles(user, kSavedFrames + i * kVectorBytes, kExportedFrames[i]);
+    }
+}
+
+uint32_t VolumeEngine::ExportBoxVolume(const char* path, int32_t mode)
+{
+    if (!document_ || !renderer_ || !viewGeometry_) {
+        return ERR_NULL_OBJECT;
+    }
+    // Plane A's box is laid out with the 3D view's matrix: bring it up to date
+    // so that an export before any 3D render does not take a stale box.
+    uint32_t status = UpdateViewTransform();
+    if (status != ERR_OK) {
+        return status;
+    }
+    ViewMatrix matrix{};
+    status = viewGeometry_->BuildViewMatrix(1, kPlaneA, matrix);
+    if (status == ERR_OK) {
+        status = renderer_->SetTransform(matrix);
+    }
+    if (status == ERR_OK) {
+        status = HandViewInputs();
+    }
+    if (status != ERR_OK) {
+        return status;
+    }
+    const std::array<int32_t, 6> box = viewGeometry_->GetRenderBounds(kPlaneA);
+    std::array<int32_t, 3> extents{};
+    int64_t voxels = 1;
+    for (size_t axis = 0; axis < 3; ++axis) {
+        const int64_t extent = int64_t{box[axis + 3]} - box[axis] + 1;
+        if (extent < 1) {
+            return ERR_BAD_SIZE;
+        }
+        voxels *= extent;
+        if (voxels > std::numeric_limits<int32_t>::max()) {
+            return ERR_BAD_SIZE;
+        }
+        extents[axis] = static_cast<int32_t>(extent);
+    }
+    renderer_->SetRenderBox(box[0], box[1], box[2], box[3], box[4], box[5]);
+    const size_t channels = ChannelsOf(dataCode_);
+    std::array<std::shared_ptr<BoxVolume>, 3> buffers;
+    std::array<uint8_t*, 3> data{};
+    for (size_t c = 0; c < channels; ++c) {
+        buffers[c] = BoxVolume::Allocate(BoxVolume::Source::Box, extents);
+        if (!buffers[c]) {
+            return ERR_NULL_OBJECT;
+        }
+        data[c] = buffers[c]->Data();
+    }
+    status = renderer_->ExtractBoxToBuffers(data[0], data[1], data[2]);
+    if (status != ERR_OK) {
+        return status;
+    }
+    ScanInfoBlock header;
+    FillCartesianHeader(header, extents);
+    double mmPerPixel = 0.0;
+    if (GetMmPerPixel(&mmPerPixel) == ERR_OK) {
+        header.WriteDouble(INFO_VOXEL_SIZE, mmPerPixel);
+    }
+    UserInfoBlock user = document_->UserInfo();
+    FillExportedUserBlock(user, box, extents);
+    return VolumeFiles::Export(*document_, path, mode, header.Bytes(), user.Bytes(), data[0],
+                               data[1], data[2]);
+}
+
+}  // namespace quadrel
