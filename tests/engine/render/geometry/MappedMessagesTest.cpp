@@ -363,19 +363,26 @@ TEST_F(MappedMessages, HandedOverVolumesRenderThroughTheirMaps)
 
 // From a file: load, prepare after the load, a plain render, ECM_PREPARE_RENDER
 // 0x00 (work buffers), then resample and render as above.
+// The volume written to `path`, loaded and prepared after a load, a plane
+// rendered (which makes work buffer 1), then the reload that resampling needs;
+// then the opacity window of the tests.
+void LoadWithReload(const std::string& path, const FamilyVolume& volume)
+{
+    WriteFamilyQdr(path, volume);
+    ASSERT_EQ(LoadAndPrepareFile(path), ERR_OK);
+    SizeEnginePlanes();
+    ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, 0x00).Result, ERR_OK);
+    SetWindow();
+}
+
 TEST_F(MappedMessages, FileVolumesRenderThroughTheirMaps)
 {
     for (const int32_t family : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "family " << family);
         FamilyVolume volume =
             MappedVolume(family, DATA_CODE_GREY, 90u + static_cast<uint32_t>(family));
-        const std::string path = folder_.File("mapped.qdr");
-        WriteFamilyQdr(path, volume);
-        ASSERT_EQ(LoadAndPrepareFile(path), ERR_OK);
-        SizeEnginePlanes();
-        ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, ERR_OK);
-        ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, 0x00).Result, ERR_OK);
-        SetWindow();
+        ASSERT_NO_FATAL_FAILURE(LoadWithReload(folder_.File("mapped.qdr"), volume));
         ASSERT_EQ(Msg3DCall(ECM_SET_RENDER_MODE, 0, 3).Result, ERR_OK);
         EngineMaps maps = Resample();
         const EntryImages images = RenderMapped(maps);
@@ -483,13 +490,7 @@ TEST_F(MappedMessages, RefusalsComeInTheirOrder)
 TEST_F(MappedMessages, AClearLeavesNothingToRenderOrResample)
 {
     FamilyVolume volume = MappedVolume(1, DATA_CODE_GREY, 31);
-    const std::string path = folder_.File("mapped.qdr");
-    WriteFamilyQdr(path, volume);
-    ASSERT_EQ(LoadAndPrepareFile(path), ERR_OK);
-    SizeEnginePlanes();
-    ASSERT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, ERR_OK);
-    ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, 0x00).Result, ERR_OK);
-    SetWindow();
+    ASSERT_NO_FATAL_FAILURE(LoadWithReload(folder_.File("mapped.qdr"), volume));
     EngineMaps maps = Resample();
     static_cast<void>(RenderMapped(maps));
 
