@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 #include <optional>
-#include <stdexcept>
 
 #include "engine/maths/CheckedConversion.h"
 #include "engine/measure/ContourFill.h"
@@ -49,8 +48,6 @@ uint32_t CutMask::AttachImages(std::span<const uint8_t> source1, std::span<const
             mask_.resize(cells);
         }
     } catch (const std::bad_alloc&) {
-        return ERR_CREATE_FAILED;
-    } catch (const std::length_error&) {
         return ERR_CREATE_FAILED;
     }
     const size_t channelCount = threeChannels ? 3 : 2;
