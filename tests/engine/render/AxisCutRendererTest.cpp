@@ -505,6 +505,11 @@ TEST(AxisCutRendererTest, ColorClassEdgeCases)
     const ViewMatrix straight{1, 0, 0, 0.5, 0, 1, 0, 0.5, 0, 0, 1, 0, 0, 0, 0, 1};
     EXPECT_EQ(renderer.CutAlongPlane(0, 1, PLANE_A, straight, mask), ERR_OK);
     EXPECT_EQ(fixture.Bytes(), before);
+    // A depth range of 2^32 - 1 steps takes plane-A rays beyond int32 positions.
+    renderer.SetRenderBox(0, 0, std::numeric_limits<int32_t>::min(), kView - 1, kView - 1,
+                          std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(renderer.CutAlongPlane(0, 1, PLANE_A, straight, mask), ERR_OUT_OF_RANGE);
+    EXPECT_EQ(fixture.Bytes(), before);
 }
 
 }  // namespace
