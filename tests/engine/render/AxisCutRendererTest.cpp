@@ -87,6 +87,16 @@ public:
         return all;
     }
 
+    // Replaces every input byte, in channel order (as Bytes gives them).
+    void SetBytes(const std::vector<uint8_t>& all)
+    {
+        auto at = all.begin();
+        for (auto* volume : {&grey_, &extra_, &color_, &signed_}) {
+            std::copy_n(at, volume->size(), volume->begin());
+            at += static_cast<std::ptrdiff_t>(volume->size());
+        }
+    }
+
     [[nodiscard]] std::vector<uint8_t> Images()
     {
         std::vector<uint8_t> all;
@@ -485,6 +495,43 @@ TEST(AxisCutRendererTest, RefusalsChangeNothing)
         EXPECT_EQ(fixture.Images(), images);
         EXPECT_EQ(renderer.Cut().mask.cells, nullptr);
     }
+}
+
+// A code-51 mode-20 render after an erase shows no interpolated fringe: where the
+// plain counterpart's trilinear colour samples blend the erased voxels into a
+// fringe, the axis-walk samples are 0, so those pixels read as an empty ray.
+TEST(AxisCutRendererTest, ErasedRegionHasNoColourFringe)
+{
+    CutFixture<CartesianAxisRenderer51> axis(DATA_CODE_GREY_COLOR);
+    const size_t voxels = static_cast<size_t>(kN) * kN * kN;
+    std::vector<uint8_t> flat(4 * voxels, 100);
+    std::fill_n(flat.begin() + static_cast<std::ptrdiff_t>(2 * voxels), voxels, 200);
+    axis.SetBytes(flat);
+    // Columns 0-3 of a straight plane A: voxels x = 0..4 erased through the depth.
+    std::vector<uint16_t> mask(static_cast<size_t>(kView) * kView, 0);
+    for (int32_t r = 0; r < kView; ++r) {
+        std::fill_n(mask.begin() + r * kView, 4, 1);
+    }
+    const ViewMatrix straight{1, 0, 0, 0.5, 0, 1, 0, 0.5, 0, 0, 1, 0, 0, 0, 0, 1};
+    ASSERT_EQ(axis.Object().CutAlongPlane(0, 1, PLANE_A, straight,
+                                          MaskView{mask.data(), kView, kView}),
+              ERR_OK);
+    CutFixture<render_test::Exposed51::Base> plain(DATA_CODE_GREY_COLOR);
+    plain.SetBytes(axis.Bytes());
+    ASSERT_EQ(axis.Object().RenderView(1), ERR_OK);
+    ASSERT_EQ(plain.Object().RenderView(1), ERR_OK);
+    const uint8_t* axisImage = axis.Object().Primary();
+    const uint8_t* plainImage = plain.Object().Primary();
+    // Image column 0 looks through erased voxels only.
+    const uint8_t empty = axisImage[static_cast<size_t>(kView / 2) * kView];
+    int32_t fringe = 0;
+    for (size_t pixel = 0; pixel < static_cast<size_t>(kView) * kView; ++pixel) {
+        if (axisImage[pixel] != plainImage[pixel]) {
+            ++fringe;
+            EXPECT_EQ(axisImage[pixel], empty) << "pixel " << pixel;
+        }
+    }
+    EXPECT_GT(fringe, 0);
 }
 
 // The colour classes: a grey mode through RenderView or RenderWithCut is 1109; a
