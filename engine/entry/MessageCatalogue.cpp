@@ -6,6 +6,7 @@
 #include "engine/entry/CommonMessages.h"
 #include "engine/entry/DocumentMessages.h"
 #include "engine/entry/EngineLifecycle.h"
+#include "engine/entry/GlSceneMessages.h"
 #include "engine/entry/RenderMessages.h"
 #include "engine/entry/SettingMessages.h"
 #include "engine/entry/ViewMessages.h"
@@ -128,9 +129,6 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 //   ECC_EXECUTE_MASKED_VIEW (the second engine's loads and mask);
 // - the measurement scene: ECM_SCENE_*, ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL,
 //   ECM_GET_IMAGE ECC_IMAGE_SCENE (not built yet);
-// - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
-//   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
-//   (not built yet);
 // - the orientation renderer, made by the preparation: its rows answer
 //   ERR_NULL_OBJECT through their handlers before it.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
@@ -237,13 +235,17 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_OPTION), Scene, kMissing),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ADD_RESULT), Scene, kMissing),
     // The engine's OpenGL scene, box extraction, second-engine load, presets
-    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GL_RESIZE_OFFSCREEN), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine,
+          GlCreateContextMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine,
+          GlSetProjectionMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GL_RESIZE_OFFSCREEN), Engine, GlResizeOffscreenMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine,
+          GlUploadPlaneTextureMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, GlRotateMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, GlScaleMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine,
+          GlSetAxisOffsetMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GL_RELEASE_SCENE), Engine, ReleaseGlSceneMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_EXTRACT_BOX_VOLUMES), Engine, ExtractBoxVolumesMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD), SecondEngine, kMissing),
