@@ -12,6 +12,11 @@
 //   run axis z: per slice k, c[k] = x-step of the two y-steps;
 //               pixel: z-step of (c[k], c[k+1])
 //   run axis y: nothing to share; each pixel fetches at its site.
+//
+// A step of weight 0 gives its first value unchanged (Lerp4(a, b, 0) = a), so a
+// run along x leaves out the steps whose weight is 0: on a line through voxel
+// centres in y and z the table is the voxel row itself, and with every column on
+// a voxel centre too a pixel is a copy of its voxel.
 
 #include <array>
 #include <cstddef>
@@ -37,6 +42,10 @@ struct AxisColumns {
     // The lowest and highest run cell of the inside columns.
     int32_t lowCell = 0;
     int32_t highCell = -1;
+    // Every inside column's weight is 0 (each sits on a voxel centre of the run).
+    bool centred = false;
+    // And besides, cell[i] = i: one voxel a column, upwards from lowCell.
+    bool unitSteps = false;
 };
 
 class CartesianAxisLine {
@@ -68,46 +77,41 @@ public:
         return 2 * static_cast<size_t>(columns_.highCell - columns_.lowCell + 2);
     }
 
-    // Fills `table` (TableSize() values) for `volume`.
-    void Share(const uint8_t* volume, int32_t* table) const
+    // Calls store(column, sample) for every inside column of `volume`, in order;
+    // `table` (TableSize() values) is the caller's scratch.
+    template <typename Store>
+    void Samples(const uint8_t* volume, int16_t* table, const Store& store) const
     {
+        if (columns_.axis == 0) {
+            SamplesAlongX(volume, table, store);
+            return;
+        }
         const CartesianGrid& grid = finder_.Grid();
-        const ptrdiff_t nx = grid.nx;
-        const ptrdiff_t slice = grid.sliceSize;
+        const int32_t* cells = columns_.cell.data();
+        const int32_t* weights = columns_.weight.data();
+        const int32_t count = columns_.end - columns_.first;
         const uint8_t* cell = volume + base_;
-        const int32_t cells = columns_.highCell - columns_.lowCell + 2;
-        if (columns_.axis == 0) {
-            for (int32_t i = 0; i < cells; ++i) {
-                const uint8_t* near = cell + i;
-                table[2 * i] = Lerp4(near[0], near[nx], weights_[1]);
-                table[2 * i + 1] = Lerp4(near[slice], near[slice + nx], weights_[1]);
-            }
-        } else if (columns_.axis == 2) {
-            for (int32_t k = 0; k < cells; ++k) {
-                const uint8_t* near = cell + k * slice;
-                table[k] = Lerp4(Lerp4(near[0], near[nx], weights_[1]),
-                                 Lerp4(near[1], near[1 + nx], weights_[1]), weights_[0]);
-            }
-        }
-    }
-
-    // The sample of column `column` (inside) of `volume`, whose table Share filled.
-    [[nodiscard]] int32_t Sample(const uint8_t* volume, const int32_t* table, int32_t column) const
-    {
-        const auto at = static_cast<size_t>(column - columns_.first);
-        const int32_t w = columns_.weight[at];
-        const ptrdiff_t cell = columns_.cell[at];
-        if (columns_.axis == 0) {
-            const int32_t e0 = Lerp4(table[2 * cell], table[2 * cell + 2], w);
-            const int32_t e1 = Lerp4(table[2 * cell + 1], table[2 * cell + 3], w);
-            return Lerp4(e0, e1, weights_[2]);
-        }
         if (columns_.axis == 2) {
-            return Lerp4(table[cell], table[cell + 1], w);
+            const ptrdiff_t nx = grid.nx;
+            const ptrdiff_t slice = grid.sliceSize;
+            const int32_t slices = columns_.highCell - columns_.lowCell + 2;
+            for (int32_t k = 0; k < slices; ++k) {
+                const uint8_t* near = cell + k * slice;
+                table[k] = static_cast<int16_t>(Lerp4(Lerp4(near[0], near[nx], weights_[1]),
+                                                      Lerp4(near[1], near[1 + nx], weights_[1]),
+                                                      weights_[0]));
+            }
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t k = cells[i];
+                store(columns_.first + i, Lerp4(table[k], table[k + 1], weights[i]));
+            }
+            return;
         }
-        const CartesianGrid& grid = finder_.Grid();
-        return TrilinearFetch4(volume + base_ + cell * grid.nx, grid.nx, 1, grid.sliceSize, w,
-                               weights_[0], weights_[2]);
+        for (int32_t i = 0; i < count; ++i) {
+            store(columns_.first + i,
+                  TrilinearFetch4(cell + static_cast<ptrdiff_t>(cells[i]) * grid.nx, grid.nx, 1,
+                                  grid.sliceSize, weights[i], weights_[0], weights_[2]));
+        }
     }
 
     // The voxel at the first corner of column `column`'s cell.
@@ -118,6 +122,66 @@ public:
     }
 
 private:
+    // Run axis x. The table holds a[] for the cells and, when the z weight is not
+    // 0, b[] after them.
+    template <typename Store>
+    void SamplesAlongX(const uint8_t* volume, int16_t* table, const Store& store) const
+    {
+        const CartesianGrid& grid = finder_.Grid();
+        const int32_t* cells = columns_.cell.data();
+        const int32_t* weights = columns_.weight.data();
+        const int32_t first = columns_.first;
+        const int32_t count = columns_.end - first;
+        const int32_t wy = weights_[1];
+        const int32_t wz = weights_[2];
+        const uint8_t* near = volume + base_;
+        if (wy == 0 && wz == 0 && columns_.centred) {
+            if (columns_.unitSteps) {
+                for (int32_t i = 0; i < count; ++i) {
+                    store(first + i, int32_t{near[i]});
+                }
+            } else {
+                for (int32_t i = 0; i < count; ++i) {
+                    store(first + i, int32_t{near[cells[i]]});
+                }
+            }
+            return;
+        }
+        const int32_t cellCount = columns_.highCell - columns_.lowCell + 2;
+        int16_t* a = table;
+        int16_t* b = table + cellCount;
+        FillYSteps(near, grid.nx, wy, cellCount, a);
+        if (wz == 0) {
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t k = cells[i];
+                store(first + i, Lerp4(a[k], a[k + 1], weights[i]));
+            }
+            return;
+        }
+        FillYSteps(near + grid.sliceSize, grid.nx, wy, cellCount, b);
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t k = cells[i];
+            const int32_t w = weights[i];
+            store(first + i, Lerp4(Lerp4(a[k], a[k + 1], w), Lerp4(b[k], b[k + 1], w), wz));
+        }
+    }
+
+    // out[i] = the y-step of row[i] and row[i + nx] with weight wy, i < count.
+    static void FillYSteps(const uint8_t* row, ptrdiff_t nx, int32_t wy, int32_t count,
+                           int16_t* out)
+    {
+        const uint8_t* next = row + nx;
+        if (wy == 0) {
+            for (int32_t i = 0; i < count; ++i) {
+                out[i] = row[i];
+            }
+            return;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = static_cast<int16_t>(Lerp4(row[i], next[i], wy));
+        }
+    }
+
     const CartesianSiteFinder& finder_;
     const AxisColumns& columns_;
     // The first corner of the lowest run cell of the line.

@@ -67,7 +67,7 @@ public:
     // pixel + c: the same values as Inside at each column's site. `tables` is the
     // caller's scratch, kept from line to line.
     void InsideLine(const CartesianAxisLine& line, size_t pixel, int32_t first, int32_t end,
-                    std::vector<int32_t>& tables) const
+                    std::vector<int16_t>& tables) const
     {
         const size_t size = line.TableSize();
         tables.resize(kChannels * size);
@@ -87,17 +87,18 @@ public:
 private:
     template <ChannelRead kRead>
     void WriteLine(const ChannelSource& source, uint8_t* out, const CartesianAxisLine& line,
-                   int32_t first, int32_t end, int32_t* table) const
+                   int32_t first, int32_t end, int16_t* table) const
     {
-        if constexpr (kRead != ChannelRead::GateVoxel) {
-            line.Share(source.volume, table);
-        }
-        for (int32_t c = first; c < end; ++c) {
-            const auto sample = [&](const uint8_t* volume) {
-                return line.Sample(volume, table, c);
-            };
-            const auto voxel = [&](const uint8_t* volume) { return line.Voxel(volume, c); };
-            out[c] = Read<kRead>(source, sample, voxel);
+        if constexpr (kRead == ChannelRead::GateVoxel) {
+            for (int32_t c = first; c < end; ++c) {
+                out[c] = line.Voxel(source.volume, c);
+            }
+        } else {
+            line.Samples(source.volume, table, [&, out](int32_t c, int32_t value) {
+                const auto sample = [value](const uint8_t*) { return value; };
+                const auto voxel = [&](const uint8_t* volume) { return line.Voxel(volume, c); };
+                out[c] = Read<kRead>(source, sample, voxel);
+            });
         }
     }
 
