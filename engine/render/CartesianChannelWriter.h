@@ -67,7 +67,7 @@ public:
     // pixel + c: the same values as Inside at each column's site. `tables` is the
     // caller's scratch, kept from line to line.
     void InsideLine(const CartesianAxisLine& line, size_t pixel, int32_t first, int32_t end,
-                    std::vector<int16_t>& tables) const
+                    std::vector<int32_t>& tables) const
     {
         const size_t size = line.TableSize();
         tables.resize(kChannels * size);
@@ -87,7 +87,7 @@ public:
 private:
     template <ChannelRead kRead>
     void WriteLine(const ChannelSource& source, uint8_t* out, const CartesianAxisLine& line,
-                   int32_t first, int32_t end, int16_t* table) const
+                   int32_t first, int32_t end, int32_t* table) const
     {
         if constexpr (kRead == ChannelRead::GateVoxel) {
             for (int32_t c = first; c < end; ++c) {

@@ -79,7 +79,7 @@ private:
                     const Sampler& sampler, const ParallelRows& rows) const
     {
         rows.Run(height_, PlaneLinesPerRange(width_), [&](int32_t first, int32_t end) {
-            std::vector<int16_t> tables;
+            std::vector<int32_t> tables;
             for (int32_t q = first; q < end; ++q) {
                 const size_t pixel = static_cast<size_t>(q) * static_cast<size_t>(width_);
                 const CartesianAxisLine line(finder, columns,
