@@ -1,11 +1,12 @@
 // Every row-parallel pass on all hardware threads beside the same pass on one
 // thread, in the same run: the Cartesian 3D view (modes 0 and 1 at 200 x 200, as
 // the peers' comparison renders it), oblique and axial section planes at 576 x 576,
-// one 128 x 128 tile, a 128^3 box, the resampling of a 288 x 288 image to 576 x
-// 576, the geometry-1 section plane and 3D view, and the five smoothing filters on
-// 256 x 256 x 128 voxels (also beside a memcpy of the same bytes). The ratios at
-// the end are the scaling: one thread / all threads; then the axis-aligned line
-// path against the general walk of a plane turned 0.6 degrees off the axes.
+// one 128 x 128 tile and a page of 24 of them 7 voxels apart, a 128^3 box, the
+// resampling of a 288 x 288 image to 576 x 576, the geometry-1 section plane and 3D
+// view, and the five smoothing filters on 256 x 256 x 128 voxels (also beside a
+// memcpy of the same bytes). The ratios at the end are the scaling: one thread / all
+// threads; then the axis-aligned line path against the general walk of the same
+// plane turned 0.6 degrees off the axes (the slices y = 128 and z = 128).
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +115,17 @@ ViewMatrix AxialPlane(int32_t side, double turn)
     return {c, 0, n, 0, 0, 0, 0, 128.0, -n, s, 0, 0, 0, 0, 0, 1};
 }
 
+// Plane A on the slice z = 128 at `side` pixels over the cube (the peers' axial
+// plane): image rows along x, lines along y; or its columns turned `turn` radians
+// towards z (enough to leave the line path).
+ViewMatrix SlicePlane(int32_t side, double turn)
+{
+    const double s = static_cast<double>(kSide - 1) / (side - 1);
+    const double c = std::cos(turn) * s;
+    const double n = std::sin(turn) * s;
+    return {c, 0, 0, 0, 0, s, 0, 0, n, 0, 0, 128.0, 0, 0, 0, 1};
+}
+
 void BM_CartesianView(benchmark::State& state, int16_t mode)
 {
     CartesianScene& scene = Cartesian();
@@ -129,16 +141,25 @@ void BM_CartesianView(benchmark::State& state, int16_t mode)
 BENCHMARK_CAPTURE(BM_CartesianView, Composite, 0)->Apply(ThreadArgs);
 BENCHMARK_CAPTURE(BM_CartesianView, Maximum, 1)->Apply(ThreadArgs);
 
-enum class PlaneView { Oblique, Axial, AxialTurned };
+enum class PlaneView { Oblique, Axial, AxialTurned, Slice, SliceTurned };
 
 void BM_CartesianPlane(benchmark::State& state, int32_t side, PlaneView view)
 {
     CartesianScene& scene = Cartesian();
     scene.renderer.SetParallelRows(Runner(state.range(0)));
     static_cast<void>(scene.renderer.SetPlaneImageSize(PLANE_A, side, side, side, side));
-    static_cast<void>(scene.renderer.SetTransform(
-        view == PlaneView::Oblique ? bench::CubeViewTransform(kSide, side)
-                                   : AxialPlane(side, view == PlaneView::Axial ? 0.0 : 0.01)));
+    const auto transform = [&] {
+        switch (view) {
+            case PlaneView::Oblique:
+                return bench::CubeViewTransform(kSide, side);
+            case PlaneView::Axial:
+            case PlaneView::AxialTurned:
+                return AxialPlane(side, view == PlaneView::Axial ? 0.0 : 0.01);
+            default:
+                return SlicePlane(side, view == PlaneView::Slice ? 0.0 : 0.01);
+        }
+    };
+    static_cast<void>(scene.renderer.SetTransform(transform()));
     for (auto _ : state) {
         benchmark::DoNotOptimize(scene.renderer.RenderPlaneA(0, static_cast<float>(side) * 0.5f));
     }
@@ -147,7 +168,30 @@ BENCHMARK_CAPTURE(BM_CartesianPlane, Oblique576, kPlane, PlaneView::Oblique)->Ap
 BENCHMARK_CAPTURE(BM_CartesianPlane, Axial576, kPlane, PlaneView::Axial)->Apply(ThreadArgs);
 BENCHMARK_CAPTURE(BM_CartesianPlane, AxialTurned576, kPlane, PlaneView::AxialTurned)
     ->Apply(ThreadArgs);
+BENCHMARK_CAPTURE(BM_CartesianPlane, Slice576, kPlane, PlaneView::Slice)->Apply(ThreadArgs);
+BENCHMARK_CAPTURE(BM_CartesianPlane, SliceTurned576, kPlane, PlaneView::SliceTurned)
+    ->Apply(ThreadArgs);
 BENCHMARK_CAPTURE(BM_CartesianPlane, Tile128, kTile, PlaneView::Oblique)->Apply(ThreadArgs);
+
+// The 24 tiles of a multi-slice page, one render each as the caller pages them:
+// oblique planes 2 view units (7 voxels) apart along the view axis, so each tile
+// reads other voxels than the one before.
+void BM_CartesianTilePage(benchmark::State& state)
+{
+    constexpr int32_t kTiles = 24;
+    CartesianScene& scene = Cartesian();
+    scene.renderer.SetParallelRows(Runner(state.range(0)));
+    static_cast<void>(scene.renderer.SetPlaneImageSize(PLANE_A, kTile, kTile, kTile, kTile));
+    static_cast<void>(scene.renderer.SetTransform(bench::CubeViewTransform(kSide, kTile)));
+    for (auto _ : state) {
+        for (int32_t tile = 0; tile < kTiles; ++tile) {
+            const float depth =
+                static_cast<float>(kTile) * 0.5f + 2.0f * static_cast<float>(tile - kTiles / 2);
+            benchmark::DoNotOptimize(scene.renderer.RenderPlaneA(0, depth));
+        }
+    }
+}
+BENCHMARK(BM_CartesianTilePage)->Apply(ThreadArgs);
 
 void BM_CartesianBox(benchmark::State& state)
 {
@@ -298,14 +342,18 @@ int main(int argc, char** argv)
     };
     for (const char* run :
          {"BM_CartesianView/Composite", "BM_CartesianView/Maximum", "BM_CartesianPlane/Oblique576",
-          "BM_CartesianPlane/Axial576", "BM_CartesianPlane/Tile128", "BM_CartesianBox",
-          "BM_Resample", "BM_AcquisitionPlane", "BM_AcquisitionView", "BM_Filter/Mean8",
-          "BM_Filter/PackedSmoothA", "BM_Filter/Mean3x3x3", "BM_Filter/Mean5x5x5",
-          "BM_Filter/PackedSmoothB"}) {
+          "BM_CartesianPlane/Axial576", "BM_CartesianPlane/Slice576", "BM_CartesianPlane/Tile128",
+          "BM_CartesianTilePage", "BM_CartesianBox", "BM_Resample", "BM_AcquisitionPlane",
+          "BM_AcquisitionView", "BM_Filter/Mean8", "BM_Filter/PackedSmoothA", "BM_Filter/Mean3x3x3",
+          "BM_Filter/Mean5x5x5", "BM_Filter/PackedSmoothB"}) {
         scaling(run);
     }
-    reporter.PrintRatio("axial 576: general walk (turned 0.6 deg) / line path, one thread",
-                        "BM_CartesianPlane/AxialTurned576/1", "BM_CartesianPlane/Axial576/1");
+    reporter.PrintRatio(
+        "axial 576 (y = 128): general walk (turned 0.6 deg) / line path, one thread",
+        "BM_CartesianPlane/AxialTurned576/1", "BM_CartesianPlane/Axial576/1");
+    reporter.PrintRatio(
+        "axial 576 (z = 128): general walk (turned 0.6 deg) / line path, one thread",
+        "BM_CartesianPlane/SliceTurned576/1", "BM_CartesianPlane/Slice576/1");
     for (const char* filter :
          {"Mean8", "PackedSmoothA", "Mean3x3x3", "Mean5x5x5", "PackedSmoothB"}) {
         reporter.PrintRatio(std::string(filter) + ", one thread / memcpy",

@@ -89,15 +89,16 @@ private:
     void WriteLine(const ChannelSource& source, uint8_t* out, const CartesianAxisLine& line,
                    int32_t first, int32_t end, int32_t* table) const
     {
-        if constexpr (kRead != ChannelRead::GateVoxel) {
-            line.Share(source.volume, table);
-        }
-        for (int32_t c = first; c < end; ++c) {
-            const auto sample = [&](const uint8_t* volume) {
-                return line.Sample(volume, table, c);
-            };
-            const auto voxel = [&](const uint8_t* volume) { return line.Voxel(volume, c); };
-            out[c] = Read<kRead>(source, sample, voxel);
+        if constexpr (kRead == ChannelRead::GateVoxel) {
+            for (int32_t c = first; c < end; ++c) {
+                out[c] = line.Voxel(source.volume, c);
+            }
+        } else {
+            line.Samples(source.volume, table, [&, out](int32_t c, int32_t value) {
+                const auto sample = [value](const uint8_t*) { return value; };
+                const auto voxel = [&](const uint8_t* volume) { return line.Voxel(volume, c); };
+                out[c] = Read<kRead>(source, sample, voxel);
+            });
         }
     }
 

@@ -128,11 +128,20 @@ bool CartesianPlaneWalk::AlignedColumns(const CartesianSiteFinder& finder,
     columns.highCell = std::max(firstCell, lastCell);
     columns.cell.resize(static_cast<size_t>(end - first));
     columns.weight.resize(columns.cell.size());
+    columns.weightPair.resize(columns.cell.size());
+    columns.centred = true;
+    columns.unitSteps = true;
     for (int32_t c = first; c < end; ++c) {
         const auto at = static_cast<size_t>(c - first);
         columns.cell[at] = (position(c) >> 10) - columns.lowCell;
         columns.weight[at] = (position(c) >> 6) & 15;
+        columns.weightPair[at] =
+            columns.weight[at] |
+            static_cast<int32_t>(static_cast<uint32_t>(-columns.weight[at]) << 16);
+        columns.centred = columns.centred && columns.weight[at] == 0;
+        columns.unitSteps = columns.unitSteps && columns.cell[at] == static_cast<int32_t>(at);
     }
+    columns.unitSteps = columns.unitSteps && columns.centred;
     return true;
 }
 

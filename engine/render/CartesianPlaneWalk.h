@@ -57,7 +57,7 @@ public:
             RunAligned(finder, columns, sampler, rows);
             return;
         }
-        rows.Run(height_, LinesPerRange(width_), [&](int32_t first, int32_t end) {
+        rows.Run(height_, PlaneLinesPerRange(width_), [&](int32_t first, int32_t end) {
             for (int32_t q = first; q < end; ++q) {
                 finder.Walk(sampler, LineStart(0, q), LineStart(1, q), LineStart(2, q), columnStep_,
                             width_, static_cast<size_t>(q) * static_cast<size_t>(width_));
@@ -78,7 +78,7 @@ private:
     void RunAligned(const CartesianSiteFinder& finder, const AxisColumns& columns,
                     const Sampler& sampler, const ParallelRows& rows) const
     {
-        rows.Run(height_, LinesPerRange(width_), [&](int32_t first, int32_t end) {
+        rows.Run(height_, PlaneLinesPerRange(width_), [&](int32_t first, int32_t end) {
             std::vector<int32_t> tables;
             for (int32_t q = first; q < end; ++q) {
                 const size_t pixel = static_cast<size_t>(q) * static_cast<size_t>(width_);

@@ -16,11 +16,20 @@ namespace quadrel {
 inline constexpr int32_t kViewRowGrain = 1;
 // Sampled points one range of plane, box or image lines holds at least.
 inline constexpr int32_t kPointsPerRange = 8192;
+// The same for the lines of a section plane, whose points reach far apart into
+// the volume and wait on memory: a 128 x 128 tile still makes a range a thread.
+inline constexpr int32_t kPlanePointsPerRange = 2048;
 
 // Lines of `lineLength` points in one range.
 [[nodiscard]] inline constexpr int32_t LinesPerRange(int32_t lineLength)
 {
     return std::max(kPointsPerRange / std::max(lineLength, int32_t{1}), int32_t{1});
+}
+
+// Lines of a section plane `lineLength` points wide in one range.
+[[nodiscard]] inline constexpr int32_t PlaneLinesPerRange(int32_t lineLength)
+{
+    return std::max(kPlanePointsPerRange / std::max(lineLength, int32_t{1}), int32_t{1});
 }
 
 // Raises `maximum` to at least `value`; the result is the largest value raised,

@@ -59,7 +59,7 @@ void SamplePlane(const Mapping& sharedMapping, const VoxelInputs& voxels, const 
     const FloatTransform columns = FloatTransform::From(matrix);
     const Vec3f depthTerm = FloatTransform::ColumnProduct(matrix, roles.depthAxis, depth);
     const auto width = static_cast<size_t>(image.width);
-    rows.Run(image.height, LinesPerRange(image.width), [&](int32_t first, int32_t end) {
+    rows.Run(image.height, PlaneLinesPerRange(image.width), [&](int32_t first, int32_t end) {
         // A local copy, which the image writes cannot alias, stays in registers.
         const Mapping mapping = sharedMapping;
         Point4 points;

@@ -6,15 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/document/InfoBlock.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/render/CartesianPlaneWalk.h"
+#include "engine/render/CartesianSiteFinder.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/engine/render/SectionPlaneReference.h"
 
@@ -277,6 +280,93 @@ TEST(CartesianPlanesTest, RotatedPlanesMatchTheStepByStepReference)
             }
         }
     }
+}
+
+// A view whose matrix columns are the volume axes in a seeded order and sign,
+// `scale` voxels a pixel and panned by `pan` voxels (x1024 as given).
+ViewMatrix AlignedView(render_test::SeededSource& source, double scale,
+                       const std::array<double, 3>& pan)
+{
+    std::array<size_t, 3> axisOf = {0, 1, 2};
+    std::swap(axisOf[0], axisOf[static_cast<size_t>(source.Int(0, 2))]);
+    std::swap(axisOf[1], axisOf[static_cast<size_t>(source.Int(1, 2))]);
+    ViewMatrix matrix{};
+    for (size_t column = 0; column < 3; ++column) {
+        matrix[4 * axisOf[column] + column] = source.Int(0, 1) == 0 ? scale : -scale;
+        matrix[4 * column + 3] = pan[column];
+    }
+    matrix[15] = 1.0;
+    return matrix;
+}
+
+// Axis-aligned planes take the line path, whose rows leave out the interpolation
+// steps of weight 0: views whose pixels sit on voxel centres (zoom 25-400 % in
+// powers of two, whole-voxel pan and depth: every weight 0, at 100 % a row is a
+// run of voxels), on a fixed half-voxel offset, and anywhere (any zoom 25-400 %,
+// any pan), at odd sizes, all give the step-by-step reference's bytes; every case
+// takes the line path, and the table reaches both of its copy rows.
+TEST(CartesianPlanesTest, AxisAlignedPlanesOnAndOffVoxelCentresMatchTheReference)
+{
+    render_test::SeededSource source(2311);
+    PlaneScene scene(21, 18, 15, 5, [&source](int32_t, int32_t, int32_t) { return source.Byte(); });
+    const CartesianSiteFinder finder(CartesianGrid{21, 18, 15, 21 * 18 + 5});
+    enum class Points { Centres, HalfVoxel, Anywhere };
+    struct Case {
+        const char* name;
+        Points points;
+        double scale;
+    };
+    const Case cases[] = {
+        {"centres 100 %", Points::Centres, 1.0},   {"centres 400 %", Points::Centres, 0.25},
+        {"centres 200 %", Points::Centres, 0.5},   {"centres 50 %", Points::Centres, 2.0},
+        {"centres 25 %", Points::Centres, 4.0},    {"half voxel 100 %", Points::HalfVoxel, 1.0},
+        {"half voxel 200 %", Points::HalfVoxel, 0.5}, {"anywhere", Points::Anywhere, 0.0},
+    };
+    int32_t centredLines = 0;
+    int32_t unitLines = 0;
+    for (const Case& c : cases) {
+        for (int32_t round = 0; round < 12; ++round) {
+            const double scale = c.points == Points::Anywhere ? source.Real(0.25, 4.0) : c.scale;
+            const auto pan = [&](int32_t n) {
+                const double whole = source.Int(-3, n + 2);
+                switch (c.points) {
+                    case Points::Centres:
+                        return whole;
+                    case Points::HalfVoxel:
+                        return whole + 0.5;
+                    default:
+                        return source.Real(-3.0, n + 2.0);
+                }
+            };
+            const ViewMatrix transform = AlignedView(source, scale, {pan(21), pan(18), pan(15)});
+            const float depth = c.points == Points::Anywhere
+                                    ? static_cast<float>(source.Real(-2.0, 16.0))
+                                    : static_cast<float>(source.Int(-2, 16));
+            const int32_t width = 2 * source.Int(0, 30) + 1;
+            const int32_t height = 2 * source.Int(0, 20) + 1;
+            ASSERT_EQ(scene.Renderer().SetTransform(transform), ERR_OK);
+            for (const int32_t planeId : {PLANE_A, PLANE_B, PLANE_C}) {
+                SCOPED_TRACE(std::string(c.name) + " round " + std::to_string(round) + " plane " +
+                             std::to_string(planeId));
+                CartesianPlaneWalk walk;
+                ASSERT_EQ(walk.Prepare(planeId, transform, depth, width, height), ERR_OK);
+                AxisColumns columns;
+                ASSERT_TRUE(walk.AlignedColumns(finder, columns));
+                centredLines += columns.centred ? 1 : 0;
+                unitLines += columns.unitSteps ? 1 : 0;
+                const std::vector<uint8_t> expected =
+                    ReferencePlane(planeId, scene.Reference(), transform, depth, width, height);
+                for (const uint8_t canary : {uint8_t{0x00}, uint8_t{0xFF}}) {
+                    uint32_t result = 0;
+                    EXPECT_EQ(scene.Render(planeId, depth, width, height, result, canary),
+                              expected);
+                    EXPECT_EQ(result, ERR_OK);
+                }
+            }
+        }
+    }
+    EXPECT_GT(centredLines, 0);
+    EXPECT_GT(unitLines, 0);
 }
 
 TEST(CartesianPlanesTest, PlanesBuiltByTheViewGeometryMatchTheReference)

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -208,6 +210,61 @@ TEST_F(SweepcastEngineTest, APageOfTilesGoesThroughTheVolumeTileByTile)
         // Tile t shows the volume t quarter voxels from the middle slice.
         EXPECT_NEAR(Mean(MiddleWindow(image, 128)) - middleMean, tile * kVoxelsPerSlice, 0.6)
             << "tile " << tile;
+    }
+}
+
+// The 24-tile page of 128 x 128 tiles, as the program pages it, straight (the
+// line path of axis-aligned planes) and turned (the general walk), is the same
+// byte for byte whatever thread count the engine was made with: 1, 2, 3 and all
+// (QUADREL_THREADS unset), each a fresh engine.
+TEST_F(SweepcastEngineTest, APageOfTilesIsTheSameOnAnyThreadCount)
+{
+    const char* const kVariable = "QUADREL_THREADS";
+    const char* const before = std::getenv(kVariable);
+    const std::string kept = before != nullptr ? before : "";
+    struct Turn {
+        int32_t axis;
+        int32_t degrees;
+    };
+    const std::vector<Turn> views[] = {{}, {{ICC_AXIS_Y, 35}, {ICC_AXIS_X, 20}}};
+    std::vector<uint8_t> oneThread;
+    for (const char* setting : {"1", "2", "3", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(setting != nullptr ? setting : "unset");
+        if (setting != nullptr) {
+            ASSERT_EQ(setenv(kVariable, setting, 1), 0);
+        } else {
+            ASSERT_EQ(unsetenv(kVariable), 0);
+        }
+        Load(PhantomPath());
+        PrepareView(128, 128);
+        if (HasFatalFailure()) {
+            break;
+        }
+        ASSERT_EQ(Send(ICM_SET_LAYOUT_SIZE, 0, 24).Result, 1);
+        std::vector<uint8_t> pages;
+        for (const std::vector<Turn>& turns : views) {
+            for (const Turn& turn : turns) {
+                ASSERT_EQ(Send(ICM_SLICE_ROTATION, turn.axis, turn.degrees).Result, 1);
+            }
+            for (int32_t tile = -12; tile < 12; ++tile) {
+                const std::vector<uint8_t> image = Slice(tile, 128, 128);
+                pages.insert(pages.end(), image.begin(), image.end());
+            }
+        }
+        Send(ICM_RELEASE_VIRTUALSCAN);
+        if (oneThread.empty()) {
+            oneThread = pages;
+            // The pages show the phantom: most tile pixels are not 0.
+            EXPECT_GT(std::count_if(pages.begin(), pages.end(), [](uint8_t v) { return v != 0; }),
+                      static_cast<std::ptrdiff_t>(pages.size() / 2));
+        } else {
+            EXPECT_TRUE(pages == oneThread);
+        }
+    }
+    if (before != nullptr) {
+        setenv(kVariable, kept.c_str(), 1);
+    } else {
+        unsetenv(kVariable);
     }
 }
 
