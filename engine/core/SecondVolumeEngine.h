@@ -19,6 +19,7 @@
 #include "engine/core/VolumeEngine.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/measure/CutMask.h"
+#include "engine/render/MaskView.h"
 
 namespace quadrel {
 
@@ -143,10 +144,19 @@ private:
     // The data code's buffers and their length check (PrepareRenderer step 2).
     [[nodiscard]] uint32_t CheckBuffers() const;
     [[nodiscard]] uint32_t MakeAxisRenderer();
-    // The cut images of the data code as the renderer's inputs.
-    [[nodiscard]] uint32_t HandCutInputs(const CutMask::Images& images);
-    // The view matrix, the cut images and the render box to the renderer.
-    [[nodiscard]] uint32_t HandCutView(const CutMask::Images& images);
+    // The cut mask's shown copies of channels 1, 2 and 3 (3 null for data
+    // code 50).
+    struct CutImages {
+        uint8_t* First = nullptr;
+        uint8_t* Second = nullptr;
+        uint8_t* Third = nullptr;
+    };
+    // The shown copies and the mask; writable unless the cut mask shows the
+    // sources, which the renderer then only reads. 1108 before attach.
+    [[nodiscard]] uint32_t TakeCutImages(CutImages& images, MaskView& mask);
+    // The view matrix, the cut images of the data code and the render box
+    // to the renderer.
+    [[nodiscard]] uint32_t HandCutView(const CutImages& images);
     // 1122 for a selector other than 60-62 with data codes 51 and 52, 1121
     // for another data code.
     [[nodiscard]] uint32_t CheckSelector(int16_t selector) const;
