@@ -122,6 +122,7 @@ public:
 private:
     [[nodiscard]] bool Attached() const { return width_ > 0; }
     [[nodiscard]] size_t ChannelCount() const;
+    [[nodiscard]] size_t CellCount() const;
     [[nodiscard]] bool ScalePoint(int32_t x, int32_t y, IntPoint2D& cell) const;
     [[nodiscard]] MaskGrid Grid();
     void DrawEndAndApplyTool();
