@@ -7,7 +7,6 @@
 
 #include "engine/document/VolumeDocument.h"
 #include "engine/glview/ViewGeometry.h"
-#include "engine/maths/CheckedConversion.h"
 #include "engine/render/AxisCutRenderer.h"
 #include "engine/render/BoxVolume.h"
 #include "engine/render/CartesianAxisRenderer50.h"
@@ -21,11 +20,6 @@ namespace {
 constexpr int16_t kSelectorGreyChannel = COLOR_SELECT_GREY;
 constexpr int16_t kSelectorBothChannels = COLOR_SELECT_BOTH_1;
 constexpr int16_t kSelectorBothChannelsAlt = COLOR_SELECT_BOTH_2;
-
-int32_t CodeOf(const ScanInfoBlock& header, size_t offset)
-{
-    return TruncToInt32(header.ReadDouble(offset)).value_or(0);
-}
 
 }  // namespace
 

@@ -119,7 +119,7 @@ public:
     // shows the original or when the plane's matrix was not built since the
     // hand-over; the view matrix's and the inputs' status. Then the fix-up
     // turns a copy of the mask (MaskFixUp.h), the cut walks the mapped
-    // plane (its refusal is answered) and the render's status is answered.
+    // plane and the render's status is answered.
     // The caller's mask is never turned.
     [[nodiscard]] uint32_t RenderMaskedView(uint32_t flags, int16_t plane, int16_t selector);
 

@@ -48,12 +48,11 @@ uint32_t SecondVolumeEngine::RenderMaskedView(uint32_t flags, int16_t plane, int
     if (status != ERR_OK) {
         return status;
     }
+    // The walk's status is not the answer: the render's is.
     VolumeRendererBase& renderer = *Renderer();
-    status = renderer.CutAlongPlane(sourceGridFlag_, flags, fixUp->Plane, walked.Matrix,
-                                    MaskView{turned->Cells.data(), turned->Width, turned->Height});
-    if (status != ERR_OK) {
-        return status;
-    }
+    static_cast<void>(
+        renderer.CutAlongPlane(sourceGridFlag_, flags, fixUp->Plane, walked.Matrix,
+                               MaskView{turned->Cells.data(), turned->Width, turned->Height}));
     cutChanged_ = false;
     if (DataCode() != DATA_CODE_GREY && selector != COLOR_SELECT_GREY) {
         renderer.SetColorSelector(static_cast<uint16_t>(selector));

@@ -110,6 +110,9 @@ std::unique_ptr<SecondVolumeEngine> LoadedSecondEngine(uint16_t gridFlag, uint16
         EXPECT_EQ(engine->SetVolumeData2(Volume(3)), ERR_OK);
     }
     EXPECT_EQ(engine->PrepareRenderer(0), ERR_OK);
+    EXPECT_EQ(engine->SetViewSize(PLANE_A, 8, 7), ERR_OK);
+    EXPECT_EQ(engine->SetViewSize(PLANE_B, 9, 6), ERR_OK);
+    EXPECT_EQ(engine->SetViewSize(PLANE_C, 10, 5), ERR_OK);
     EXPECT_EQ(engine->SetViewSize(PLANE_3D, kMaskWidth, kMaskHeight), ERR_OK);
     EXPECT_EQ(engine->AttachCutMask(), ERR_OK);
     std::vector<uint16_t> cells(kMaskWidth * kMaskHeight);
