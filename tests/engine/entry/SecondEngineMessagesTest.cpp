@@ -533,5 +533,40 @@ TEST_F(SecondEngineMessages, CartesianRenderersExtractNoContourSlices)
     EXPECT_EQ(still, first);
 }
 
+TEST_F(SecondEngineMessages, CutAlongEachPlaneErasesTheWorkingCopies)
+{
+    for (const int32_t family : {kCartesian, 0}) {
+        for (const int32_t plane : {PLANE_A, PLANE_B, PLANE_C}) {
+            SCOPED_TRACE("family " + std::to_string(family) + " plane " + std::to_string(plane));
+            LoadFamily(family, DATA_CODE_GREY_SIGNED);
+            const std::vector<uint8_t> engineView = FetchImage(ECC_IMAGE_3D, kViewPixels);
+            // A turn between the engine's render and the extraction: the box
+            // goes with the view the extraction sees.
+            ASSERT_EQ(Call(ECM_SET_VIEW_ANGLE, ECC_AXIS_Y, 15), ERR_OK);
+            HandOver();
+            std::shared_ptr<BoxVolume> first;
+            std::shared_ptr<BoxVolume> second;
+            ASSERT_EQ(gEngine->GetBoxVolumes(first, second), ERR_OK);
+            const std::vector<uint8_t> box = BytesOf(*first);
+            for (const uint32_t execute : {ECC_EXECUTE_A, ECC_EXECUTE_B, ECC_EXECUTE_C}) {
+                ASSERT_EQ(Call(ECM_EXECUTE, execute, 0), ERR_OK);
+            }
+            const std::vector<std::vector<uint8_t>> before = ShownChannels();
+            StrokeBox();
+            EXPECT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, kFullQuality, plane, kGreyChannel),
+                      ERR_OK);
+            EXPECT_NE(ShownChannels(), before);
+            EXPECT_EQ(BytesOf(*first), box);
+            // Undo shows the copies as they were before the stroke.
+            ASSERT_EQ(Call(ECM_CUT_HISTORY, ECC_CUT_UNDO), ERR_OK);
+            EXPECT_EQ(ShownChannels(), before);
+            // After the destroy the 3D image read is the engine's again.
+            ASSERT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY), ERR_OK);
+            EXPECT_EQ(FetchImage(ECC_IMAGE_3D, kViewPixels), engineView);
+            ASSERT_EQ(Call(ECM_RELEASE_ENGINE, 0), ERR_OK);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quadrel::geometry_test
