@@ -62,18 +62,10 @@ const uint8_t* CutChannel::Shown(CutShown shown) const
 
 uint8_t* CutChannel::WritableShown(CutShown shown)
 {
-    if (bytes_ == 0) {
+    if (bytes_ == 0 || shown == CutShown::Source) {
         return nullptr;
     }
-    switch (shown) {
-        case CutShown::Working:
-            return working_.data();
-        case CutShown::Backup:
-            return backup_.data();
-        case CutShown::Source:
-            return nullptr;
-    }
-    return nullptr;
+    return shown == CutShown::Working ? working_.data() : backup_.data();
 }
 
 void CutChannel::Release()
