@@ -253,6 +253,21 @@ TEST_F(SecondEngineMessages, RefusedHandOverLeavesTheSecondEngineAsItWas)
     EXPECT_EQ(std::memcmp(scratch.data(), gScratchBuffer.get(), scratch.size()), 0);
     ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, kFullQuality, kGreyChannel), ERR_OK);
     EXPECT_EQ(FetchImage(ECC_IMAGE_3D, kViewPixels), before);
+
+    // A new hand-over releases the cut mask, which held the old volumes'
+    // copies: strokes answer 1108 until the next attach.
+    LoadFamily(kCartesian, DATA_CODE_GREY);
+    ASSERT_EQ(Call(ECM_EXTRACT_BOX_VOLUMES, 0), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE_LOAD, 0), ERR_OK);
+    ASSERT_EQ(Call(ECM_CUT_ATTACH, 0), ERR_OK);
+    ASSERT_EQ(Call(ECM_CUT_INPUT, ECC_CUT_BEGIN, 3, 3), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE_LOAD, 0), ERR_OK);
+    EXPECT_EQ(Call(ECM_CUT_INPUT, ECC_CUT_BEGIN, 3, 3), ERR_NULL_OBJECT);
+    EXPECT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, kFullQuality, kGreyChannel),
+              ERR_NULL_OBJECT);
+    ASSERT_EQ(Call(ECM_CUT_ATTACH, 0), ERR_OK);
+    EXPECT_EQ(Call(ECM_CUT_INPUT, ECC_CUT_BEGIN, 3, 3), ERR_OK);
 }
 
 TEST_F(SecondEngineMessages, SharesOutliveReExtractionPreparationAndLoad)
