@@ -31,6 +31,9 @@
 
 #include "bench/BenchRatios.h"
 #include "bench/EngineFixture.h"
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/VolumeEngine.h"
+#include "engine/render/BoxVolume.h"
 #include "bench/CubeViewTransform.h"
 #include "bench/FixtureBytes.h"
 #include "engine/maths/GrayMap.h"
@@ -379,15 +382,18 @@ void Register()
 
 constexpr int32_t kHandOverFullQuality = 1;
 constexpr int32_t kHandOverGreyChannel = 60;
+constexpr int32_t kHandOverView = 128;
 
-// An engine over a grey cube of `side` voxels with a side x side 3D view,
-// its view rendered and its box extracted, and a second engine.
+// An engine over a grey cube of `side` voxels with a 3D view of the same
+// size whatever the side (so the replayed view sizes cost the same), its view
+// rendered and its box extracted, and a second engine.
 class HandOverSession {
 public:
     explicit HandOverSession(int32_t side) : cube_(side, 24)
     {
         ready_ = cube_.LoadIntoEngine() &&
-                 quadrel::bench::Send(ECM_SET_VIEW_SIZE, ECC_PLANE_3D, side, side) == ERR_OK &&
+                 quadrel::bench::Send(ECM_SET_VIEW_SIZE, ECC_PLANE_3D, kHandOverView,
+                                      kHandOverView) == ERR_OK &&
                  quadrel::bench::Send(ECM_EXECUTE, ECC_EXECUTE_VIEW, kHandOverFullQuality, kHandOverGreyChannel) == ERR_OK &&
                  quadrel::bench::Send(ECM_EXTRACT_BOX_VOLUMES, 0) == ERR_OK &&
                  quadrel::bench::Send(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE) == ERR_OK &&
@@ -417,11 +423,15 @@ void BM_SecondEngineLoad(benchmark::State& state)
 }
 BENCHMARK(BM_SecondEngineLoad)->Arg(64)->Arg(200);
 
-// The grey box and its companion of a cube's box volumes (one-voxel border).
-size_t ChannelBytes(int32_t side)
+// The bytes of the box volumes the cut mask copies (grey and companion).
+size_t ChannelBytes()
 {
-    const auto bordered = static_cast<size_t>(side + 2);
-    return 2 * bordered * bordered * bordered;
+    std::shared_ptr<quadrel::BoxVolume> grey;
+    std::shared_ptr<quadrel::BoxVolume> companion;
+    if (quadrel::gEngine == nullptr || quadrel::gEngine->GetBoxVolumes(grey, companion) != ERR_OK) {
+        return 0;
+    }
+    return grey->Bytes() + companion->Bytes();
 }
 
 void BM_CutAttach(benchmark::State& state)
@@ -439,7 +449,12 @@ BENCHMARK(BM_CutAttach)->Arg(200);
 
 void BM_MemcpyChannelsBaseline(benchmark::State& state)
 {
-    const size_t bytes = ChannelBytes(static_cast<int32_t>(state.range(0)));
+    HandOverSession session(static_cast<int32_t>(state.range(0)));
+    const size_t bytes = ChannelBytes();
+    if (!session.Ready() || bytes == 0) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
     std::vector<uint8_t> in(bytes, 3);
     std::vector<uint8_t> out(bytes);
     for (auto _ : state) {
