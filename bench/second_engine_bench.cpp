@@ -12,6 +12,12 @@
 // An erasing run restores its volumes between iterations, outside the timing.
 // Every baseline runs in the same process; the ratios are printed at the end.
 
+//
+// Through Msg3DPool (the static entry, as the renderers are called directly
+// too): ECM_SECOND_ENGINE_LOAD hands over shares of the box volumes, so a
+// 200^3 box costs about what a 64^3 one does (goal: at most 1.2x); a repeated
+// ECM_CUT_ATTACH copies each channel into the cut mask's working copy and
+// backup, against one memcpy of the channel bytes (goal: at most 3x).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +30,10 @@
 #include <vector>
 
 #include "bench/BenchRatios.h"
+#include "bench/EngineFixture.h"
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/VolumeEngine.h"
+#include "engine/render/BoxVolume.h"
 #include "bench/CubeViewTransform.h"
 #include "bench/FixtureBytes.h"
 #include "engine/maths/GrayMap.h"
@@ -368,6 +378,93 @@ void Register()
     }
 }
 
+// ---- The hand-over and the cut mask's attach through the entry ----
+
+constexpr int32_t kHandOverFullQuality = 1;
+constexpr int32_t kHandOverGreyChannel = 60;
+constexpr int32_t kHandOverView = 128;
+
+// An engine over a grey cube of `side` voxels with a 3D view of the same
+// size whatever the side (so the replayed view sizes cost the same), its view
+// rendered and its box extracted, and a second engine.
+class HandOverSession {
+public:
+    explicit HandOverSession(int32_t side) : cube_(side, 24)
+    {
+        ready_ = cube_.LoadIntoEngine() &&
+                 quadrel::bench::Send(ECM_SET_VIEW_SIZE, ECC_PLANE_3D, kHandOverView,
+                                      kHandOverView) == ERR_OK &&
+                 quadrel::bench::Send(ECM_EXECUTE, ECC_EXECUTE_VIEW, kHandOverFullQuality, kHandOverGreyChannel) == ERR_OK &&
+                 quadrel::bench::Send(ECM_EXTRACT_BOX_VOLUMES, 0) == ERR_OK &&
+                 quadrel::bench::Send(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE) == ERR_OK &&
+                 quadrel::bench::Send(ECM_SECOND_ENGINE_LOAD, 0) == ERR_OK;
+    }
+    ~HandOverSession() { quadrel::bench::Send(ECM_RELEASE_ENGINE, 0); }
+    HandOverSession(const HandOverSession&) = delete;
+    HandOverSession& operator=(const HandOverSession&) = delete;
+
+    [[nodiscard]] bool Ready() const { return ready_; }
+
+private:
+    quadrel::bench::GreyCube cube_;
+    bool ready_ = false;
+};
+
+void BM_SecondEngineLoad(benchmark::State& state)
+{
+    HandOverSession session(static_cast<int32_t>(state.range(0)));
+    if (!session.Ready()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quadrel::bench::Send(ECM_SECOND_ENGINE_LOAD, 0));
+    }
+}
+BENCHMARK(BM_SecondEngineLoad)->Arg(64)->Arg(200);
+
+// The bytes of the box volumes the cut mask copies (grey and companion).
+size_t ChannelBytes()
+{
+    std::shared_ptr<quadrel::BoxVolume> grey;
+    std::shared_ptr<quadrel::BoxVolume> companion;
+    if (quadrel::gEngine == nullptr || quadrel::gEngine->GetBoxVolumes(grey, companion) != ERR_OK) {
+        return 0;
+    }
+    return grey->Bytes() + companion->Bytes();
+}
+
+void BM_CutAttach(benchmark::State& state)
+{
+    HandOverSession session(static_cast<int32_t>(state.range(0)));
+    if (!session.Ready()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(quadrel::bench::Send(ECM_CUT_ATTACH, 0));
+    }
+}
+BENCHMARK(BM_CutAttach)->Arg(200);
+
+void BM_MemcpyChannelsBaseline(benchmark::State& state)
+{
+    HandOverSession session(static_cast<int32_t>(state.range(0)));
+    const size_t bytes = ChannelBytes();
+    if (!session.Ready() || bytes == 0) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    std::vector<uint8_t> in(bytes, 3);
+    std::vector<uint8_t> out(bytes);
+    for (auto _ : state) {
+        std::memcpy(out.data(), in.data(), bytes);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyChannelsBaseline)->Arg(200);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -392,6 +489,10 @@ int main(int argc, char** argv)
                                 ": reference / production (goal >= 1.5)",
                             "ReferenceWalk" + name, "Walk" + name);
     }
+    reporter.PrintRatio("0x48000 of a 200^3 box / a 64^3 box (goal <= 1.2)",
+                        "BM_SecondEngineLoad/200", "BM_SecondEngineLoad/64");
+    reporter.PrintRatio("repeated ECM_CUT_ATTACH / memcpy of the channel bytes (goal <= 3)",
+                        "BM_CutAttach/200", "BM_MemcpyChannelsBaseline/200");
     benchmark::Shutdown();
     return 0;
 }
