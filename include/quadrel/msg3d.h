@@ -388,6 +388,7 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define IMAGE_FIRST 70             /* renderer image ids 70..81 */
 #define IMAGE_LAST 81
 #define ORIENTATION_IMAGE_SIDE 576 /* ECC_IMAGE_ORIENTATION: 576 x 576 x 3 bytes */
+#define GL_SCENE_IMAGE_MAX_SIDE 576 /* ECC_IMAGE_GL_SCENE: at most 576 x 576 x 3 bytes */
 #define PRESET_FIRST 100           /* orientation presets 100..105 */
 #define PRESET_LAST 105
 #define DATA_CODE_GREY 50
