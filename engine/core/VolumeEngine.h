@@ -10,7 +10,7 @@
 // missing, then checks its arguments. The renderer, the view geometry and the
 // orientation renderer are made by the renderer preparation (the orientation
 // renderer through OrientationRendererMaker.h);
-// the GL scene is not built yet. An allocation failure leaves an operation as
+// the GL scene by the GL attach operations. An allocation failure leaves an operation as
 // std::bad_alloc; the message entry turns it into ERR_NULL_OBJECT.
 
 #include <array>
@@ -317,10 +317,30 @@ public:
     // Hands the camera vectors to the orientation renderer and the source
     // orientation (four doubles) to the view geometry.
     [[nodiscard]] uint32_t SetViewVectors(const double* source);
-    // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene; ERR_OK.
+    // ---- The GL scene of the VCT views ----
+    // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene: ERR_OK;
+    // ERR_BAD_INDEX for another mode (the stored mode stays).
     [[nodiscard]] uint32_t SetVctMode(int16_t mode);
     // Deletes the GL scene, if any; ERR_OK.
     [[nodiscard]] uint32_t DeleteGlScene();
+    // Deletes the GL scene and makes a new one for the VCT mode (cross
+    // planes or cube faces) on a window or on a width x height off-screen
+    // surface, reading the engine's header; it is kept only when attaching
+    // succeeds. The attach result (GlSceneBase); ERR_BAD_INDEX for another
+    // VCT mode.
+    [[nodiscard]] uint32_t AttachGlWindow(void* window);
+    [[nodiscard]] uint32_t AttachGlOffscreen(int32_t width, int32_t height);
+    // These need the GL scene (ERR_NULL_OBJECT) and answer its result.
+    [[nodiscard]] uint32_t SetGlProjection(int16_t plane, int32_t width, int32_t height);
+    // The 24-bit image of plane 70, 71 or 72 (ERR_BAD_INDEX otherwise);
+    // ERR_NULL_OBJECT for a null image.
+    [[nodiscard]] uint32_t UploadGlTexture(int16_t plane, int16_t filter, const uint8_t* image);
+    [[nodiscard]] uint32_t RenderGlScene();
+    [[nodiscard]] uint32_t RotateGlScene(int16_t axis, double degrees);
+    [[nodiscard]] uint32_t SetGlScale(double percent);
+    [[nodiscard]] uint32_t SetGlAxisOffset(int16_t axis, int32_t value);
+    [[nodiscard]] uint32_t ReadGlImage(uint8_t* destination);
+    [[nodiscard]] uint32_t ResizeGlOffscreen(int32_t width, int32_t height);
     // Rotation routed from a second engine's view: with the mapped flag the
     // angle and axis follow the source volume's grid and slice extraction.
     [[nodiscard]] uint32_t RotateViewMapped(bool mapped, int32_t axis, double degrees);

@@ -6,6 +6,7 @@
 #include "engine/entry/CommonMessages.h"
 #include "engine/entry/DocumentMessages.h"
 #include "engine/entry/EngineLifecycle.h"
+#include "engine/entry/GlSceneMessages.h"
 #include "engine/entry/RenderMessages.h"
 #include "engine/entry/SceneMessages.h"
 #include "engine/entry/SettingMessages.h"
@@ -134,9 +135,6 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 // - the second engine's cut mask: ECM_CUT_ATTACH to ECM_CUT_FREE,
 //   ECM_SECOND_ENGINE_LOAD, ECM_SECOND_ENGINE_LOAD_FULL, ECM_EXECUTE
 //   ECC_EXECUTE_MASKED_VIEW (the second engine's loads and mask);
-// - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
-//   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
-//   (not built yet);
 // - the orientation renderer, made by the preparation: its rows answer
 //   ERR_NULL_OBJECT through their handlers before it.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
@@ -248,13 +246,17 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_OPTION), Scene, SceneBaseZoomMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ADD_RESULT), Scene, SceneExportContourMessage),
     // The engine's OpenGL scene, box extraction, second-engine load, presets
-    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GL_RESIZE_OFFSCREEN), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine,
+          GlCreateContextMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine,
+          GlSetProjectionMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GL_RESIZE_OFFSCREEN), Engine, GlResizeOffscreenMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine,
+          GlUploadPlaneTextureMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, GlRotateMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, GlScaleMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine,
+          GlSetAxisOffsetMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GL_RELEASE_SCENE), Engine, ReleaseGlSceneMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_EXTRACT_BOX_VOLUMES), Engine, ExtractBoxVolumesMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD), SecondEngine, kMissing),

@@ -82,6 +82,8 @@ uint32_t ExecuteEitherWay(VolumeEngine& engine, const Msg3DRequest& request)
             return engine.RenderCutPlane(PLANE_C, word);
         case ECC_EXECUTE_ORIENTATION:
             return engine.DrawOrientation();
+        case ECC_EXECUTE_GL_SCENE:
+            return engine.RenderGlScene();
         default:
             return ERR_NULL_OBJECT;
     }
@@ -154,6 +156,9 @@ uint32_t GetImageMessage(const Msg3DRequest& request, Msg3DReply& reply)
     auto* destination = static_cast<uint8_t*>(reply.Ptr);
     if (request.Cmd == ECC_IMAGE_ORIENTATION) {
         return gEngine->GetOrientationImage(destination);
+    }
+    if (request.Cmd == ECC_IMAGE_GL_SCENE) {
+        return gEngine->ReadGlImage(destination);
     }
     const int16_t id = ImageIdOf(request.Cmd);
     if (id == 0) {

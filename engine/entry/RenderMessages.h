@@ -18,13 +18,15 @@ namespace quadrel {
 // While the second engine exists, ECC_EXECUTE_VIEW renders nothing and
 // answers ERR_OK, and the sub-codes the second engine takes part in (all
 // planes, single planes, its 3D view) answer ERR_NULL_OBJECT; without it
-// ECC_EXECUTE_SECOND_VIEW renders nothing and answers ERR_OK. The GL scene,
-// the scene model, the masked view and the orientation drawing answer
-// ERR_NULL_OBJECT.
+// ECC_EXECUTE_SECOND_VIEW renders nothing and answers ERR_OK. The GL scene
+// and the orientation drawing answer ERR_NULL_OBJECT without their object;
+// the scene model and the masked view answer it always.
 [[nodiscard]] uint32_t ExecuteMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_GET_IMAGE: renderer image by sub-code into reply Ptr; the 3D images
-// come from the second engine while it exists. The GL scene, orientation and
-// measurement-scene images answer ERR_NULL_OBJECT.
+// come from the second engine while it exists. The GL scene's and the
+// orientation's images (bottom row first, BGR, width x height x 3 bytes)
+// answer ERR_NULL_OBJECT without their object; the measurement scene's
+// always.
 [[nodiscard]] uint32_t GetImageMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_FILTER_VOLUME: the filter level in Cmd.
 [[nodiscard]] uint32_t FilterVolumeMessage(const Msg3DRequest& request, Msg3DReply& reply);

@@ -5,7 +5,9 @@
 // was reading; every view sized.
 // Input: records of 21 bytes: u32 message (an index into the catalogue when
 // its top bit is clear, else the raw number), u32 sub-code, i32 P0, P1, P2,
-// u8 pointer choice (even: null, odd: the 1 MiB buffer). ECM_FILE_EXPORT
+// u8 pointer choice (even: null, odd: the buffer, 1 MiB or the largest
+// plane image, 600 x 600 x 3 bytes, whichever is more: the VCT scene's
+// uploads read a plane's whole image from it). ECM_FILE_EXPORT
 // writes to one export file of the run (odd choice) or gets no path; the
 // other file messages that name a path are left out so nothing else is
 // written or read on disk, and so are the ones whose caller-sized inputs (the
@@ -33,7 +35,8 @@ namespace {
 
 constexpr int32_t kSide = 12;
 constexpr size_t kRecordBytes = 21;
-constexpr size_t kBufferBytes = size_t{1} << 20;
+constexpr size_t kBufferBytes =
+    std::max(size_t{1} << 20, size_t{PLANE_VIEW_MAX_SIDE} * PLANE_VIEW_MAX_SIDE * 3);
 constexpr uint32_t kRawNumber = 0x80000000u;
 // Counts of 16-byte records or doubles that still fit the buffer.
 constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);

@@ -253,8 +253,32 @@ bool WriteMessageSeeds(const fs::path& folder)
         {ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE, 0, 0, 0, false},
         {ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 0, 0, false},
     });
+    // The VCT scene: cross planes with an image from the buffer, turned,
+    // drawn and read back; then the cube, resized, and a release.
+    const std::vector<uint8_t> vct = RequestRecords({
+        {ECM_SET_VCT_MODE, ECC_VCT_CROSS, 0, 0, 0, false},
+        {ECM_GL_CREATE_CONTEXT, ECC_GL_DIB, 32, 24, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_A, 16, 8, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_B, 5, 3, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_C, 600, 600, 0, false},
+        {ECM_GL_UPLOAD_PLANE_TEXTURE, ECC_PLANE_C, 1, 0, 0, true},
+        {ECM_GL_ROTATE, ECC_AXIS_Y, 30, 0, 0, false},
+        {ECM_GL_SET_AXIS_OFFSET, ECC_AXIS_X, 4, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_GL_SCENE, 0, 0, 0, false},
+        {ECM_GET_IMAGE, ECC_IMAGE_GL_SCENE, 0, 0, 0, true},
+        {ECM_SET_VCT_MODE, ECC_VCT_CUBE, 0, 0, 0, false},
+        {ECM_GL_CREATE_CONTEXT, ECC_GL_DIB, 576, 576, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_A, 7, 9, 0, false},
+        {ECM_GL_UPLOAD_PLANE_TEXTURE, ECC_PLANE_A, 0, 0, 0, true},
+        {ECM_GL_SCALE, 0, 3000, 0, 0, false},
+        {ECM_GL_RESIZE_OFFSCREEN, 0, 0, 40, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_GL_SCENE, 0, 0, 0, false},
+        {ECM_GET_IMAGE, ECC_IMAGE_GL_SCENE, 0, 0, 0, true},
+        {ECM_GL_RELEASE_SCENE, 0, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_GL_SCENE, 0, 0, 0, false},
+    });
     return Write(folder / "view", view) && Write(folder / "cut", cut) &&
-           Write(folder / "nulls", nulls);
+           Write(folder / "nulls", nulls) && Write(folder / "vct", vct);
 }
 
 int main(int argc, char** argv)
