@@ -277,8 +277,39 @@ bool WriteMessageSeeds(const fs::path& folder)
         {ECM_GL_RELEASE_SCENE, 0, 0, 0, 0, false},
         {ECM_EXECUTE, ECC_EXECUTE_GL_SCENE, 0, 0, 0, false},
     });
+    // The hand-over to the second engine, strokes, renders through the mask
+    // and cuts along each plane, then the engine's volume freed under it.
+    const std::vector<uint8_t> handOver = RequestRecords({
+        {ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 60, 0, false},
+        {ECM_EXTRACT_BOX_VOLUMES, 0, 0, 0, 0, false},
+        {ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE, 0, 0, 0, false},
+        {ECM_SECOND_ENGINE_LOAD, 0, 0, 0, 0, false},
+        {ECM_CUT_ATTACH, 0, 0, 0, 0, false},
+        {ECM_CUT_SET_TOOL, 0, 62, 0, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_BEGIN, 5, 5, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_TRACK, 30, 20, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_END, 40, 40, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, 1, 61, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_ALL, 1, 61, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_BEGIN, 50, 5, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_END, 10, 60, 0, true},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 70, 61, false},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 71, 60, false},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 72, 62, false},
+        {ECM_CUT_HISTORY, ECC_CUT_UNDO, 0, 0, 0, false},
+        {ECM_CUT_HISTORY, ECC_CUT_SHOW_ORIGINAL, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, 1, 61, 0, false},
+        {ECM_FILE_CLEAR, 0, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, 1, 61, 0, false},
+        {ECM_SECOND_ENGINE_LOAD, 0, 0, 0, 0, false},
+        {ECM_SECOND_ENGINE_LOAD_FULL, 0, 0, 0, 0, false},
+        {ECM_CUT_FREE, 0, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 70, 61, false},
+        {ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY, 0, 0, 0, false},
+    });
     return Write(folder / "view", view) && Write(folder / "cut", cut) &&
-           Write(folder / "nulls", nulls) && Write(folder / "vct", vct);
+           Write(folder / "nulls", nulls) && Write(folder / "vct", vct) &&
+           Write(folder / "hand-over", handOver);
 }
 
 int main(int argc, char** argv)
