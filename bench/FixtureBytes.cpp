@@ -1,5 +1,6 @@
 #include "bench/FixtureBytes.h"
 
+#include <algorithm>
 #include <bit>
 #include <random>
 
@@ -37,6 +38,33 @@ std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed)
         byte = static_cast<uint8_t>(generator() >> 24);
     }
     return bytes;
+}
+
+std::vector<uint8_t> BlobVolume(int32_t side, std::initializer_list<Blob> blobs, uint32_t seed)
+{
+    std::mt19937 noise(seed);
+    std::vector<uint8_t> volume(static_cast<size_t>(side) * side * side);
+    size_t i = 0;
+    for (int32_t z = 0; z < side; ++z) {
+        for (int32_t y = 0; y < side; ++y) {
+            for (int32_t x = 0; x < side; ++x) {
+                double value = 0.0;
+                for (const Blob& blob : blobs) {
+                    const double dx = x - blob.x;
+                    const double dy = y - blob.y;
+                    const double dz = z - blob.z;
+                    const double t =
+                        1.0 - (dx * dx + dy * dy + dz * dz) / (blob.radius * blob.radius);
+                    if (t > 0.0) {
+                        value = std::max(value, blob.height * t);
+                    }
+                }
+                value += static_cast<double>(noise() >> 27);
+                volume[i++] = static_cast<uint8_t>(std::min(value, 255.0));
+            }
+        }
+    }
+    return volume;
 }
 
 }  // namespace quadrel::bench

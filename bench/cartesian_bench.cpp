@@ -36,36 +36,12 @@ constexpr int32_t kView = 576;
 // Smooth blobs (quadratic fall-off) plus seeded noise.
 std::vector<uint8_t> MakeVolume()
 {
-    struct Blob {
-        double x, y, z, radius, height;
-    };
-    const Blob blobs[] = {{128, 128, 128, 90, 170},
-                          {70, 90, 150, 45, 220},
-                          {180, 160, 90, 55, 200},
-                          {120, 200, 200, 40, 240}};
-    std::mt19937 noise(20240601u);
-    std::vector<uint8_t> volume(static_cast<size_t>(kSide) * kSide * kSide);
-    size_t i = 0;
-    for (int32_t z = 0; z < kSide; ++z) {
-        for (int32_t y = 0; y < kSide; ++y) {
-            for (int32_t x = 0; x < kSide; ++x) {
-                double value = 0.0;
-                for (const Blob& blob : blobs) {
-                    const double dx = x - blob.x;
-                    const double dy = y - blob.y;
-                    const double dz = z - blob.z;
-                    const double t =
-                        1.0 - (dx * dx + dy * dy + dz * dz) / (blob.radius * blob.radius);
-                    if (t > 0.0) {
-                        value = std::max(value, blob.height * t);
-                    }
-                }
-                value += static_cast<double>(noise() >> 27);
-                volume[i++] = static_cast<uint8_t>(std::min(value, 255.0));
-            }
-        }
-    }
-    return volume;
+    return quadrel::bench::BlobVolume(kSide,
+                                      {{128, 128, 128, 90, 170},
+                                       {70, 90, 150, 45, 220},
+                                       {180, 160, 90, 55, 200},
+                                       {120, 200, 200, 40, 240}},
+                                      20240601u);
 }
 
 struct Scene {

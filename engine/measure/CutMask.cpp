@@ -99,7 +99,7 @@ bool CutMask::GetRedoAvailable() const
 
 bool CutMask::GetSourceShown() const
 {
-    return sourceShown_;
+    return shown_ == CutShown::Source;
 }
 
 const uint16_t* CutMask::GetMask() const
@@ -236,8 +236,12 @@ uint32_t CutMask::EndStroke(int32_t x, int32_t y, std::span<const uint16_t> call
     for (size_t channel = 0; channel < ChannelCount(); ++channel) {
         channels_[channel].CopyWorkingToBackup();
     }
+    // The state after a stroke, also for an end without a new start after an
+    // undo or ShowOriginal: the working copies are shown again.
     shown_ = CutShown::Working;
     undoAvailable_ = true;
+    undone_ = false;
+    sourceShown_ = false;
     redoAvailable_ = false;
     return ERR_OK;
 }

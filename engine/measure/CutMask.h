@@ -60,7 +60,8 @@ public:
     [[nodiscard]] bool GetUndoAvailable() const;
     // The redo-available flag: the undone cut can be shown again.
     [[nodiscard]] bool GetRedoAvailable() const;
-    // Whether the sources are shown (ShowOriginal); they must not be written then.
+    // Whether the sources are the shown images: from ShowOriginal until Redo or the
+    // end of the next stroke. They are the caller's and must not be written then.
     [[nodiscard]] bool GetSourceShown() const;
     // The mask's width x height cells, row by row; null before attach and after Release.
     [[nodiscard]] const uint16_t* GetMask() const;

@@ -97,11 +97,17 @@ struct CartesianColorSample {
             index = Gate() ? Signed() : kNeutralSigned;
         } else {
             int32_t c = 0;
-            if constexpr (kSampling == ChannelSampling::Trilinear) {
-                p.template SamplePair<kLanes>(in.ray.grey, in.color, base, in.ray, grey, c);
+            if (kSampling == ChannelSampling::ByQuality && in.ray.preview) {
+                grey = in.ray.grey[base];
+                c = in.color[base];
             } else {
-                grey = Channel(in.ray.grey);
-                c = Channel(in.color);
+                // One pass over the cell for both volumes; a zero-tested sample of a
+                // cell holding a 0 then reads 0.
+                p.template SamplePair<kLanes>(in.ray.grey, in.color, base, in.ray, grey, c);
+                if constexpr (kSampling != ChannelSampling::Trilinear) {
+                    grey = HasZero(in.ray.grey) ? 0 : grey;
+                    c = HasZero(in.color) ? 0 : c;
+                }
             }
             index = c > in.sampleThreshold ? c : 0;
         }
@@ -118,6 +124,11 @@ struct CartesianColorSample {
     }
 
 private:
+    [[nodiscard]] bool HasZero(const uint8_t* volume) const
+    {
+        return cartesian_steps::CellHasZero(volume + base, in.ray.nx, in.ray.sliceSize);
+    }
+
     [[nodiscard]] int32_t Channel(const uint8_t* volume) const
     {
         if constexpr (kSampling == ChannelSampling::ByQuality) {
@@ -126,7 +137,7 @@ private:
             }
         }
         if constexpr (kSampling != ChannelSampling::Trilinear) {
-            if (cartesian_steps::CellHasZero(volume + base, in.ray.nx, in.ray.sliceSize)) {
+            if (HasZero(volume)) {
                 return 0;
             }
         }

@@ -99,6 +99,31 @@ int32_t SampleAt(const StepPosition& p, const uint8_t* volume, ptrdiff_t base,
     return p.template Sample<kLanes>(volume, base, in);
 }
 
+// Both volumes of mode 0 at one step, by SampleAt's rule; the axis-walk loops
+// fetch the two in one pass over the cell.
+template <bool kAxis, bool kLanes>
+void SamplePairAt(const StepPosition& p, ptrdiff_t base, const CartesianRayCastInputs& in,
+                  int32_t& grey, int32_t& extra)
+{
+    if constexpr (kAxis) {
+        if (in.preview) {
+            grey = in.grey[base];
+            extra = in.extra[base];
+            return;
+        }
+        p.template SamplePair<kLanes>(in.grey, in.extra, base, in, grey, extra);
+        if (cartesian_steps::CellHasZero(in.grey + base, in.nx, in.sliceSize)) {
+            grey = 0;
+        }
+        if (cartesian_steps::CellHasZero(in.extra + base, in.nx, in.sliceSize)) {
+            extra = 0;
+        }
+    } else {
+        grey = p.template Sample<kLanes>(in.grey, base, in);
+        extra = p.template Sample<kLanes>(in.extra, base, in);
+    }
+}
+
 // The cut steps of a ray (see AxisCut::SkipCutSteps); the first step it samples.
 int64_t SkipCutSteps(const PassContext& ctx, const RayLine& ray, const StepRange& range,
                      int64_t cutSteps)
@@ -162,8 +187,9 @@ RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRan
         for (int64_t k = fineStart; k <= range.last; ++k) {
             const ptrdiff_t base = p.Base(in);
             if (!skipped(base)) {
-                const int32_t g = SampleAt<kAxis, kLanes>(p, in.grey, base, in);
-                const int32_t e = SampleAt<kAxis, kLanes>(p, in.extra, base, in);
+                int32_t g = 0;
+                int32_t e = 0;
+                SamplePairAt<kAxis, kLanes>(p, base, in, g, e);
                 grey.Add(opacity[g], g);
                 extra.Add(opacity[e], e);
             }

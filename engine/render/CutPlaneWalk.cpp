@@ -1,8 +1,8 @@
 #include "engine/render/CutPlaneWalk.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "engine/maths/CheckedConversion.h"
 #include "engine/render/CartesianRaySteps.h"
@@ -71,6 +71,8 @@ bool CutPlaneWalk::FitsInt32() const
         return true;
     }
     // Each axis is linear in row, column and step: its extremes lie at the corners.
+    // A term is at most 2^31 x 2^31 and the running bounds stay in int32, so no
+    // sum leaves int64.
     for (size_t axis = 0; axis < 3; ++axis) {
         int64_t low = start_[axis];
         int64_t high = start_[axis];
@@ -78,11 +80,14 @@ bool CutPlaneWalk::FitsInt32() const
              {std::pair{rowStep_[axis], int64_t{rows_} - 1},
               std::pair{columnStep_[axis], int64_t{columns_} - 1},
               std::pair{rayStep_[axis], rayLength_ - 1}}) {
+            if (step != 0 && count > kInt32Max) {
+                return false;
+            }
             const int64_t reach = step * count;
             (reach < 0 ? low : high) += reach;
-        }
-        if (low < kInt32Min || high > kInt32Max) {
-            return false;
+            if (low < kInt32Min || high > kInt32Max) {
+                return false;
+            }
         }
     }
     return true;

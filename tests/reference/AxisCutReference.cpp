@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
 
 namespace quadrel::reference {
@@ -137,13 +138,16 @@ uint32_t WalkPlane(const AxisCutScene& cut, uint16_t orientation, int16_t planeI
         return column(3, axis) + j * column(rowColumn, axis) + i * column(stepColumn, axis) +
                k * column(rayColumn, axis);
     };
-    // Every position of every pixel's ray must stay in int32.
-    for (int32_t j = 0; j < rows; ++j) {
-        for (int32_t i = 0; i < columns; ++i) {
-            for (int64_t k = 0; k < length; ++k) {
-                for (int axis = 0; axis < 3; ++axis) {
-                    if (!FitsInt32(position(axis, j, i, k))) {
-                        return 1111;
+    // Every position of every pixel's ray must stay in int32; each coordinate is
+    // linear in row, column and step, so its extremes lie at the walk's corners.
+    if (rows > 0 && columns > 0 && length > 0) {
+        for (const int64_t j : {int64_t{0}, int64_t{rows} - 1}) {
+            for (const int64_t i : {int64_t{0}, int64_t{columns} - 1}) {
+                for (const int64_t k : {int64_t{0}, length - 1}) {
+                    for (int axis = 0; axis < 3; ++axis) {
+                        if (!FitsInt32(position(axis, j, i, k))) {
+                            return 1111;
+                        }
                     }
                 }
             }

@@ -253,6 +253,21 @@ TEST_F(SecondEngineMessages, RefusedHandOverLeavesTheSecondEngineAsItWas)
     EXPECT_EQ(std::memcmp(scratch.data(), gScratchBuffer.get(), scratch.size()), 0);
     ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, kFullQuality, kGreyChannel), ERR_OK);
     EXPECT_EQ(FetchImage(ECC_IMAGE_3D, kViewPixels), before);
+
+    // A new hand-over releases the cut mask, which held the old volumes'
+    // copies: strokes answer 1108 until the next attach.
+    LoadFamily(kCartesian, DATA_CODE_GREY);
+    ASSERT_EQ(Call(ECM_EXTRACT_BOX_VOLUMES, 0), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE_LOAD, 0), ERR_OK);
+    ASSERT_EQ(Call(ECM_CUT_ATTACH, 0), ERR_OK);
+    ASSERT_EQ(Call(ECM_CUT_INPUT, ECC_CUT_BEGIN, 3, 3), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE_LOAD, 0), ERR_OK);
+    EXPECT_EQ(Call(ECM_CUT_INPUT, ECC_CUT_BEGIN, 3, 3), ERR_NULL_OBJECT);
+    EXPECT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, kFullQuality, kGreyChannel),
+              ERR_NULL_OBJECT);
+    ASSERT_EQ(Call(ECM_CUT_ATTACH, 0), ERR_OK);
+    EXPECT_EQ(Call(ECM_CUT_INPUT, ECC_CUT_BEGIN, 3, 3), ERR_OK);
 }
 
 TEST_F(SecondEngineMessages, SharesOutliveReExtractionPreparationAndLoad)
@@ -566,6 +581,28 @@ TEST_F(SecondEngineMessages, CutAlongEachPlaneErasesTheWorkingCopies)
             ASSERT_EQ(Call(ECM_RELEASE_ENGINE, 0), ERR_OK);
         }
     }
+}
+
+// Plane A of a geometry-0 volume after a rotation of the 3D view about y:
+// while a slice stack went to the second engine, the engine turns about z
+// by the negated angle (the stack lies in plane A's frame).
+TEST_F(SecondEngineMessages, RotationAfterASliceStackTurnsTheEngineAboutZ)
+{
+    constexpr int16_t kCount = 2;
+    constexpr size_t kPlanePixels = static_cast<size_t>(kPlaneSide) * kPlaneSide;
+    LoadFamily(0, DATA_CODE_GREY);
+    ASSERT_EQ(Call(ECM_SET_VIEW_ANGLE, ECC_AXIS_Z, -30), ERR_OK);
+    ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_A_UPDATE, 0), ERR_OK);
+    const std::vector<uint8_t> turnedAlone = FetchImage(ECC_IMAGE_A, kPlanePixels);
+
+    LoadFamily(0, DATA_CODE_GREY);
+    const std::vector<uint8_t> mask = SliceMask(kCount);
+    ASSERT_EQ(gEngine->ExtractContourSlices(mask.data(), mask.size(), 0, kCount), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE), ERR_OK);
+    ASSERT_EQ(Call(ECM_SECOND_ENGINE_LOAD_FULL, 0), ERR_OK);
+    ASSERT_EQ(Call(ECM_SET_VIEW_ANGLE, ECC_AXIS_Y, 30), ERR_OK);
+    ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_A_UPDATE, 0), ERR_OK);
+    EXPECT_EQ(FetchImage(ECC_IMAGE_A, kPlanePixels), turnedAlone);
 }
 
 }  // namespace

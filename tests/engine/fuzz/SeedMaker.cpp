@@ -348,7 +348,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root(argv[1]);
-    for (const char* target : {"qdr", "scanner", "headerless", "import", "message"}) {
+    // cutmask gets no seeds here (its inputs are committed), only the folder a
+    // libFuzzer run adds its new inputs to.
+    for (const char* target : {"qdr", "scanner", "headerless", "import", "message", "cutmask"}) {
         fs::create_directories(root / target);
     }
     using quadrel::VolumeFileFormat;

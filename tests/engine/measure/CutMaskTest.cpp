@@ -692,6 +692,27 @@ TEST(CutMaskTest, NewStrokeContinuesFromTheShownState)
     }
 }
 
+TEST(CutMaskTest, EndWithoutNewStartShowsTheWorkingCopiesAgain)
+{
+    // An end after Undo or ShowOriginal without a new start cuts the working
+    // copies and shows them: the state after a stroke, so ShowOriginal works again.
+    const Channels channels(64, 30);
+    for (const bool original : {false, true}) {
+        SCOPED_TRACE(original ? "after ShowOriginal" : "after Undo");
+        CutMask cut;
+        AttachAndCutTwice(cut, channels, kThreeChannelCode);
+        ASSERT_EQ(original ? cut.ShowOriginal() : cut.Undo(), ERR_OK);
+        ASSERT_EQ(cut.EndStroke(9, 9, {}), ERR_OK);
+        EXPECT_FALSE(cut.GetSourceShown());
+        EXPECT_TRUE(cut.GetUndoAvailable());
+        EXPECT_FALSE(cut.GetRedoAvailable());
+        EXPECT_EQ(Shown(cut, 0), Erased(Erased(channels.bytes[0], 20, 10), 0, 10));
+        ASSERT_EQ(cut.ShowOriginal(), ERR_OK);
+        EXPECT_TRUE(cut.GetSourceShown());
+        EXPECT_EQ(Shown(cut, 0), channels.bytes[0]);
+    }
+}
+
 TEST(CutMaskTest, TwoChannelCodeNeverReadsTheThirdSource)
 {
     const Channels channels(32, 19);

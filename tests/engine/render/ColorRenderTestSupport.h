@@ -13,6 +13,7 @@ namespace quadrel::render_test {
 template <typename Renderer>
 class ExposedColorRenderer : public Renderer {
 public:
+    using Base = Renderer;
     using Renderer::Renderer;
     using Slot = typename Renderer::ImageSlot;
 
