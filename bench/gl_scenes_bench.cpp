@@ -4,7 +4,10 @@
 // 0x50 against the least any 576 x 576 GL picture costs, a clear and
 // read-back of a bare off-screen context. Goal: at most 3x. Also reported:
 // the three 512 x 512 uploads (ECM_GL_UPLOAD_PLANE_TEXTURE) against a memcpy
-// of their bytes. Every run skips when no EGL driver is present.
+// of their bytes. The measurement scene, with no engine: a measured 30 x 40
+// mesh at 576 x 576, ECM_EXECUTE 0x101 + ECM_GET_IMAGE 0x10070 in display
+// modes 1 (lit surface) and 2 (cut-away), against the same baseline. Goal: at
+// most 5x. Every run skips when no EGL driver is present.
 
 #include <benchmark/benchmark.h>
 
@@ -101,6 +104,54 @@ void PlaneUploads(benchmark::State& state)
 }
 BENCHMARK(PlaneUploads)->Unit(benchmark::kMillisecond);
 
+// The measurement scene: a sphere of 40 points per contour (algorithm 1 on a
+// square box, every key angle), its view at 576 x 576, drawn once.
+struct MeasureScene {
+    std::vector<uint8_t> image = std::vector<uint8_t>(kImageBytes);
+    bool ready = Build();
+
+    bool Build()
+    {
+        SceneSetupBlock setup{30.0, 40.0, 200.0, 200.0, 360.0, 360.0, 0, 0};
+        bool built = Send(ECM_SCENE_CREATE, 0) == ERR_OK &&
+                     Send(ECM_SCENE_SELECT_ALGORITHM, 1) == ERR_OK &&
+                     Send(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, &setup) == ERR_OK &&
+                     Send(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0) == ERR_OK;
+        for (const double angle : {0.0, 30.0, 60.0, 90.0, 120.0, 150.0}) {
+            SceneAngleBlock block{angle, 8.0, 8.0, nullptr};
+            built = built && Send(ECM_SCENE_SET_SOURCE_IMAGE, 0, 0, 0, &block) == ERR_OK;
+        }
+        return built && Send(ECM_SCENE_COMPUTE_CONTOURS, 0) == ERR_OK &&
+               Send(ECM_SCENE_CREATE_OFFSCREEN_VIEW, 0, kImageSide, kImageSide) == ERR_OK &&
+               Send(ECM_SCENE_ROTATE, 5, 2, 30) == ERR_OK &&
+               Send(ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL) == ERR_OK &&
+               Send(ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, nullptr, image.data()) == ERR_OK;
+    }
+};
+
+MeasureScene& TheMeasureScene()
+{
+    static MeasureScene scene;
+    return scene;
+}
+
+// state.range(0): the display mode, 1 or 2.
+void MeasureSceneFrame(benchmark::State& state)
+{
+    MeasureScene& scene = TheMeasureScene();
+    if (!scene.ready ||
+        Send(ECM_SCENE_SET_DISPLAY_MODE, static_cast<uint32_t>(state.range(0))) != ERR_OK ||
+        Send(ECM_SCENE_REBUILD_LISTS, 0) != ERR_OK) {
+        state.SkipWithError("measurement scene not built (no EGL driver?)");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Send(ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL));
+        benchmark::DoNotOptimize(Send(ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, nullptr, scene.image.data()));
+    }
+}
+BENCHMARK(MeasureSceneFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void ClearAndReadPixels(benchmark::State& state) { quadrel::bench::ClearAndReadLoop(state, kImageSide); }
 BENCHMARK(ClearAndReadPixels)->Unit(benchmark::kMillisecond);
 
@@ -131,6 +182,11 @@ int main(int argc, char** argv)
     reporter.PrintRatio("GL scene execute + image / clear + read-back (goal <= 3)", "GlSceneFrame",
                         "ClearAndReadPixels");
     reporter.PrintRatio("three 512 x 512 plane uploads / memcpy of their bytes", "PlaneUploads", "MemcpyPlanes");
+    reporter.PrintRatio("measurement scene, mode 1, execute + image / clear + read-back (goal <= 5)",
+                        "MeasureSceneFrame/1", "ClearAndReadPixels");
+    reporter.PrintRatio("measurement scene, mode 2, execute + image / clear + read-back (goal <= 5)",
+                        "MeasureSceneFrame/2", "ClearAndReadPixels");
+    static_cast<void>(Send(ECM_SCENE_DESTROY, 0));
     static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
     benchmark::Shutdown();
     return 0;

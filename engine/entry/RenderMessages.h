@@ -24,13 +24,14 @@ namespace quadrel {
 // answers ERR_OK. ECC_EXECUTE_MASKED_VIEW is the second engine's cut along
 // plane w(P1) with selector w(P2) (ERR_NULL_OBJECT without a second engine).
 // The GL scene and the orientation drawing answer ERR_NULL_OBJECT without
-// their object; the scene model answers it always.
+// their object. ECC_EXECUTE_SCENE_MODEL never arrives here: the catalogue
+// hands it to the measurement scene.
 [[nodiscard]] uint32_t ExecuteMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_GET_IMAGE: renderer image by sub-code into reply Ptr; the 3D images
 // come from the second engine while it exists. The GL scene's and the
 // orientation's images (bottom row first, BGR, width x height x 3 bytes)
-// answer ERR_NULL_OBJECT without their object; the measurement scene's
-// always.
+// answer ERR_NULL_OBJECT without their object; ECC_IMAGE_SCENE goes to the
+// measurement scene (the catalogue's scene sub-code).
 [[nodiscard]] uint32_t GetImageMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_FILTER_VOLUME: the filter level in Cmd.
 [[nodiscard]] uint32_t FilterVolumeMessage(const Msg3DRequest& request, Msg3DReply& reply);

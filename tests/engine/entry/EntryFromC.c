@@ -35,6 +35,16 @@ int main(void)
     request.Msg = ECM_RELEASE_ENGINE;
     Expect("release", Msg3DPool(&request, &reply), ERR_OK);
 
-    printf("%d passed, %d failed\n", 7 - failures, failures);
+    /* The measurement scene needs no engine; it stays alive, with its GL
+       surface where a driver is present, until the process ends, which must
+       still exit cleanly. */
+    request.Msg = ECM_SCENE_CREATE;
+    Expect("scene create", Msg3DPool(&request, &reply), ERR_OK);
+    request.Msg = ECM_SCENE_CREATE_OFFSCREEN_VIEW;
+    request.Param0 = 8;
+    request.Param1 = 8;
+    (void)Msg3DPool(&request, &reply);
+
+    printf("%d passed, %d failed\n", 8 - failures, failures);
     return failures == 0 ? 0 : 1;
 }

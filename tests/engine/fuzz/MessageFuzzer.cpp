@@ -41,10 +41,14 @@ constexpr uint32_t kRawNumber = 0x80000000u;
 // Counts of 16-byte records or doubles that still fit the buffer.
 constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 
-constexpr std::array<uint32_t, 9> kLeftOut{
-    ECM_SET_SCAN_INFO,   ECM_SET_VOLUME,      ECM_FILE_SAVE,     ECM_FILE_RESERVED_1,
-    ECM_FILE_LOAD,       ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME, ECM_SET_USER_INFO,
-    ECM_SET_USER2_INFO};
+// Also left out: the measurement scene's angle block, which carries an image
+// pointer, and the contour slices, whose cost grows with the model (up to
+// 32,767 slices of 40,000 bytes).
+constexpr std::array<uint32_t, 11> kLeftOut{
+    ECM_SET_SCAN_INFO,          ECM_SET_VOLUME,          ECM_FILE_SAVE,
+    ECM_FILE_RESERVED_1,        ECM_FILE_LOAD,           ECM_FILE_RESERVED_2,
+    ECM_IMPORT_VOLUME,          ECM_SET_USER_INFO,       ECM_SET_USER2_INFO,
+    ECM_SCENE_SET_SOURCE_IMAGE, ECM_SCENE_CONTOUR_SLICES};
 
 uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, int32_t p2 = 0,
               void* ptr = nullptr)
@@ -200,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PrepareEngine(voxels, fromFile);
         RunRecords(data, size, buffer);
         static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
+        static_cast<void>(Send(ECM_SCENE_DESTROY, 0));
     }
     return 0;
 }

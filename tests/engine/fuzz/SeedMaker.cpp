@@ -307,9 +307,38 @@ bool WriteMessageSeeds(const fs::path& folder)
         {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 70, 61, false},
         {ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY, 0, 0, 0, false},
     });
+    // The measurement scene: a run over the buffer's blocks, a model, the
+    // view's state, an edit, a section, a profile and a volume.
+    const std::vector<uint8_t> scene = RequestRecords({
+        {ECM_SCENE_CREATE, 0, 0, 0, 0, false},
+        {ECM_SCENE_SELECT_ALGORITHM, 1, 0, 0, 0, false},
+        {ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, true},
+        {ECM_SCENE_ALLOW_SOURCE_IMAGE, 0, 0, 0, 0, false},
+        {ECM_SCENE_COMPUTE_CONTOURS, 0, 0, 0, 0, false},
+        {ECM_SCENE_SET_MEASURE_KIND, 0, 0, 0, 0, true},
+        {ECM_SCENE_RECOMPUTE_RESULT, SCENE_UPDATE_RESULTS, 0, 0, 0, false},
+        {ECM_SCENE_SET_ZOOM, 0, 150, 0, 0, false},
+        {ECM_SCENE_ROTATE, 4, 2, 40, 0, false},
+        {ECM_SCENE_SET_DISPLAY_MODE, 2, 0, 0, 0, false},
+        {ECM_SCENE_SHIFT_VIEW, 3, 7, 0, 0, false},
+        {ECM_SCENE_START_EDITING, 0, 0, 0, 0, false},
+        {ECM_SCENE_APPLY_EDIT, 0, 0, 0, 0, true},
+        {ECM_SCENE_UPDATE_EDIT, 0, 0, 0, 0, true},
+        {ECM_SCENE_STOP_EDITING, 0, 0, 0, 0, false},
+        {ECM_SCENE_EXPORT_CONTOUR, SCENE_PLANE_X, 0, 0, 0, true},
+        {ECM_SCENE_EXPORT_MODEL, 0, 0, 0, 0, true},
+        {ECM_SCENE_GET_CONTOUR_DATA, 0, 0, 0, 0, true},
+        {ECM_SCENE_GET_MEASUREMENT, 0, 0, 0, 0, true},
+        {ECM_SCENE_CREATE_OFFSCREEN_VIEW, 0, 48, 32, 0, false},
+        {ECM_SCENE_SET_IMAGE_REGION, 1, 16, 8, 0, false},
+        {ECM_SCENE_UPLOAD_SLICE_IMAGE, 1, 0, 0, 0, true},
+        {ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL, 0, 0, 0, false},
+        {ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, 0, true},
+        {ECM_SCENE_DESTROY, 0, 0, 0, 0, false},
+    });
     return Write(folder / "view", view) && Write(folder / "cut", cut) &&
            Write(folder / "nulls", nulls) && Write(folder / "vct", vct) &&
-           Write(folder / "hand-over", handOver);
+           Write(folder / "hand-over", handOver) && Write(folder / "scene", scene);
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,7 @@
+#include "engine/measure/MeasureAlgorithm.h"
+
+namespace quadrel {
+
+MeasureAlgorithm::~MeasureAlgorithm() = default;
+
+}  // namespace quadrel
