@@ -1,35 +1,34 @@
 #include "engine/measure/ResultOutline.h"
 
-#include <cmath>
+#include <limits>
+#include <optional>
 
 #include "engine/exceptions/qexException.h"
+#include "engine/maths/CheckedConversion.h"
+#include "engine/measure/ContourShell.h"
 
 namespace quadrel {
 
-namespace {
-
-constexpr int32_t kFirstSet = 161;
-constexpr int32_t kSecondSet = 162;
-
-}  // namespace
-
 void ResultOutline::Build(std::span<const Point2D> contour, int32_t state, double halfWidth,
-                          const OrientationPair&, std::vector<Point2D>& outline)
+                          const OrientationPair& orientation, std::vector<Point2D>& outline)
 {
-    if (state != kFirstSet && state != kSecondSet) {
+    if (state != ContourShell::kInnerState && state != ContourShell::kOuterState) {
         throw qex::qexInvalidArgument();
     }
-    const double step = state == kFirstSet ? -halfWidth : halfWidth;
-    std::vector<Point2D> built;
-    built.reserve(contour.size());
+    const std::optional<int32_t> radius = TruncToInt32(halfWidth);
+    // A half-width that is no number gets no canvas, as one beyond the largest radius.
+    ContourShell shell(ShellSetup{radius.value_or(std::numeric_limits<int32_t>::max()),
+                                  kSurfaceWidth, kSurfaceHeight, orientation.First});
+    // The shell works y up; the contours come y down.
+    std::vector<Point2D> upright;
+    upright.reserve(contour.size());
     for (const Point2D& point : contour) {
-        const double radius = std::hypot(point.x, point.y);
-        const double moved = radius + step;
-        if (radius == 0.0 || moved <= 0.0) {
-            throw qex::qexEmpty();
-        }
-        const double factor = moved / radius;
-        built.push_back(Point2D{point.x * factor, point.y * factor});
+        upright.push_back({point.x, -point.y});
+    }
+    std::vector<Point2D> built(contour.size());
+    static_cast<void>(shell.Run(upright, built, state));
+    for (Point2D& point : built) {
+        point.y = -point.y;
     }
     outline = std::move(built);
 }
