@@ -1,14 +1,11 @@
 #include "engine/measure/AutoLogAAlgorithm.h"
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 
-#include "engine/exceptions/qexException.h"
-#include "engine/maths/CheckedConversion.h"
 #include "engine/measure/AutoLogAWork.h"
+#include "engine/measure/AutoOutlineRange.h"
 #include "engine/measure/LeastLogAStages.h"
-#include "engine/measure/MeasureAxis.h"
 
 namespace quadrel {
 
@@ -27,27 +24,17 @@ void AutoLogAAlgorithm::Setup(const MeasureSetup& setup)
 
 void AutoLogAAlgorithm::Run(const MeasureImage& image, std::span<Point2D> points)
 {
-    if (image.Pixels == nullptr || image.Width < 1 || image.Height < 1) {
-        throw qex::qexNullPoint();
-    }
-    const char axis = MeasureAxis(setup_.Orientation);
-    const std::optional<int32_t> start = TruncToInt32(axis == 'X' ? setup_.BoxX0 : setup_.BoxY0);
-    const std::optional<int32_t> end = TruncToInt32(axis == 'X' ? setup_.BoxX1 : setup_.BoxY1);
-    const std::optional<int32_t> count = TruncToInt32(static_cast<double>(points.size()));
-    if (!start || !end || !count) {
-        throw qex::qexInvalidArgument();
-    }
-    const size_t size = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height);
-    std::vector<uint8_t> copy(image.Pixels, image.Pixels + size);
+    const AutoOutlineRange range = ReadAutoOutlineRange(setup_, image, points.size());
+    std::vector<uint8_t> copy(image.Pixels, image.Pixels + range.imageBytes);
     AutoLogAInput input;
-    input.axis = axis;
-    input.start = *start;
-    input.end = *end;
+    input.axis = range.axis;
+    input.start = range.start;
+    input.end = range.end;
     input.width = image.Width;
     input.height = image.Height;
     input.image = copy;
     input.scale = setup_.KeyStep / kScaleDivisor;
-    input.points = *count;
+    input.points = range.points;
     LeastLogAStages stages;
     AutoLogAWork work(stages);
     std::vector<Point2D> outline;
@@ -56,7 +43,7 @@ void AutoLogAAlgorithm::Run(const MeasureImage& image, std::span<Point2D> points
         return;
     }
     // The search overwrote its copy: the outline engine gets the caller's image afresh.
-    std::copy(image.Pixels, image.Pixels + size, copy.begin());
+    std::copy(image.Pixels, image.Pixels + range.imageBytes, copy.begin());
     fallback_.Run(MeasureImage{image.Angle, image.Width, image.Height, copy.data()}, points);
 }
 

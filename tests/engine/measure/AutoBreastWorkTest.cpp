@@ -9,13 +9,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -24,6 +19,8 @@
 #include "engine/exceptions/qexException.h"
 #include "engine/measure/AutoBreastWork.h"
 #include "engine/measure/LeastBreastStages.h"
+#include "tests/engine/measure/MeasureLogCapture.h"
+#include "tests/engine/measure/OutlineFixtures.h"
 
 namespace quadrel {
 namespace {
@@ -242,11 +239,7 @@ TEST(AutoBreastWork, AFailingStageBecomesAnEmptyException)
 
 TEST(AutoBreastWork, NoOutlineIsAnInvalidArgumentWithOneRecord)
 {
-    namespace fs = std::filesystem;
-    const fs::path log =
-        fs::temp_directory_path() / ("breast-log-" + std::to_string(::getpid()) + ".txt");
-    fs::remove(log);
-    ::setenv("QUADREL_MEASURE_LOG", log.c_str(), 1);
+    const measure_test::MeasureLogCapture log("breast-log");
     ScriptedStages stages;
     stages.rim = [](std::span<uint8_t> mask) { std::fill(mask.begin(), mask.end(), 0); };
     AutoBreastWork work(stages);
@@ -254,19 +247,8 @@ TEST(AutoBreastWork, NoOutlineIsAnInvalidArgumentWithOneRecord)
     BreastParams params = Params(source);
     std::vector<Point2D> points;
     EXPECT_THROW(work.Detect(params, points), qex::qexInvalidArgument);
-    ::setenv("QUADREL_MEASURE_LOG", "", 1);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    fs::remove(log);
-    const std::string records = text.str();
-    size_t count = 0;
-    for (size_t at = records.find("Filename="); at != std::string::npos;
-         at = records.find("Filename=", at + 1)) {
-        ++count;
-    }
-    EXPECT_EQ(count, 1u) << records;
-    EXPECT_NE(records.find("Filename=engine/measure/AutoBreastWork.cpp"), std::string::npos);
+    EXPECT_EQ(log.Records(), 1u) << log.Text();
+    EXPECT_NE(log.Text().find("Filename=engine/measure/AutoBreastWork.cpp"), std::string::npos);
 }
 
 TEST(AutoBreastWork, RefusesSizesBeforeAnyWork)
@@ -302,42 +284,11 @@ TEST(AutoBreastWork, RefusesSizesBeforeAnyWork)
     }
 }
 
-// A 200 x 200 image: a dark ellipse (0) about (100, 100) with half-axes a and b, in a bright
-// rim of noise 150..229.
-std::vector<uint8_t> DarkEllipseInNoisyRim(double a, double b)
-{
-    std::mt19937 noise(5);
-    std::vector<uint8_t> image(200 * 200);
-    for (int32_t y = 0; y < 200; ++y) {
-        for (int32_t x = 0; x < 200; ++x) {
-            const double u = (x + 0.5 - 100.0) / a;
-            const double v = (y + 0.5 - 100.0) / b;
-            const uint32_t draw = noise();
-            const bool inside = u * u + v * v < 1.0;
-            image[static_cast<size_t>(y * 200 + x)] =
-                inside ? uint8_t{0} : static_cast<uint8_t>(150 + draw % 80);
-        }
-    }
-    return image;
-}
-
-// The distance from a point to the edge of the ellipse about (cx, cy), by dense sampling.
-double DistanceToEllipse(const Point2D& p, double cx, double cy, double a, double b)
-{
-    double best = 1e9;
-    for (int k = 0; k < 3600; ++k) {
-        const double t = 2.0 * 3.141592653589793 * k / 3600.0;
-        best = std::min(best,
-                        std::hypot(p.x - (cx + a * std::cos(t)), p.y - (cy + b * std::sin(t))));
-    }
-    return best;
-}
-
 TEST(AutoBreastWork, FindsADarkEllipseInANoisyRim)
 {
     const double a = 60.0;
     const double b = 45.0;
-    const std::vector<uint8_t> image = DarkEllipseInNoisyRim(a, b);
+    const std::vector<uint8_t> image = measure_test::DarkEllipseInNoisyRim(a, b);
     LeastBreastStages stages;
     AutoBreastWork work(stages);
     BreastParams params;
@@ -361,7 +312,7 @@ TEST(AutoBreastWork, FindsADarkEllipseInANoisyRim)
     // window-3 smoothing pulls each point about half a pixel towards the centre of curvature
     // at this spacing: within 2.5 px. The end points are set from the range.
     for (size_t i = 0; i < points.size(); ++i) {
-        EXPECT_LE(DistanceToEllipse(points[i], 101.0, 101.0, a, b), 2.5) << i;
+        EXPECT_LE(measure_test::DistanceToEllipse(points[i], 101.0, 101.0, a, b), 2.5) << i;
     }
 }
 

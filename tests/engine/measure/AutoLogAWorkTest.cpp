@@ -11,18 +11,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/exceptions/qexException.h"
 #include "engine/measure/AutoLogAWork.h"
 #include "engine/measure/LeastLogAStages.h"
+#include "tests/engine/measure/MeasureLogCapture.h"
+#include "tests/engine/measure/OutlineFixtures.h"
 
 namespace quadrel {
 namespace {
@@ -237,44 +234,22 @@ TEST(AutoLogAWork, FailuresAnswerFalse)
 
 TEST(AutoLogAWork, AnEmptyBoundaryWritesOneRecord)
 {
-    namespace fs = std::filesystem;
-    const fs::path log =
-        fs::temp_directory_path() / ("loga-log-" + std::to_string(::getpid()) + ".txt");
-    fs::remove(log);
-    ::setenv("QUADREL_MEASURE_LOG", log.c_str(), 1);
+    const measure_test::MeasureLogCapture log("loga-log");
     ScriptedLogAStages stages;
     AutoLogAWork work(stages);
     std::vector<uint8_t> image = Uniform(0);
     AutoLogAInput input = Input(image);
     std::vector<Point2D> points;
     EXPECT_FALSE(work.TraceLogAContour(image, input, points));
-    ::setenv("QUADREL_MEASURE_LOG", "", 1);
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    fs::remove(log);
-    const std::string records = text.str();
-    EXPECT_EQ(std::count(records.begin(), records.end(), '\t'), 1) << records;
-    EXPECT_NE(records.find("Filename=engine/measure/AutoLogAWork.cpp"), std::string::npos);
+    EXPECT_EQ(log.Records(), 1u) << log.Text();
+    EXPECT_NE(log.Text().find("Filename=engine/measure/AutoLogAWork.cpp"), std::string::npos);
 }
 
 TEST(AutoLogAWork, FindsABrightNoisyEllipse)
 {
-    // 200 x 200: an ellipse about (100, 100) with half-axes 50 (x) and 35 (y), grey
-    // 200..204, on a background of 20..24.
     const double a = 50.0;
     const double b = 35.0;
-    std::mt19937 noise(4);
-    std::vector<uint8_t> image(200 * 200);
-    for (int32_t y = 0; y < 200; ++y) {
-        for (int32_t x = 0; x < 200; ++x) {
-            const double u = (x + 0.5 - 100.0) / a;
-            const double v = (y + 0.5 - 100.0) / b;
-            const auto grain = static_cast<uint8_t>(noise() % 5);
-            image[static_cast<size_t>(y * 200 + x)] =
-                static_cast<uint8_t>((u * u + v * v < 1.0 ? 200 : 20) + grain);
-        }
-    }
+    std::vector<uint8_t> image = measure_test::BrightNoisyEllipse(a, b);
     LeastLogAStages stages;
     AutoLogAWork work(stages);
     AutoLogAInput input;
@@ -289,13 +264,7 @@ TEST(AutoLogAWork, FindsABrightNoisyEllipse)
     ASSERT_TRUE(RunAutoLogA(work, input, points));
     ASSERT_EQ(points.size(), 40u);
     for (size_t i = 0; i < points.size(); ++i) {
-        double best = 1e9;
-        for (int k = 0; k < 3600; ++k) {
-            const double t = 2.0 * 3.141592653589793 * k / 3600.0;
-            best = std::min(best, std::hypot(points[i].x - (100.0 + a * std::cos(t)),
-                                             points[i].y - (100.0 + b * std::sin(t))));
-        }
-        EXPECT_LE(best, 3.0) << i << ": " << points[i].x << "," << points[i].y;
+        EXPECT_LE(measure_test::DistanceToEllipse(points[i], 100.0, 100.0, a, b), 3.0) << i;
     }
 }
 
