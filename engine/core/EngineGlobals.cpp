@@ -1,5 +1,6 @@
 #include "engine/core/EngineGlobals.h"
 
+#include "engine/core/Scene3D.h"
 #include "engine/core/SecondVolumeEngine.h"
 #include "engine/core/VolumeEngine.h"
 
@@ -9,7 +10,7 @@ std::unique_ptr<VolumeEngine> gEngine;
 std::unique_ptr<SecondVolumeEngine> gSecondVolumeEngine;
 bool gSecondVolumeEngineExists = false;
 std::unique_ptr<uint8_t[]> gScratchBuffer;
-Scene3DHolder gScene3D{nullptr, nullptr};
+std::unique_ptr<Scene3D> gScene3D;
 DispatchMemoRecord DispatchMemo;
 
 void ResetDispatchMemo()

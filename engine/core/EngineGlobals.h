@@ -13,11 +13,6 @@ class Scene3D;
 class SecondVolumeEngine;
 class VolumeEngine;
 
-// The measurement scene holder. Its class and its deleter arrive with the
-// measurement scene; until then nothing creates one and the holder stays
-// empty, so every scene message meets the no-scene rule.
-using Scene3DHolder = std::unique_ptr<Scene3D, void (*)(Scene3D*)>;
-
 // Width and height in pixels.
 struct ViewSizeMemo {
     int32_t Width = 0;
@@ -64,7 +59,11 @@ extern bool gSecondVolumeEngineExists;
 // SCAN_INFO_BLOCK_BYTES bytes that receive the second engine's volume
 // header; allocated and freed with the second engine.
 extern std::unique_ptr<uint8_t[]> gScratchBuffer;
-extern Scene3DHolder gScene3D;
+// The measurement scene, from ECM_SCENE_CREATE to ECM_SCENE_DESTROY or
+// ECM_CAMERA_STATE ECC_CAMERA_GET; independent of the engines. Destroyed where
+// Scene3D is complete (EngineGlobals.cpp, the scene messages, the camera
+// read-out); a scene still alive at exit ends with the process's statics.
+extern std::unique_ptr<Scene3D> gScene3D;
 extern DispatchMemoRecord DispatchMemo;
 
 // Back to the values at library load. For tests only: the library never

@@ -1,7 +1,6 @@
 #pragma once
-// Handlers shared by many catalogue rows: the no-operation, the answer of a
-// message whose object the engine cannot make yet and the scene holder's
-// destruction.
+// Handlers shared by many catalogue rows: the no-operation and the answer of
+// a message whose object the engine cannot make yet.
 
 #include <cstdint>
 
@@ -12,10 +11,8 @@ namespace quadrel {
 // ECM_NO_OPERATION: nothing, ERR_OK.
 [[nodiscard]] uint32_t NoOperationMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // A message whose operation needs an object nothing can create yet (the
-// renderer, view geometry, orientation renderer, GL scene, cut mask, scene
-// holder, or the file code): ERR_NULL_OBJECT, nothing changed.
+// renderer, view geometry, orientation renderer, GL scene, cut mask or the
+// file code): ERR_NULL_OBJECT, nothing changed.
 [[nodiscard]] uint32_t MissingObjectMessage(const Msg3DRequest& request, Msg3DReply& reply);
-// ECM_SCENE_DESTROY: ends the scene holder if there is one; ERR_OK.
-[[nodiscard]] uint32_t SceneDestroyMessage(const Msg3DRequest& request, Msg3DReply& reply);
 
 }  // namespace quadrel

@@ -32,11 +32,12 @@ uint32_t RunRow(const CatalogueRow& row, const Msg3DRequest& request, Msg3DReply
     if (!row.KnowsSubCode(request.Cmd)) {
         return row.UnknownSubCodeAnswer;
     }
-    if (!RequirementMet(row.Needs)) {
+    const bool onScene = row.IsSceneSubCode(request.Cmd);
+    if (!RequirementMet(onScene ? Requirement::Scene : row.Needs)) {
         return row.MissingAnswer;
     }
     try {
-        return row.Handler(request, reply);
+        return (onScene ? row.SceneHandler : row.Handler)(request, reply);
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     } catch (...) {

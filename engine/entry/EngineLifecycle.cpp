@@ -5,6 +5,7 @@
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/SecondVolumeEngine.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/entry/SceneMessages.h"
 
 namespace quadrel {
 
@@ -92,7 +93,7 @@ uint32_t SecondEngineMessage(const Msg3DRequest& request, Msg3DReply&)
 uint32_t CameraStateMessage(const Msg3DRequest& request, Msg3DReply& reply)
 {
     if (request.Cmd == ECC_CAMERA_GET) {
-        gScene3D.reset();
+        static_cast<void>(DestroyScene3D(request, reply));
         EndSecondEngine();
         // The second engine's view snapshot is not restored here: the camera
         // read-out hands the 3D view over to the caller's GL camera.

@@ -7,6 +7,7 @@
 #include "engine/entry/DocumentMessages.h"
 #include "engine/entry/EngineLifecycle.h"
 #include "engine/entry/RenderMessages.h"
+#include "engine/entry/SceneMessages.h"
 #include "engine/entry/SettingMessages.h"
 #include "engine/entry/ViewMessages.h"
 
@@ -107,6 +108,13 @@ constexpr CatalogueRow WithFailureCode(CatalogueRow row, uint32_t failureCode)
     return row;
 }
 
+constexpr CatalogueRow WithSceneSubCode(CatalogueRow row, uint32_t subCode, MessageHandler handler)
+{
+    row.SceneSubCode = subCode;
+    row.SceneHandler = handler;
+    return row;
+}
+
 constexpr CatalogueRow WithMissingAnswer(CatalogueRow row, uint32_t missingAnswer)
 {
     row.MissingAnswer = missingAnswer;
@@ -126,8 +134,6 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 // - the second engine's cut mask: ECM_CUT_ATTACH to ECM_CUT_FREE,
 //   ECM_SECOND_ENGINE_LOAD, ECM_SECOND_ENGINE_LOAD_FULL, ECM_EXECUTE
 //   ECC_EXECUTE_MASKED_VIEW (the second engine's loads and mask);
-// - the measurement scene: ECM_SCENE_*, ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL,
-//   ECM_GET_IMAGE ECC_IMAGE_SCENE (not built yet);
 // - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
 //   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
 //   (not built yet);
@@ -140,10 +146,13 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
           SetScanInfoMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VOLUME), kVolumeSubCodes, kUnknown, Engine, SetVolumeMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_PREPARE_RENDER), Engine, PrepareRenderMessage),
-    ByCmd(QUADREL_MESSAGE(ECM_EXECUTE), kExecuteSubCodes, kUnknown, Engine, ExecuteMessage),
-    WithIdle(
-        ByCmd(QUADREL_MESSAGE(ECM_GET_IMAGE), kImageSubCodes, kUnknown, Engine, GetImageMessage),
-        kImageIdleSubCodes),
+    WithSceneSubCode(
+        ByCmd(QUADREL_MESSAGE(ECM_EXECUTE), kExecuteSubCodes, kUnknown, Engine, ExecuteMessage),
+        ECC_EXECUTE_SCENE_MODEL, SceneRenderMessage),
+    WithSceneSubCode(WithIdle(ByCmd(QUADREL_MESSAGE(ECM_GET_IMAGE), kImageSubCodes, kUnknown,
+                                    Engine, GetImageMessage),
+                              kImageIdleSubCodes),
+                     ECC_IMAGE_SCENE, SceneImageMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_RELEASE_ENGINE), Nothing, ReleaseEngineMessage),
     // Second engine, view sizes and setters
     ByCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE), kSecondEngineSubCodes, kUnknown, Engine,
@@ -152,8 +161,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
                    SetViewSizeMessage),
              kViewSizeIdleSubCodes),
     AnyCmd(QUADREL_MESSAGE(ECM_SET_RENDER_MODE), Engine, SetRenderModeMessage),
-    ByCmd(QUADREL_MESSAGE(ECM_GET_CROP_BOX), kCropBoxSubCodes, kUnknown, Engine,
-          GetCropBoxMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GET_CROP_BOX), kCropBoxSubCodes, kUnknown, Engine, GetCropBoxMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_CROP_START), kAxisSubCodes, kUnknown, Engine,
           SetCropStartMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_CROP_END), kAxisSubCodes, kUnknown, Engine, SetCropEndMessage),
@@ -201,41 +209,44 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
           RotateObliqueMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_VCT_MODE), kVctSubCodes, kUnknown, Engine, SetVctModeMessage),
     // Measurement scene, 0x10000 to 0x20004
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CREATE), Nothing, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SELECT_ALGORITHM), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RUN_ALGORITHM), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ALLOW_SOURCE_IMAGE), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_SOURCE_IMAGE), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_COMPUTE_CONTOURS), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_START_EDITING), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_CONTOUR_VALUE), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_APPLY_EDIT), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_UPDATE_EDIT), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_STOP_EDITING), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_EXPORT_CONTOUR), Scene, kMissing),
-    WithMissingAnswer(AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_MEASURE_KIND), Scene, kMissing), ERR_OK),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_SURFACE_COLOUR), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_DESTROY), Nothing, SceneDestroyMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ROTATE), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_MOVE_MODEL), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_ZOOM), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CREATE_OFFSCREEN_VIEW), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_MEASUREMENT), Scene, kMissing),
-    WithMissingAnswer(AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RECOMPUTE_RESULT), Scene, kMissing), ERR_OK),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RESET_ALL), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_MODE), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SHIFT_VIEW), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_APPLY_VIEW_ROTATION), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_REBUILD_LISTS), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_UPLOAD_SLICE_IMAGE), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_IMAGE_REGION), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_NO_OPERATION), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_CONTOUR_POINTS), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_EXPORT_MODEL), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_CONTOUR_DATA), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_RENDER_KIND), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_OPTION), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ADD_RESULT), Scene, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CREATE), Nothing, CreateScene3D),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SELECT_ALGORITHM), Scene, SceneSelectAlgorithmMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RUN_ALGORITHM), Scene, SceneSetupMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ALLOW_SOURCE_IMAGE), Scene, SceneEnableRunMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_SOURCE_IMAGE), Scene, SceneRunAtAngleMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_COMPUTE_CONTOURS), Scene, SceneBuildModelMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_START_EDITING), Scene, SceneStartEditingMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_CONTOUR_VALUE), Scene, SceneContourValueMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_APPLY_EDIT), Scene, SceneApplyEditMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_UPDATE_EDIT), Scene, SceneFinishEditMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_STOP_EDITING), Scene, SceneStopEditingMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_EXPORT_CONTOUR), Scene, SceneSectionMessage),
+    WithMissingAnswer(
+        AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_MEASURE_KIND), Scene, SceneMeasureSetMessage), ERR_OK),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_SURFACE_COLOUR), Scene, SceneSurfaceColourMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_DESTROY), Nothing, DestroyScene3D),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ROTATE), Scene, SceneRotateMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_MOVE_MODEL), Scene, SceneMoveModelMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_ZOOM), Scene, SceneZoomMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CREATE_OFFSCREEN_VIEW), Scene, SceneOffscreenViewMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_MEASUREMENT), Scene, SceneMeasurementMessage),
+    WithMissingAnswer(
+        AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RECOMPUTE_RESULT), Scene, SceneUpdateResultsMessage),
+        ERR_OK),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RESET_ALL), Scene, SceneResetAllMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_MODE), Scene, SceneDisplayModeMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SHIFT_VIEW), Scene, SceneShiftViewMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_APPLY_VIEW_ROTATION), Scene, SceneViewPresetMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_REBUILD_LISTS), Scene, SceneRebuildListsMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_UPLOAD_SLICE_IMAGE), Scene, SceneUploadSliceMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_IMAGE_REGION), Scene, SceneImageRegionMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_NO_OPERATION), Scene, SceneNoOperationMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_CONTOUR_POINTS), Scene, SceneProfileRangeMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_EXPORT_MODEL), Scene, SceneBuildProfileMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_CONTOUR_DATA), Scene, SceneReadProfileMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_RENDER_KIND), Scene, SceneRenderKindMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_OPTION), Scene, SceneBaseZoomMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ADD_RESULT), Scene, SceneExportContourMessage),
     // The engine's OpenGL scene, box extraction, second-engine load, presets
     ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine, kMissing),
     ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine, kMissing),

@@ -42,12 +42,20 @@ struct CatalogueRow {
     // The answer when the needed object is missing.
     uint32_t MissingAnswer = ERR_NULL_OBJECT;
     MessageHandler Handler = nullptr;
+    // A sub-code that works on the measurement scene instead of the row's
+    // object: it needs gScene3D (and nothing else) and runs SceneHandler.
+    uint32_t SceneSubCode = 0;
+    MessageHandler SceneHandler = nullptr;
     // The answer when the handler throws anything but std::bad_alloc:
     // ERR_LOAD_FAILED for loads, ERR_IO for save and export, else
     // ERR_NULL_OBJECT.
     uint32_t FailureCode = ERR_NULL_OBJECT;
 
     [[nodiscard]] bool TakesEverySubCode() const { return SubCodes.empty(); }
+    [[nodiscard]] bool IsSceneSubCode(uint32_t subCode) const
+    {
+        return SceneHandler != nullptr && subCode == SceneSubCode;
+    }
     [[nodiscard]] bool KnowsSubCode(uint32_t subCode) const
     {
         return TakesEverySubCode() ||

@@ -33,29 +33,44 @@ void DestroyEglSurface(void* surface)
 }
 
 template <typename Entry>
-bool Resolve(Entry& entry, const char* name)
+bool Resolve(GlProcLookup lookup, Entry& entry, const char* name)
 {
-    entry = reinterpret_cast<Entry>(EglOffscreen::ProcAddress(name));
+    entry = reinterpret_cast<Entry>(lookup(name));
     return entry != nullptr;
 }
 
 std::optional<GlApi> ResolveProductionApi()
 {
-    GlApi api{};
-    api.createSurface = CreateEglSurface;
-    api.makeCurrent = MakeEglSurfaceCurrent;
-    api.destroySurface = DestroyEglSurface;
-    bool resolved = true;
-#define QUADREL_GL_RESOLVE(name) resolved = Resolve(api.name, "gl" #name) && resolved;
-    QUADREL_GL_ENTRIES(QUADREL_GL_RESOLVE)
-#undef QUADREL_GL_RESOLVE
-    if (!resolved) {
-        return std::nullopt;
+    std::optional<GlApi> api = ResolveGlApi(EglOffscreen::ProcAddress);
+    if (api) {
+        api->createSurface = CreateEglSurface;
+        api->makeCurrent = MakeEglSurfaceCurrent;
+        api->destroySurface = DestroyEglSurface;
     }
     return api;
 }
 
 }  // namespace
+
+std::optional<GlApi> ResolveGlApi(GlProcLookup lookup)
+{
+    GlApi api{};
+    bool resolved = true;
+#define QUADREL_GL_RESOLVE(name) resolved = Resolve(lookup, api.name, "gl" #name) && resolved;
+    QUADREL_GL_ENTRIES(QUADREL_GL_RESOLVE)
+    if (!resolved) {
+        return std::nullopt;
+    }
+    QUADREL_GL_SCENE_ENTRIES(QUADREL_GL_RESOLVE)
+#undef QUADREL_GL_RESOLVE
+    api.sceneEntries = resolved;
+    if (!resolved) {
+#define QUADREL_GL_CLEAR(name) api.name = nullptr;
+        QUADREL_GL_SCENE_ENTRIES(QUADREL_GL_CLEAR)
+#undef QUADREL_GL_CLEAR
+    }
+    return api;
+}
 
 const GlApi* ActiveGlApi()
 {

@@ -9,15 +9,23 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace quadrel {
 
-// Name of each GL entry point, without its "gl" prefix.
+// Name of each GL entry point, without its "gl" prefix. The base list serves
+// every view; the scene list adds what only the VCT scenes and the
+// measurement view call (textures, lighting, matrix stack).
 #define QUADREL_GL_ENTRIES(X)                                                                                 \
     X(Begin) X(BlendFunc) X(CallList) X(Clear) X(ClearColor) X(Color3f) X(Color4f) X(ColorMask) X(DepthFunc) \
     X(DepthMask) X(Disable) X(Enable) X(End) X(EndList) X(Finish) X(LoadIdentity) X(MatrixMode)              \
     X(MultMatrixd) X(NewList) X(Ortho) X(PixelStorei) X(PolygonMode) X(ReadPixels) X(ShadeModel)            \
     X(StencilFunc) X(StencilMask) X(StencilOp) X(Translated) X(Vertex3d) X(Viewport)
+
+#define QUADREL_GL_SCENE_ENTRIES(X)                                                                           \
+    X(BindTexture) X(ClearDepth) X(CullFace) X(DeleteTextures) X(FrontFace) X(GenTextures) X(GetError)        \
+    X(Hint) X(LightModeli) X(Lightfv) X(Materialf) X(Materialfv) X(Normal3d) X(PointSize) X(PopMatrix)       \
+    X(PushMatrix) X(Rotated) X(Scaled) X(TexCoord3d) X(TexEnvi) X(TexImage2D) X(TexParameteri)
 
 struct GlApi {
     // A width x height surface with its own context, not yet current; null and
@@ -29,11 +37,25 @@ struct GlApi {
 
 #define QUADREL_GL_ENTRY_FIELD(name) decltype(&::gl##name) name;
     QUADREL_GL_ENTRIES(QUADREL_GL_ENTRY_FIELD)
+    QUADREL_GL_SCENE_ENTRIES(QUADREL_GL_ENTRY_FIELD)
 #undef QUADREL_GL_ENTRY_FIELD
+
+    // Every entry of the scene list resolved. Without it the scene entries are
+    // null: the orientation view still draws, the scenes refuse to attach.
+    bool sceneEntries;
 };
 
+// Finds a GL entry point by its full name; null when there is none.
+using GlProcedure = void (*)();
+using GlProcLookup = GlProcedure (*)(const char* name);
+
+// Resolves both lists through lookup, each all or nothing: empty when a base
+// entry is missing; sceneEntries false (and every scene entry null) when a
+// scene entry is.
+[[nodiscard]] std::optional<GlApi> ResolveGlApi(GlProcLookup lookup);
+
 // The table in use: the resolved production table, or the one a test
-// installed. Null when an entry point does not resolve.
+// installed. Null when a base entry point does not resolve.
 [[nodiscard]] const GlApi* ActiveGlApi();
 
 // Test hook: every later ActiveGlApi() answers api; null returns to the

@@ -388,6 +388,7 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define IMAGE_FIRST 70             /* renderer image ids 70..81 */
 #define IMAGE_LAST 81
 #define ORIENTATION_IMAGE_SIDE 576 /* ECC_IMAGE_ORIENTATION: 576 x 576 x 3 bytes */
+#define GL_SCENE_IMAGE_MAX_SIDE 576 /* ECC_IMAGE_GL_SCENE: at most 576 x 576 x 3 bytes */
 #define PRESET_FIRST 100           /* orientation presets 100..105 */
 #define PRESET_LAST 105
 #define DATA_CODE_GREY 50
@@ -454,6 +455,155 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define USER_CHECKED_VALUE 192       /* valid 20..250, else reset to 100 with 200 */
 #define USER_CHECKED_VALUE_2 200
 #define USER_SAVE_EXTRAS 312         /* 1.0: user2 block and contour records are saved */
+
+/* ---- Measurement scene blocks (ours) --------------------------------------
+ * Positions are pixels of the source images; the model's contours lie about
+ * the centre of the set-up block's reference box. Image buffers are 24-bit
+ * BGR, bottom row first, at most SCENE_IMAGE_MAX_SIDE on a side. */
+
+#define SCENE_IMAGE_MAX_SIDE 576     /* ECC_IMAGE_SCENE: at most 576 x 576 x 3 bytes */
+#define SCENE_SOURCE_MAX_SIDE 4096   /* angle block: width and height 1..4096 */
+#define SCENE_BOX_MAX 4096.0         /* reference box corners 0..4096 */
+#define SCENE_CONTOURS 30            /* contour k lies at k x 6 degrees */
+#define SCENE_POINTS_MAX 1000        /* points per contour: a multiple of 8, 8..1000 */
+#define SCENE_DEFAULT_POINTS 40
+#define SCENE_ZOOM_MIN 20            /* ECM_SCENE_SET_ZOOM percent 20..400, else 1115 */
+#define SCENE_ZOOM_MAX 400
+#define SCENE_SLICE_SIDE 200         /* ECM_SCENE_CONTOUR_SLICES: 200 x 200 byte slices */
+#define SCENE_SLICE_BYTES 40000
+#define SCENE_STATE_FIRST 161        /* measurement set states */
+#define SCENE_STATE_SECOND 162
+#define SCENE_STATE_BOTH 163
+#define SCENE_STATE_NONE 164
+#define SCENE_UPDATE_RESULTS 1025    /* ECM_SCENE_RECOMPUTE_RESULT Cmd that does work */
+#define SCENE_PLANE_Z 145            /* ECM_SCENE_EXPORT_CONTOUR Cmd: section planes */
+#define SCENE_PLANE_X 146            /*   through the centre, normal to z, x and y */
+#define SCENE_PLANE_Y 147
+#define SCENE_RENDER_ALL 4097        /* ECM_SCENE_SET_RENDER_KIND */
+#define SCENE_RENDER_HALF 4098
+
+/* ECM_SCENE_RUN_ALGORITHM Ptr. Counts are whole numbers held as doubles. */
+typedef struct SceneSetupBlock {
+    double KeyStep;      /* degrees between key contours: a multiple of 6 dividing 180 */
+    double Points;       /* points per contour */
+    double BoxX0;        /* reference box corners, image pixels */
+    double BoxY0;
+    double BoxX1;
+    double BoxY1;
+    int32_t Orientation1; /* orientation code pair, word 12 */
+    int32_t Orientation2; /* word 13 */
+} SceneSetupBlock;
+
+/* ECM_SCENE_SET_SOURCE_IMAGE Ptr: the image is flipped upside down in place. */
+typedef struct SceneAngleBlock {
+    double Angle;        /* degrees; contour round(Angle / 6) */
+    double Width;        /* 1..SCENE_SOURCE_MAX_SIDE */
+    double Height;
+    uint8_t* Image;      /* Width x Height bytes, or null (the algorithm runs without) */
+} SceneAngleBlock;
+
+/* ECM_SCENE_APPLY_EDIT Ptr: the edited key contour, in the layout the export
+ * writes (x, y pairs of image pixels at the current zoom). */
+typedef struct SceneEditRecord {
+    double KeyIndex;     /* key contour 0..(180 / key step - 1) */
+    double PointCount;   /* must equal the contour's points */
+    double Points[2 * SCENE_POINTS_MAX];
+} SceneEditRecord;
+
+/* ECM_SCENE_UPDATE_EDIT Ptr. */
+typedef struct SceneFinishRecord {
+    double KeyIndex;
+} SceneFinishRecord;
+
+/* ECM_SCENE_SET_MEASURE_KIND Ptr. */
+typedef struct SceneMeasureSet {
+    int32_t State;       /* 161..164, else 1115 */
+    int32_t Spare;       /* kept, never read */
+    int32_t ValueA;      /* pixels the first set lies inside the contour */
+    int32_t ValueB;      /* pixels the second set lies outside it */
+} SceneMeasureSet;
+
+/* ECM_SCENE_APPLY_EDIT and ECM_SCENE_ADD_RESULT reply.Ptr: one key contour. */
+typedef struct SceneContourBlock {
+    double Points[6000]; /* x, y pairs of image pixels at the current zoom */
+    double Count;        /* points written */
+} SceneContourBlock;
+
+/* ECM_SCENE_EXPORT_CONTOUR reply.Ptr: the plane's section of the general,
+ * first-result and second-result mesh, u, v pairs of image pixels (145: x, y;
+ * 146: y, z; 147: x, z) ordered around the centre. */
+typedef struct SceneSectionBlock {
+    double Points[3][2000];
+    double Counts[3];    /* points of each section, 0..1000 */
+} SceneSectionBlock;
+
+/* ECM_SCENE_GET_MEASUREMENT reply.Ptr: cubic millimetres. */
+typedef struct SceneVolumeRecord {
+    double General;
+    double FirstResult;  /* 0 unless the first set is valid */
+    double SecondResult; /* 0 unless the second set is valid */
+    double SliceSpacing; /* millimetres between the summed sections */
+} SceneVolumeRecord;
+
+/* ECM_SCENE_GET_CONTOUR_POINTS reply.Ptr: the model's z range. */
+typedef struct SceneProfileRange {
+    double Low;
+    double High;
+} SceneProfileRange;
+
+/* ECM_SCENE_EXPORT_MODEL Ptr. */
+typedef struct SceneProfilePlane {
+    int32_t PlaneCode;   /* SCENE_PLANE_Z..SCENE_PLANE_Y */
+} SceneProfilePlane;
+
+/* ECM_SCENE_EXPORT_MODEL and ECM_SCENE_GET_CONTOUR_DATA reply.Ptr: the
+ * general mesh's section, at most 256 points spread evenly along it. */
+typedef struct SceneProfile {
+    double PlaneCode;
+    double PointCount;
+    double Low;          /* smallest and largest v of the points */
+    double High;
+    double Points[2 * 256];
+} SceneProfile;
+
+/* ECM_SCENE_SET_DISPLAY_MODE writes the three rotations into reply P0..P2;
+ * ECM_SCENE_CONTOUR_SLICES reads the whole record. */
+typedef struct SceneTransformRecord {
+    int32_t RotationX;   /* whole degrees 0..359 about each axis */
+    int32_t RotationY;
+    int32_t RotationZ;
+    int32_t ZoomPercent;
+    int32_t Mode;        /* last display mode */
+} SceneTransformRecord;
+
+/* The slices of ECM_SCENE_CONTOUR_SLICES, along z about the centre. */
+typedef struct SceneSliceRange {
+    int32_t FirstSlice;  /* z of the first slice, model pixels */
+    int32_t LastSlice;
+    int32_t Width;       /* SCENE_SLICE_SIDE */
+    int32_t Height;
+    int32_t Count;
+} SceneSliceRange;
+
+#ifdef __cplusplus
+#define QUADREL_STATIC_ASSERT(condition, text) static_assert(condition, text)
+#else
+#define QUADREL_STATIC_ASSERT(condition, text) _Static_assert(condition, text)
+#endif
+QUADREL_STATIC_ASSERT(sizeof(SceneSetupBlock) == 56, "set-up block: six doubles, two words");
+QUADREL_STATIC_ASSERT(offsetof(SceneSetupBlock, Orientation1) == 48, "orientation at word 12");
+QUADREL_STATIC_ASSERT(sizeof(SceneAngleBlock) == 32, "angle block: three doubles, a pointer");
+QUADREL_STATIC_ASSERT(offsetof(SceneAngleBlock, Image) == 24, "image pointer at byte 24");
+QUADREL_STATIC_ASSERT(sizeof(SceneEditRecord) == 8 * 2002, "edit record");
+QUADREL_STATIC_ASSERT(sizeof(SceneMeasureSet) == 16, "measure set: four words");
+QUADREL_STATIC_ASSERT(sizeof(SceneContourBlock) == 8 * 6001, "contour block: 6001 doubles");
+QUADREL_STATIC_ASSERT(sizeof(SceneSectionBlock) == 8 * 6003, "section block: 6003 doubles");
+QUADREL_STATIC_ASSERT(sizeof(SceneVolumeRecord) == 32, "volume record: 32 bytes");
+QUADREL_STATIC_ASSERT(sizeof(SceneProfile) == 4128, "profile: 4128 bytes");
+QUADREL_STATIC_ASSERT(sizeof(SceneTransformRecord) == 20, "transform record: five words");
+QUADREL_STATIC_ASSERT(sizeof(SceneSliceRange) == 20, "slice range: five words");
+QUADREL_STATIC_ASSERT(SCENE_SLICE_BYTES == SCENE_SLICE_SIDE * SCENE_SLICE_SIDE, "slice bytes");
+#undef QUADREL_STATIC_ASSERT
 
 #ifdef __cplusplus
 }

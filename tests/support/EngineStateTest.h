@@ -1,7 +1,7 @@
 #pragma once
-// A test fixture that starts and ends with no engine, no second engine and
-// the dispatcher's memo as at library load, so tests of the entry do not
-// depend on their order.
+// A test fixture that starts and ends with no engine, no second engine, no
+// measurement scene and the dispatcher's memo as at library load, so tests of
+// the entry do not depend on their order.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@ private:
     static void ReleaseEverything()
     {
         static_cast<void>(Msg3DCall(ECM_RELEASE_ENGINE, 0));
+        static_cast<void>(Msg3DCall(ECM_SCENE_DESTROY, 0));
         ResetDispatchMemo();
     }
 };

@@ -35,6 +35,11 @@ int main(void)
     request.Msg = ECM_RELEASE_ENGINE;
     Expect("release", Msg3DPool(&request, &reply), ERR_OK);
 
-    printf("%d passed, %d failed\n", 7 - failures, failures);
+    /* The measurement scene needs no engine; it stays alive until the
+       process ends, which must still exit cleanly. */
+    request.Msg = ECM_SCENE_CREATE;
+    Expect("scene create", Msg3DPool(&request, &reply), ERR_OK);
+
+    printf("%d passed, %d failed\n", 8 - failures, failures);
     return failures == 0 ? 0 : 1;
 }

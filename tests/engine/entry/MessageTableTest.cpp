@@ -28,7 +28,8 @@ using MessageTable = test::EngineStateTest;
 // One known message, sent with a known sub-code, zero parameter words and
 // null pointers: its answer with no engine and with a fresh engine. A fresh
 // engine has a document, a gray map and a volume filter, but no renderer,
-// view geometry, orientation renderer, GL scene, second engine or scene.
+// view geometry, orientation renderer, GL scene, second engine or scene;
+// every message is sent with no measurement scene.
 struct KnownMessage {
     uint32_t Message;
     const char* Name;
@@ -95,7 +96,7 @@ constexpr std::array<KnownMessage, QUADREL_MESSAGE_COUNT> kKnownMessages{{
     {MESSAGE(ECM_SET_VCT_MODE), ECC_VCT_CROSS, kMissing, kOk},
     // The scene holder cannot be created yet; without it the scene messages
     // answer 1108, or 1 for the measure kind and the recomputed result.
-    {MESSAGE(ECM_SCENE_CREATE), 0, kMissing, kMissing},
+    {MESSAGE(ECM_SCENE_CREATE), 0, kOk, kOk},
     {MESSAGE(ECM_SCENE_SELECT_ALGORITHM), 1, kMissing, kMissing},
     {MESSAGE(ECM_SCENE_RUN_ALGORITHM), 0, kMissing, kMissing},
     {MESSAGE(ECM_SCENE_ALLOW_SOURCE_IMAGE), 0, kMissing, kMissing},
@@ -225,6 +226,7 @@ TEST_F(MessageTable, EveryKnownMessageAnswersWithoutAnEngine)
     for (const KnownMessage& known : kKnownMessages) {
         SCOPED_TRACE(known.Name);
         static_cast<void>(Msg3DCall(ECM_RELEASE_ENGINE, 0));
+        static_cast<void>(Msg3DCall(ECM_SCENE_DESTROY, 0));
         const Msg3DReply reply = Msg3DCall(known.Message, known.SubCode);
         EXPECT_TRUE(ReplyMatches(
             reply, ExpectedReply{.Result = known.BeforeCreate, .Ptr = PointsTo(nullptr)}));
@@ -238,6 +240,7 @@ TEST_F(MessageTable, EveryKnownMessageAnswersWithAFreshEngine)
     for (const KnownMessage& known : kKnownMessages) {
         SCOPED_TRACE(known.Name);
         ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        static_cast<void>(Msg3DCall(ECM_SCENE_DESTROY, 0));
         const Msg3DReply reply = Msg3DCall(known.Message, known.SubCode);
         EXPECT_TRUE(ReplyMatches(
             reply, ExpectedReply{.Result = known.AfterCreate, .Ptr = PointsTo(nullptr)}));

@@ -46,7 +46,7 @@ RecordingGlApi::RecordingGlApi()
     table_.Ortho = [](GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
         Log("Ortho", {l, r, b, t, n, f});
     };
-    table_.PixelStorei = [](GLenum p, GLint v) { Log("PixelStorei", {double(p), double(v)}); };
+    table_.PixelStorei = [](GLenum p, GLint v) { gRecorder->PixelStore(p, v); };
     table_.PolygonMode = [](GLenum face, GLenum mode) { Log("PolygonMode", {double(face), double(mode)}); };
     table_.ReadPixels = [](GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid*) {
         Log("ReadPixels", {double(x), double(y), double(w), double(h), double(format), double(type)});
@@ -62,6 +62,47 @@ RecordingGlApi::RecordingGlApi()
     table_.Viewport = [](GLint x, GLint y, GLsizei w, GLsizei h) {
         Log("Viewport", {double(x), double(y), double(w), double(h)});
     };
+    table_.BindTexture = [](GLenum target, GLuint name) { Log("BindTexture", {double(target), double(name)}); };
+    table_.ClearDepth = [](GLclampd depth) { Log("ClearDepth", {depth}); };
+    table_.CullFace = [](GLenum face) { Log("CullFace", {double(face)}); };
+    table_.DeleteTextures = [](GLsizei n, const GLuint* names) {
+        std::vector<double> args{double(n)};
+        args.insert(args.end(), names, names + n);
+        Log("DeleteTextures", std::move(args));
+    };
+    table_.FrontFace = [](GLenum mode) { Log("FrontFace", {double(mode)}); };
+    table_.GenTextures = [](GLsizei n, GLuint* names) { gRecorder->GenTextures(n, names); };
+    table_.GetError = [] {
+        Log("GetError", {});
+        return GLenum{GL_NO_ERROR};
+    };
+    table_.Hint = [](GLenum target, GLenum mode) { Log("Hint", {double(target), double(mode)}); };
+    table_.LightModeli = [](GLenum p, GLint v) { Log("LightModeli", {double(p), double(v)}); };
+    table_.Lightfv = [](GLenum light, GLenum p, const GLfloat* v) {
+        Log("Lightfv", {double(light), double(p), v[0], v[1], v[2], v[3]});
+    };
+    table_.Materialf = [](GLenum face, GLenum p, GLfloat v) { Log("Materialf", {double(face), double(p), v}); };
+    table_.Materialfv = [](GLenum face, GLenum p, const GLfloat* v) {
+        Log("Materialfv", {double(face), double(p), v[0], v[1], v[2], v[3]});
+    };
+    table_.Normal3d = [](GLdouble x, GLdouble y, GLdouble z) { Log("Normal3d", {x, y, z}); };
+    table_.PointSize = [](GLfloat size) { Log("PointSize", {size}); };
+    table_.PopMatrix = [] { Log("PopMatrix", {}); };
+    table_.PushMatrix = [] { Log("PushMatrix", {}); };
+    table_.Rotated = [](GLdouble a, GLdouble x, GLdouble y, GLdouble z) { Log("Rotated", {a, x, y, z}); };
+    table_.Scaled = [](GLdouble x, GLdouble y, GLdouble z) { Log("Scaled", {x, y, z}); };
+    table_.TexCoord3d = [](GLdouble s, GLdouble t, GLdouble r) { Log("TexCoord3d", {s, t, r}); };
+    table_.TexEnvi = [](GLenum target, GLenum p, GLint v) { Log("TexEnvi", {double(target), double(p), double(v)}); };
+    table_.TexImage2D = [](GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                           GLenum format, GLenum type, const GLvoid* pixels) {
+        gRecorder->TexImage({double(target), double(level), double(internal), double(w), double(h), double(border),
+                             double(format), double(type)},
+                            w, h, format, pixels);
+    };
+    table_.TexParameteri = [](GLenum target, GLenum p, GLint v) {
+        Log("TexParameteri", {double(target), double(p), double(v)});
+    };
+    table_.sceneEntries = true;
     InstallGlApiForTests(&table_);
 }
 
@@ -112,6 +153,43 @@ bool RecordingGlApi::MakeCurrent(void* surface)
     current_ = SurfaceNumber(surface);
     Record("makeCurrent", {double(current_)});
     return true;
+}
+
+void RecordingGlApi::GenTextures(GLsizei count, GLuint* names)
+{
+    GLuint& next = nextTexture_.try_emplace(current_, 1).first->second;
+    std::vector<double> args{double(count)};
+    for (GLsizei i = 0; i < count; ++i) {
+        names[i] = next++;
+        args.push_back(names[i]);
+    }
+    Record("GenTextures", std::move(args));
+}
+
+void RecordingGlApi::PixelStore(GLenum parameter, GLint value)
+{
+    if (parameter == GL_UNPACK_ALIGNMENT) {
+        unpackAlignment_[current_] = value;
+    }
+    Record("PixelStorei", {double(parameter), double(value)});
+}
+
+void RecordingGlApi::TexImage(const std::vector<double>& sizes, GLsizei width, GLsizei height,
+                              GLenum format, const GLvoid* pixels)
+{
+    const auto found = unpackAlignment_.find(current_);
+    const size_t alignment = found == unpackAlignment_.end() ? 4 : static_cast<size_t>(found->second);
+    const size_t pixelBytes = format == GL_LUMINANCE ? 1 : format == GL_RGBA || format == GL_BGRA ? 4 : 3;
+    const size_t rowBytes = pixelBytes * static_cast<size_t>(width);
+    const size_t stride = (rowBytes + alignment - 1) / alignment * alignment;
+    // GL reads every row at the stride and the last one only to its end.
+    const size_t bytesRead = height < 1 || width < 1 ? 0 : stride * static_cast<size_t>(height - 1) + rowBytes;
+    std::vector<double> args = sizes;
+    args.push_back(double(alignment));
+    args.push_back(double(bytesRead));
+    const auto* bytes = static_cast<const uint8_t*>(pixels);
+    textureImages_.emplace_back(bytes, bytes == nullptr ? bytes : bytes + bytesRead);
+    Record("TexImage2D", std::move(args));
 }
 
 void RecordingGlApi::DestroySurface(void* surface)

@@ -1,0 +1,7 @@
+#include "engine/core/SceneView.h"
+
+namespace quadrel {
+
+SceneView::~SceneView() = default;
+
+}  // namespace quadrel
