@@ -1,7 +1,5 @@
 #include "engine/measure/ResultOutline.h"
 
-#include <limits>
-#include <optional>
 
 #include "engine/exceptions/qexException.h"
 #include "engine/maths/CheckedConversion.h"
@@ -15,10 +13,13 @@ void ResultOutline::Build(std::span<const Point2D> contour, int32_t state, doubl
     if (state != ContourShell::kInnerState && state != ContourShell::kOuterState) {
         throw qex::qexInvalidArgument();
     }
-    const std::optional<int32_t> radius = TruncToInt32(halfWidth);
-    // A half-width that is no number gets no canvas, as one beyond the largest radius.
-    ContourShell shell(ShellSetup{radius.value_or(std::numeric_limits<int32_t>::max()),
-                                  kSurfaceWidth, kSurfaceHeight, orientation.First});
+    // A set's value counts from 1 to 1024 pixels (NaN fails the test as well).
+    if (!(halfWidth >= kSmallestValue && halfWidth <= kLargestValue)) {
+        throw qex::qexEmpty();
+    }
+    const int32_t radius = TruncToInt32(halfWidth).value_or(0);
+    ContourShell shell(
+        ShellSetup{radius, kSurfaceWidth, kSurfaceHeight, orientation.First});
     // The shell works y up; the contours come y down.
     std::vector<Point2D> upright;
     upright.reserve(contour.size());

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <limits>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,10 +93,32 @@ void WriteSetupRecord()
     const ContourShell shell(ShellSetup{});
 }
 
-const std::regex kRecord(
-    "(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-    "[ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n"
-    "\tFilename=engine/measure/ContourShell\\.cpp, Line Number=69\n");
+// Whether text is one record of the shell's set-up trace: "Www Mmm dd hh:mm:ss yyyy" with
+// English names (the day blank-padded), a line feed, a tab, then the source and line.
+bool IsSetupRecord(const std::string& text)
+{
+    static const std::string kDays = "SunMonTueWedThuFriSat";
+    static const std::string kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    static const std::string kTail =
+        "\n\tFilename=engine/measure/ContourShell.cpp, Line Number=69\n";
+    if (text.size() != 24 + kTail.size() || text.compare(24, std::string::npos, kTail) != 0) {
+        return false;
+    }
+    const auto digit = [&text](size_t at) { return text[at] >= '0' && text[at] <= '9'; };
+    const auto named = [&text](const std::string& names, size_t at) {
+        for (size_t k = 0; k + 3 <= names.size(); k += 3) {
+            if (text.compare(at, 3, names, k, 3) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    return named(kDays, 0) && text[3] == ' ' && named(kMonths, 4) && text[7] == ' ' &&
+           (text[8] == ' ' || digit(8)) && digit(9) && text[10] == ' ' && digit(11) &&
+           digit(12) && text[13] == ':' && digit(14) && digit(15) && text[16] == ':' &&
+           digit(17) && digit(18) && text[19] == ' ' && digit(20) && digit(21) && digit(22) &&
+           digit(23);
+}
 
 TEST(MeasureLog, ARecordIsTheTimeTextATabTheSourceAndTheLine)
 {
@@ -107,14 +128,14 @@ TEST(MeasureLog, ARecordIsTheTimeTextATabTheSourceAndTheLine)
     WriteSetupRecord();
     const std::string first = ReadAll(log);
     ASSERT_FALSE(first.empty());
-    EXPECT_TRUE(std::regex_match(first, kRecord)) << first;
+    EXPECT_TRUE(IsSetupRecord(first)) << first;
 
     // A second failure appends; the earlier record stays as it was.
     WriteSetupRecord();
     const std::string both = ReadAll(log);
     ASSERT_EQ(both.size(), 2 * first.size());
     EXPECT_EQ(both.substr(0, first.size()), first);
-    EXPECT_TRUE(std::regex_match(both.substr(first.size()), kRecord));
+    EXPECT_TRUE(IsSetupRecord(both.substr(first.size())));
 }
 
 TEST(MeasureLog, TheTimeTextIsEnglishWhateverTheLocale)
@@ -130,7 +151,7 @@ TEST(MeasureLog, TheTimeTextIsEnglishWhateverTheLocale)
         const fs::path log = tree.Root() / "records.txt";
         ScopedVariable chosen("QUADREL_MEASURE_LOG", log.string());
         WriteSetupRecord();
-        EXPECT_TRUE(std::regex_match(ReadAll(log), kRecord)) << ReadAll(log);
+        EXPECT_TRUE(IsSetupRecord(ReadAll(log))) << ReadAll(log);
     }
     std::setlocale(LC_TIME, saved.c_str());
 }
@@ -211,7 +232,7 @@ TEST(MeasureLog, WhereTheRecordGoes)
         if (c.written) {
             ASSERT_EQ(files.size(), 1u);
             EXPECT_EQ(files.front(), root / *c.written);
-            EXPECT_TRUE(std::regex_match(ReadAll(files.front()), kRecord));
+            EXPECT_TRUE(IsSetupRecord(ReadAll(files.front())));
         } else {
             EXPECT_TRUE(files.empty());
         }
@@ -245,11 +266,10 @@ TEST(MeasureLog, AShellRunAppendsItsFourTracePoints)
     ASSERT_TRUE(shell.Run(circle, output, ContourShell::kOuterState));
 
     std::vector<int> lines;
-    const std::regex line("Line Number=([0-9]+)");
     const std::string text = ReadAll(log);
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
-         it != std::sregex_iterator(); ++it) {
-        lines.push_back(std::stoi((*it)[1]));
+    const std::string label = "Line Number=";
+    for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+        lines.push_back(std::stoi(text.substr(at + label.size())));
     }
     EXPECT_EQ(lines, (std::vector<int>{69, 47, 136, 47, 102}));
 }

@@ -1,7 +1,7 @@
 // Result outlines through the contour shell: a circle about the centre, y down
 // with point 0 on top, moved inwards by A (161) and outwards by B (162); an A too
-// wide for an opening, a half-width that is no number and another state leave
-// the outline as it was.
+// wide for an opening, a value outside 1..1024 or no number, and another state
+// leave the outline as it was.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(ResultOutline, MovesACircleInwardsByAAndOutwardsByB)
         double expected;
     };
     // Tolerances as for the shell's runs: the drawing truncates and traces whole pixels.
-    const Case cases[] = {{161, 10.0, 90.0}, {162, 10.0, 110.0}, {161, 0.0, 100.0},
+    const Case cases[] = {{161, 10.0, 90.0}, {162, 10.0, 110.0}, {161, 1.0, 99.0},
                           {162, 25.9, 125.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " " << c.halfWidth);
@@ -65,6 +65,8 @@ TEST(ResultOutline, FailuresLeaveTheOutline)
         {"no number", 162, std::numeric_limits<double>::quiet_NaN(), false},
         {"huge B", 162, 1e300, false},
         {"negative", 162, -3.0, false},
+        {"A of 0", 161, 0.0, false},
+        {"above 1024", 162, 1024.5, false},
         {"state 163", 163, 10.0, true},
     };
     for (const Case& c : cases) {
