@@ -29,21 +29,32 @@ bool ValidSetup(const ShellSetup& setup)
 }
 
 // One pass of a 3 x 3 window over the inner pixels: a pixel becomes `whole` when all nine
-// pixels of its window in the copy equal `whole`, else the other value.
+// pixels of its window in the image as it was equal `whole`, else the other value. The
+// window is taken in two runs of three: across each row, then down the columns.
 void WindowPass(std::span<uint8_t> grey, int32_t width, int32_t height, uint8_t whole)
 {
-    const std::vector<uint8_t> copy(grey.begin(), grey.end());
+    const size_t columns = static_cast<size_t>(width);
+    const size_t rows = static_cast<size_t>(height);
+    if (columns < 3 || rows < 3) {
+        return;
+    }
+    // across[i] = 1 when the pixel and its left and right neighbours all equal `whole`.
+    std::vector<uint8_t> across(columns * rows, 0);
+    for (size_t y = 0; y < rows; ++y) {
+        const uint8_t* line = grey.data() + y * columns;
+        uint8_t* run = across.data() + y * columns;
+        for (size_t x = 1; x + 1 < columns; ++x) {
+            run[x] = line[x - 1] == whole && line[x] == whole && line[x + 1] == whole ? 1 : 0;
+        }
+    }
     const uint8_t other = static_cast<uint8_t>(kBand - whole);
-    const size_t stride = static_cast<size_t>(width);
-    for (size_t y = 1; y + 1 < static_cast<size_t>(height); ++y) {
-        for (size_t x = 1; x + 1 < stride; ++x) {
-            bool all = true;
-            for (size_t row = y - 1; row <= y + 1 && all; ++row) {
-                for (size_t column = x - 1; column <= x + 1 && all; ++column) {
-                    all = copy[row * stride + column] == whole;
-                }
-            }
-            grey[y * stride + x] = all ? whole : other;
+    for (size_t y = 1; y + 1 < rows; ++y) {
+        const uint8_t* above = across.data() + (y - 1) * columns;
+        const uint8_t* here = above + columns;
+        const uint8_t* below = here + columns;
+        uint8_t* line = grey.data() + y * columns;
+        for (size_t x = 1; x + 1 < columns; ++x) {
+            line[x] = (above[x] & here[x] & below[x]) != 0 ? whole : other;
         }
     }
 }
