@@ -14,6 +14,7 @@
 
 #include "bench/BenchRatios.h"
 #include "bench/EngineFixture.h"
+#include "bench/GlBaseline.h"
 #include "engine/glview/GlContext.h"
 #include "quadrel/msg3d.h"
 
@@ -72,50 +73,16 @@ void OrientationRender(benchmark::State& state)
 }
 BENCHMARK(OrientationRender)->Unit(benchmark::kMillisecond);
 
-// Creates context at 576 x 576 (when it has no surface yet), clears it to
-// black and reads it into image.
-bool ClearAndRead(quadrel::GlContext& context, std::vector<uint8_t>& image)
-{
-    if (!context.HasSurface() && context.CreateOffscreen(kImageSide, kImageSide) != ERR_OK) {
-        return false;
-    }
-    if (context.MakeCurrent(true) != ERR_OK) {
-        return false;
-    }
-    context.Api().ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    context.Api().Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    return context.ReadPixels(image.data()) == ERR_OK;
-}
+using quadrel::bench::FirstClearAndRead;
 
-// The untimed first clear and read-back; skips the run when it fails.
-bool FirstClearAndRead(benchmark::State& state, quadrel::GlContext& context,
-                       std::vector<uint8_t>& image)
-{
-    if (!ClearAndRead(context, image)) {
-        state.SkipWithError("no off-screen context (no EGL driver?)");
-        return false;
-    }
-    return true;
-}
-
-void ClearAndReadPixels(benchmark::State& state)
-{
-    quadrel::GlContext context;
-    std::vector<uint8_t> image(kImageBytes);
-    if (!FirstClearAndRead(state, context, image)) {
-        return;
-    }
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ClearAndRead(context, image));
-    }
-}
+void ClearAndReadPixels(benchmark::State& state) { quadrel::bench::ClearAndReadLoop(state, kImageSide); }
 BENCHMARK(ClearAndReadPixels)->Unit(benchmark::kMillisecond);
 
 void ReadPixels(benchmark::State& state)
 {
     quadrel::GlContext context;
     std::vector<uint8_t> image(kImageBytes);
-    if (!FirstClearAndRead(state, context, image)) {
+    if (!FirstClearAndRead(state, context, kImageSide, image)) {
         return;
     }
     for (auto _ : state) {

@@ -42,8 +42,6 @@ struct DispatchMemoRecord {
     // engine's second-volume header builder.
     int16_t SecondGridFlag = 0;
     int16_t SecondOrientation = 0;
-    // The engine's voxel data handed to the second engine (borrowed).
-    std::array<uint8_t*, 4> SecondVolumeData{};
     // Slice count of the last ECM_SCENE_CONTOUR_SLICES.
     int16_t ContourSliceCount = 0;
 };

@@ -55,6 +55,12 @@ uint32_t VolumeEngine::Exit()
 }
 
 
+void VolumeEngine::SetCropBox(const CropCorners& corners)
+{
+    cropStart_ = corners.Start;
+    cropEnd_ = corners.End;
+}
+
 uint32_t VolumeEngine::SetScanInfo(const uint8_t* block)
 {
     EnsureDocument();

@@ -10,7 +10,7 @@
 // missing, then checks its arguments. The renderer, the view geometry and the
 // orientation renderer are made by the renderer preparation (the orientation
 // renderer through OrientationRendererMaker.h);
-// the GL scene is not built yet. An allocation failure leaves an operation as
+// the GL scene by the GL attach operations. An allocation failure leaves an operation as
 // std::bad_alloc; the message entry turns it into ERR_NULL_OBJECT.
 
 #include <array>
@@ -317,10 +317,30 @@ public:
     // Hands the camera vectors to the orientation renderer and the source
     // orientation (four doubles) to the view geometry.
     [[nodiscard]] uint32_t SetViewVectors(const double* source);
-    // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene; ERR_OK.
+    // ---- The GL scene of the VCT views ----
+    // VCT_MODE_CROSS or VCT_MODE_CUBE for the next GL scene: ERR_OK;
+    // ERR_BAD_INDEX for another mode (the stored mode stays).
     [[nodiscard]] uint32_t SetVctMode(int16_t mode);
     // Deletes the GL scene, if any; ERR_OK.
     [[nodiscard]] uint32_t DeleteGlScene();
+    // Deletes the GL scene and makes a new one for the VCT mode (cross
+    // planes or cube faces) on a window or on a width x height off-screen
+    // surface, reading the engine's header; it is kept only when attaching
+    // succeeds. The attach result (GlSceneBase); ERR_BAD_INDEX for another
+    // VCT mode.
+    [[nodiscard]] uint32_t AttachGlWindow(void* window);
+    [[nodiscard]] uint32_t AttachGlOffscreen(int32_t width, int32_t height);
+    // These need the GL scene (ERR_NULL_OBJECT) and answer its result.
+    [[nodiscard]] uint32_t SetGlProjection(int16_t plane, int32_t width, int32_t height);
+    // The 24-bit image of plane 70, 71 or 72 (ERR_BAD_INDEX otherwise);
+    // ERR_NULL_OBJECT for a null image.
+    [[nodiscard]] uint32_t UploadGlTexture(int16_t plane, int16_t filter, const uint8_t* image);
+    [[nodiscard]] uint32_t RenderGlScene();
+    [[nodiscard]] uint32_t RotateGlScene(int16_t axis, double degrees);
+    [[nodiscard]] uint32_t SetGlScale(double percent);
+    [[nodiscard]] uint32_t SetGlAxisOffset(int16_t axis, int32_t value);
+    [[nodiscard]] uint32_t ReadGlImage(uint8_t* destination);
+    [[nodiscard]] uint32_t ResizeGlOffscreen(int32_t width, int32_t height);
     // Rotation routed from a second engine's view: with the mapped flag the
     // angle and axis follow the source volume's grid and slice extraction.
     [[nodiscard]] uint32_t RotateViewMapped(bool mapped, int32_t axis, double degrees);
@@ -359,6 +379,22 @@ public:
     // renderer holds no box extraction's volumes.
     [[nodiscard]] uint32_t BuildBoxHeader(uint8_t* block, uint16_t& gridFlag,
                                           uint16_t& presetIndex) const;
+    // The same header for the slice stack of the last ExtractContourSlices
+    // (extents plane A's width, height and the slice count). 1108 null block
+    // or no renderer; 1114 when the renderer's volumes are not that stack's.
+    [[nodiscard]] uint32_t BuildSliceStackHeader(uint8_t* block, uint16_t& gridFlag,
+                                                 uint16_t& presetIndex) const;
+    // `count` slices of plane A from slice `first` on, kept where the mask
+    // is not 0, into the renderer's box volumes (its slot 14): the mask holds
+    // count x W x H bytes for plane A's view of W x H pixels. On success the
+    // stack (first, count, W, H) is kept, the slices-extracted flag set, the
+    // view saved into snapshot slot 2 and the snapshot flag cleared. 1108
+    // without renderer or view geometry or for a null mask; 1111 a count
+    // below 1; 1110 a mask of another length; 1114 a renderer family that
+    // extracts no slices; else the slot's status. Only success changes the
+    // engine.
+    [[nodiscard]] uint32_t ExtractContourSlices(const uint8_t* mask, size_t maskBytes,
+                                                int16_t first, int16_t count);
     // Plane A's box resampled by the renderer and written as a volume file
     // with the document's tables (VolumeFiles::Export, atomically). 1108
     // without document, renderer or view geometry, or out of memory; 1110 an
@@ -394,6 +430,8 @@ public:
     [[nodiscard]] bool IsFileLoaded() const;
     // The next renderer preparation is the first for the volume.
     [[nodiscard]] bool IsFirstPrepare() const;
+    // Set by a successful ExtractContourSlices, cleared by a preparation.
+    [[nodiscard]] bool SlicesExtracted() const { return slicesExtracted_; }
 
 protected:
     // Document, gray map and volume filter: fresh ones when replaceExisting,
@@ -403,6 +441,38 @@ protected:
     // deletes the document, view geometry, gray map, volume filter and
     // renderer, in that order.
     void ReleaseVolumeObjects();
+
+    // ---- For an engine that prepares and renders in its own way ----
+    // The crop box corners in voxels.
+    struct CropCorners {
+        std::array<int32_t, 3> Start{};
+        std::array<int32_t, 3> End{};
+    };
+    [[nodiscard]] std::unique_ptr<ViewGeometry>& ViewGeometryOwner() { return viewGeometry_; }
+    [[nodiscard]] std::unique_ptr<VolumeRendererBase>& RendererOwner() { return renderer_; }
+    [[nodiscard]] ViewGeometry* Geometry() const { return viewGeometry_.get(); }
+    [[nodiscard]] VolumeRendererBase* Renderer() const { return renderer_.get(); }
+    // The row runner and the frame blending a new renderer is made with.
+    [[nodiscard]] ParallelRows& RowRunner() { return parallelRows_; }
+    [[nodiscard]] FrameBlendState& FrameBlend() { return frameBlend_; }
+    [[nodiscard]] const ScanInfoBlock& HeaderCopy() const { return header_; }
+    [[nodiscard]] const std::array<int32_t, 3>& Dimensions() const { return dimensions_; }
+    [[nodiscard]] int32_t DataCode() const { return dataCode_; }
+    [[nodiscard]] CropCorners CropBox() const { return CropCorners{cropStart_, cropEnd_}; }
+    void SetCropBox(const CropCorners& corners);
+    // Percent x 0.01, as the view geometry was given it.
+    void SetZoomFactor(double zoom) { zoom_ = zoom; }
+    // Header copy, dimensions, data and geometry codes from the document,
+    // whose extents are reset first (its failure is answered). Needs the
+    // document.
+    [[nodiscard]] uint32_t TakeVolumeHeader();
+    // A rotation, zoom, pan, crop or preset change: the next render builds
+    // fresh matrices instead of a restored snapshot's.
+    void MarkViewChanged();
+    // The view geometry builds the view's matrix into a scratch matrix.
+    [[nodiscard]] uint32_t BuildScratchMatrix(bool build, int16_t viewCode);
+    // The 3D view's render bounds and the crop box to the renderer.
+    void HandRenderBox();
 
 private:
     // Reads engine state in the tests.
@@ -419,8 +489,6 @@ private:
     [[nodiscard]] uint32_t ReplaceDocumentStorage(uint32_t status);
 
     // ---- Preparation steps ----
-    // Header copy, dimensions, data and geometry codes (step 1).
-    [[nodiscard]] uint32_t TakeVolumeHeader();
     // The document's buffers of the data code; ERR_NULL_OBJECT for a missing
     // one, ERR_BAD_RENDER_MODE for another data code.
     [[nodiscard]] uint32_t SelectBuffers();
@@ -436,9 +504,6 @@ private:
     void RotateByCentreAngle();
     void RestoreSavedView();
     [[nodiscard]] bool IsAcquisitionGrid() const;
-    // A rotation, zoom, pan, crop or preset change: the next render builds
-    // fresh matrices instead of a restored snapshot's.
-    void MarkViewChanged();
     // Slot 2's view as the saved view record of the user blocks.
     void WriteSavedView();
     [[nodiscard]] uint32_t SetCropCorner(std::array<int32_t, 3>& corner, bool start, int32_t axis,
@@ -451,8 +516,6 @@ private:
     [[nodiscard]] std::optional<double> VoxelSizeMm() const;
 
     // ---- Render pass helpers ----
-    // The view geometry builds the view's matrix into a scratch matrix.
-    [[nodiscard]] uint32_t BuildScratchMatrix(bool build, int16_t viewCode);
     [[nodiscard]] uint32_t ExecutePlane(size_t index, bool build, uint16_t slice);
     // Work buffer 1 once smoothing or a filter wrote it, else null.
     [[nodiscard]] uint8_t* ExtraInput();
@@ -460,11 +523,15 @@ private:
     // The kept view sizes to a new renderer and view geometry.
     void ReapplyViewSizes();
     [[nodiscard]] uint32_t HandViewInputs();
-    // The 3D view's render bounds and the crop box to the renderer.
-    void HandRenderBox();
     // The 3D view's matrix (a restored snapshot's while one is in use), its
     // inputs and its render box to the renderer.
     [[nodiscard]] uint32_t HandVolumeView();
+    // The Cartesian header of the renderer's box volumes 1 and 2 when slot
+    // 14 (sliceStack) or slot 13 wrote them, with the two outputs of
+    // BuildBoxHeader.
+    [[nodiscard]] uint32_t BuildHeaderOfBoxVolumes(bool sliceStack, uint8_t* block,
+                                                   uint16_t& gridFlag,
+                                                   uint16_t& presetIndex) const;
     // The Cartesian header fields of a box of `extents` voxels.
     void FillCartesianHeader(ScanInfoBlock& block, const std::array<int32_t, 3>& extents) const;
     // The saved view of an exported box: the box, zoom, marker, identity

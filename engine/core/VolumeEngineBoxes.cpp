@@ -142,16 +142,17 @@ void VolumeEngine::FillCartesianHeader(ScanInfoBlock& block,
         std::sqrt((x - 1.0) * (x - 1.0) + (y - 1.0) * (y - 1.0) + (z - 1.0) * (z - 1.0)) + 1.0);
 }
 
-uint32_t VolumeEngine::BuildBoxHeader(uint8_t* block, uint16_t& gridFlag,
-                                      uint16_t& presetIndex) const
+uint32_t VolumeEngine::BuildHeaderOfBoxVolumes(bool sliceStack, uint8_t* block,
+                                               uint16_t& gridFlag, uint16_t& presetIndex) const
 {
     if (block == nullptr || !renderer_) {
         return ERR_NULL_OBJECT;
     }
     std::shared_ptr<BoxVolume> first;
     std::shared_ptr<BoxVolume> second;
-    if (renderer_->GetBoxVolumes(first, second) != ERR_OK ||
-        first->WrittenBy() != BoxVolume::Source::Box) {
+    const BoxVolume::Source wanted =
+        sliceStack ? BoxVolume::Source::MaskedSlices : BoxVolume::Source::Box;
+    if (renderer_->GetBoxVolumes(first, second) != ERR_OK || first->WrittenBy() != wanted) {
         return ERR_ALREADY_EXISTS;
     }
     ScanInfoBlock header;
@@ -160,6 +161,72 @@ uint32_t VolumeEngine::BuildBoxHeader(uint8_t* block, uint16_t& gridFlag,
     gridFlag = IsAcquisitionGrid() ? 1 : 0;
     presetIndex = presetIndex_;
     return ERR_OK;
+}
+
+uint32_t VolumeEngine::BuildBoxHeader(uint8_t* block, uint16_t& gridFlag,
+                                      uint16_t& presetIndex) const
+{
+    return BuildHeaderOfBoxVolumes(false, block, gridFlag, presetIndex);
+}
+
+uint32_t VolumeEngine::BuildSliceStackHeader(uint8_t* block, uint16_t& gridFlag,
+                                             uint16_t& presetIndex) const
+{
+    if (renderer_ && !slicesExtracted_) {
+        return ERR_ALREADY_EXISTS;
+    }
+    return BuildHeaderOfBoxVolumes(true, block, gridFlag, presetIndex);
+}
+
+uint32_t VolumeEngine::ExtractContourSlices(const uint8_t* mask, size_t maskBytes, int16_t first,
+                                            int16_t count)
+{
+    if (!renderer_ || !viewGeometry_ || mask == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    if (count < 1) {
+        return ERR_OUT_OF_RANGE;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    uint32_t status = viewGeometry_->GetViewSize(kPlaneA, width, height, depth);
+    if (status != ERR_OK) {
+        return status;
+    }
+    if (width < 1 || height < 1 ||
+        maskBytes != static_cast<size_t>(count) * static_cast<size_t>(width) *
+                         static_cast<size_t>(height)) {
+        return ERR_BAD_SIZE;
+    }
+    ViewMatrix matrix{};
+    status = viewGeometry_->BuildViewMatrix(0, kPlaneA, matrix);
+    if (status == ERR_OK) {
+        status = renderer_->SetTransform(matrix);
+    }
+    if (status == ERR_OK) {
+        status = HandViewInputs();
+    }
+    if (status != ERR_OK) {
+        return status;
+    }
+    // Every family with a slot 14 writes fresh volumes on success; the base
+    // slot writes nothing, so unchanged volumes mean the family has none.
+    std::shared_ptr<BoxVolume> before;
+    std::shared_ptr<BoxVolume> companion;
+    static_cast<void>(renderer_->GetBoxVolumes(before, companion));
+    status = renderer_->ExtractMaskedSlices(mask, maskBytes, first, count);
+    if (status != ERR_OK) {
+        return status;
+    }
+    std::shared_ptr<BoxVolume> after;
+    if (renderer_->GetBoxVolumes(after, companion) != ERR_OK || after == before ||
+        after->WrittenBy() != BoxVolume::Source::MaskedSlices) {
+        return ERR_ALREADY_EXISTS;
+    }
+    sliceStack_ = SliceStack{first, count, width, height};
+    slicesExtracted_ = true;
+    return SaveViewSnapshot(0, true);
 }
 
 void VolumeEngine::FillExportedUserBlock(UserInfoBlock& user, const std::array<int32_t, 6>& box,

@@ -8,7 +8,6 @@
 
 #include "engine/core/VolumeEngine.h"
 #include "engine/document/VolumeDocument.h"
-#include "engine/glview/GlSceneBase.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/maths/GrayMap.h"
@@ -499,18 +498,6 @@ uint32_t VolumeEngine::SetOrientationSize(int32_t width, int32_t height)
         return ERR_NULL_OBJECT;
     }
     return orientationRenderer_->SetOutputSize(width, height);
-}
-
-uint32_t VolumeEngine::SetVctMode(int16_t mode)
-{
-    vctMode_ = mode;
-    return ERR_OK;
-}
-
-uint32_t VolumeEngine::DeleteGlScene()
-{
-    glScene_.reset();
-    return ERR_OK;
 }
 
 // ---- Scales ----

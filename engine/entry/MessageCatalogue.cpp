@@ -4,8 +4,11 @@
 #include <array>
 
 #include "engine/entry/CommonMessages.h"
+#include "engine/entry/CutMessages.h"
 #include "engine/entry/DocumentMessages.h"
 #include "engine/entry/EngineLifecycle.h"
+#include "engine/entry/GlSceneMessages.h"
+#include "engine/entry/HandOverMessages.h"
 #include "engine/entry/RenderMessages.h"
 #include "engine/entry/SceneMessages.h"
 #include "engine/entry/SettingMessages.h"
@@ -131,12 +134,6 @@ constexpr MessageHandler kMissing = MissingObjectMessage;
 
 // Rows whose object arrives later answer ERR_NULL_OBJECT, through kMissing
 // or through their handler's presence check. Who brings each object:
-// - the second engine's cut mask: ECM_CUT_ATTACH to ECM_CUT_FREE,
-//   ECM_SECOND_ENGINE_LOAD, ECM_SECOND_ENGINE_LOAD_FULL, ECM_EXECUTE
-//   ECC_EXECUTE_MASKED_VIEW (the second engine's loads and mask);
-// - the engine's GL scene: ECM_GL_CREATE_CONTEXT to ECM_GL_SET_AXIS_OFFSET,
-//   ECM_EXECUTE ECC_EXECUTE_GL_SCENE, ECM_GET_IMAGE ECC_IMAGE_GL_SCENE
-//   (not built yet);
 // - the orientation renderer, made by the preparation: its rows answer
 //   ERR_NULL_OBJECT through their handlers before it.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
@@ -191,14 +188,17 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     ByCmd(QUADREL_MESSAGE(ECM_SET_ANGLE_TABLE), kAngleTableSubCodes, kUnknown, Engine,
           SetAngleTableMessage),
     // Cut mask of the second engine
-    AnyCmd(QUADREL_MESSAGE(ECM_CUT_ATTACH), SecondEngine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_CUT_INPUT), kCutInputSubCodes, kUnknown, SecondEngine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_CUT_SET_TOOL), SecondEngine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_CUT_GET_REDO_AVAILABLE), SecondEngine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_CUT_GET_UNDO_AVAILABLE), SecondEngine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_CUT_HISTORY), kCutHistorySubCodes, kUnknown, SecondEngine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_CUT_SET_MODE), kCutModeSubCodes, kUnknown, SecondEngine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_CUT_FREE), SecondEngine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_CUT_ATTACH), SecondEngine, CutAttachMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_CUT_INPUT), kCutInputSubCodes, kUnknown, SecondEngine,
+          CutInputMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_CUT_SET_TOOL), SecondEngine, CutSetToolMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_CUT_GET_REDO_AVAILABLE), SecondEngine, CutRedoAvailableMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_CUT_GET_UNDO_AVAILABLE), SecondEngine, CutUndoAvailableMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_CUT_HISTORY), kCutHistorySubCodes, kUnknown, SecondEngine,
+          CutHistoryMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_CUT_SET_MODE), kCutModeSubCodes, kUnknown, SecondEngine,
+          CutSetModeMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_CUT_FREE), SecondEngine, CutFreeMessage),
     // Resampling, filtering and the engine's OpenGL scene
     ByCmd(QUADREL_MESSAGE(ECM_COMPUTE_VISIBLE_RECT), kPlaneSubCodes, kUnknown, Engine,
           VisibleRectMessage),
@@ -229,7 +229,7 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_MOVE_MODEL), Scene, SceneMoveModelMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_ZOOM), Scene, SceneZoomMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CREATE_OFFSCREEN_VIEW), Scene, SceneOffscreenViewMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_MEASUREMENT), Scene, SceneMeasurementMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_GET_MEASUREMENT), Nothing, SceneMeasurementMessage),
     WithMissingAnswer(
         AnyCmd(QUADREL_MESSAGE(ECM_SCENE_RECOMPUTE_RESULT), Scene, SceneUpdateResultsMessage),
         ERR_OK),
@@ -248,16 +248,20 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_SET_DISPLAY_OPTION), Scene, SceneBaseZoomMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_SCENE_ADD_RESULT), Scene, SceneExportContourMessage),
     // The engine's OpenGL scene, box extraction, second-engine load, presets
-    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GL_RESIZE_OFFSCREEN), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, kMissing),
-    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine, kMissing),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_CREATE_CONTEXT), kGlContextSubCodes, kUnknown, Engine,
+          GlCreateContextMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_PROJECTION), kAxisSubCodes, kUnknown, Engine,
+          GlSetProjectionMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GL_RESIZE_OFFSCREEN), Engine, GlResizeOffscreenMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), kAxisSubCodes, kUnknown, Engine,
+          GlUploadPlaneTextureMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_ROTATE), kAxisSubCodes, kUnknown, Engine, GlRotateMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_GL_SCALE), Engine, GlScaleMessage),
+    ByCmd(QUADREL_MESSAGE(ECM_GL_SET_AXIS_OFFSET), kAxisSubCodes, kUnknown, Engine,
+          GlSetAxisOffsetMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GL_RELEASE_SCENE), Engine, ReleaseGlSceneMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_EXTRACT_BOX_VOLUMES), Engine, ExtractBoxVolumesMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD), SecondEngine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD), SecondEngine, SecondEngineLoadMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_GET_VIEW_STATE), Engine, GetViewStateMessage),
     ByCmd(QUADREL_MESSAGE(ECM_APPLY_PRESET), kPresetSubCodes, kBadIndex, Engine,
           ApplyPresetMessage),
@@ -271,8 +275,9 @@ constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     AnyCmd(QUADREL_MESSAGE(ECM_GET_MM_PER_PIXEL), Engine, GetMmPerPixelMessage),
     ByCmd(QUADREL_MESSAGE(ECM_GET_VISIBLE_SLICE_RANGE), kAxisSubCodes, kUnknown, Engine,
           VisibleSliceRangeMessage),
-    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CONTOUR_SLICES), Scene, kMissing),
-    AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD_FULL), SecondEngine, kMissing),
+    AnyCmd(QUADREL_MESSAGE(ECM_SCENE_CONTOUR_SLICES), Nothing, SceneContourSlicesMessage),
+    AnyCmd(QUADREL_MESSAGE(ECM_SECOND_ENGINE_LOAD_FULL), SecondEngine,
+           SecondEngineLoadFullMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_RESET_VIEW), Engine, ResetViewMessage),
     AnyCmd(QUADREL_MESSAGE(ECM_ORIENTATION_RENDER), Engine, OrientationRenderMessage),
     ByCmd(QUADREL_MESSAGE(ECM_SET_SELECT_PLANE), kSelectPlaneSubCodes, kBadIndex, Engine,

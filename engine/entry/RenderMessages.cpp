@@ -15,22 +15,24 @@ uint16_t Word(int32_t parameter)
     return static_cast<uint16_t>(LowWord(parameter));
 }
 
-// All three planes with build flag 0 and the slice word; the first failing
-// plane ends the pass before the 3D view.
-uint32_t ExecuteAll(VolumeEngine& engine, const Msg3DRequest& request)
+// All three planes with the build flag and the slice word, the first
+// failing plane ending the pass; then `renderView`.
+template <typename RenderView>
+uint32_t ExecuteAll(VolumeEngine& engine, const Msg3DRequest& request, bool build,
+                    const RenderView& renderView)
 {
     const uint16_t slice = Word(request.Param0);
-    uint32_t status = engine.ExecutePlaneA(false, slice);
+    uint32_t status = engine.ExecutePlaneA(build, slice);
     if (status == ERR_OK) {
-        status = engine.ExecutePlaneB(false, slice);
+        status = engine.ExecutePlaneB(build, slice);
     }
     if (status == ERR_OK) {
-        status = engine.ExecutePlaneC(false, slice);
+        status = engine.ExecutePlaneC(build, slice);
     }
     if (status != ERR_OK) {
         return status;
     }
-    return engine.RenderVolume(slice, LowWord(request.Param1));
+    return renderView(slice, LowWord(request.Param1));
 }
 
 uint32_t ExecuteWithoutSecondEngine(VolumeEngine& engine, const Msg3DRequest& request)
@@ -38,7 +40,9 @@ uint32_t ExecuteWithoutSecondEngine(VolumeEngine& engine, const Msg3DRequest& re
     const uint16_t word = Word(request.Param0);
     switch (request.Cmd) {
         case ECC_EXECUTE_ALL:
-            return ExecuteAll(engine, request);
+            return ExecuteAll(engine, request, false, [&](uint16_t flags, int16_t selector) {
+                return engine.RenderVolume(flags, selector);
+            });
         case ECC_EXECUTE_A:
             return engine.ExecutePlaneA(false, word);
         case ECC_EXECUTE_B:
@@ -52,6 +56,48 @@ uint32_t ExecuteWithoutSecondEngine(VolumeEngine& engine, const Msg3DRequest& re
         default:
             return ERR_NULL_OBJECT;
     }
+}
+
+// The engine renders the planes with build flag 1 and the second engine
+// the 3D view; a plane's matrix is built again in the second engine's view
+// after the engine's plane rendered.
+uint32_t ExecuteWithSecondEngine(VolumeEngine& engine, SecondVolumeEngine& second,
+                                 const Msg3DRequest& request)
+{
+    const uint16_t word = Word(request.Param0);
+    uint32_t status = ERR_OK;
+    switch (request.Cmd) {
+        case ECC_EXECUTE_ALL:
+            return ExecuteAll(engine, request, true, [&](uint16_t flags, int16_t selector) {
+                return second.RenderVolume(flags, selector);
+            });
+        case ECC_EXECUTE_A:
+            status = engine.ExecutePlaneA(true, word);
+            return status == ERR_OK ? second.BuildPlaneMatrixA(true) : status;
+        case ECC_EXECUTE_B:
+            status = engine.ExecutePlaneB(true, word);
+            return status == ERR_OK ? second.BuildPlaneMatrixB(true) : status;
+        case ECC_EXECUTE_C:
+            status = engine.ExecutePlaneC(true, word);
+            return status == ERR_OK ? second.BuildPlaneMatrixC(true) : status;
+        case ECC_EXECUTE_VIEW:
+            return ERR_OK;
+        case ECC_EXECUTE_SECOND_VIEW:
+            return second.RenderVolume(word, LowWord(request.Param1));
+        default:
+            return ERR_NULL_OBJECT;
+    }
+}
+
+// Sub-code 0x140: the second engine's cut along a plane, tested here
+// because the row itself needs only the engine.
+uint32_t ExecuteMaskedView(const Msg3DRequest& request)
+{
+    if (!gSecondVolumeEngineExists || !gSecondVolumeEngine) {
+        return ERR_NULL_OBJECT;
+    }
+    return gSecondVolumeEngine->RenderMaskedView(Word(request.Param0), LowWord(request.Param1),
+                                                 LowWord(request.Param2));
 }
 
 uint32_t ExecuteEitherWay(VolumeEngine& engine, const Msg3DRequest& request)
@@ -82,6 +128,8 @@ uint32_t ExecuteEitherWay(VolumeEngine& engine, const Msg3DRequest& request)
             return engine.RenderCutPlane(PLANE_C, word);
         case ECC_EXECUTE_ORIENTATION:
             return engine.DrawOrientation();
+        case ECC_EXECUTE_GL_SCENE:
+            return engine.RenderGlScene();
         default:
             return ERR_NULL_OBJECT;
     }
@@ -142,9 +190,10 @@ uint32_t ExecuteMessage(const Msg3DRequest& request, Msg3DReply&)
         if (!gSecondVolumeEngineExists) {
             return ExecuteWithoutSecondEngine(engine, request);
         }
-        // The 3D view is the second engine's; rendering together with it
-        // arrives with the second engine's own render pass.
-        return request.Cmd == ECC_EXECUTE_VIEW ? ERR_OK : ERR_NULL_OBJECT;
+        return ExecuteWithSecondEngine(engine, *gSecondVolumeEngine, request);
+    }
+    if (request.Cmd == ECC_EXECUTE_MASKED_VIEW) {
+        return ExecuteMaskedView(request);
     }
     return ExecuteEitherWay(engine, request);
 }
@@ -154,6 +203,9 @@ uint32_t GetImageMessage(const Msg3DRequest& request, Msg3DReply& reply)
     auto* destination = static_cast<uint8_t*>(reply.Ptr);
     if (request.Cmd == ECC_IMAGE_ORIENTATION) {
         return gEngine->GetOrientationImage(destination);
+    }
+    if (request.Cmd == ECC_IMAGE_GL_SCENE) {
+        return gEngine->ReadGlImage(destination);
     }
     const int16_t id = ImageIdOf(request.Cmd);
     if (id == 0) {

@@ -1,6 +1,8 @@
 #include "engine/entry/SceneMessages.h"
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Scene3D.h"
@@ -160,7 +162,7 @@ uint32_t SceneOffscreenViewMessage(const Msg3DRequest& request, Msg3DReply&)
 
 uint32_t SceneMeasurementMessage(const Msg3DRequest&, Msg3DReply& reply)
 {
-    if (!gEngine) {
+    if (!gEngine || !gScene3D) {
         return ERR_NULL_OBJECT;
     }
     double millimetresPerPixel = 0.0;
@@ -252,6 +254,38 @@ uint32_t SceneBaseZoomMessage(const Msg3DRequest& request, Msg3DReply&)
 uint32_t SceneExportContourMessage(const Msg3DRequest& request, Msg3DReply& reply)
 {
     return Scene().ExportContour(request.Param0, ReplyBlock<SceneContourBlock>(reply));
+}
+
+uint32_t SceneContourSlicesMessage(const Msg3DRequest&, Msg3DReply&)
+{
+    if (!gEngine || !gScene3D) {
+        return ERR_NULL_OBJECT;
+    }
+    SceneTransformRecord transform{};
+    const uint32_t transformStatus = Scene().ApplyTransform(transform);
+    if (transformStatus != ERR_OK) {
+        return transformStatus;
+    }
+    SceneSliceRange range{};
+    static_cast<void>(Scene().GetSliceRange(range));
+    if (range.Count < 1 || range.Count > std::numeric_limits<int16_t>::max()) {
+        return ERR_OUT_OF_RANGE;
+    }
+    // first - trunc(height x -0.5): the first slice shifted by half plane A's height.
+    const int64_t first = int64_t{range.FirstSlice} + DispatchMemo.ViewSize[0].Height / 2;
+    if (first < std::numeric_limits<int16_t>::min() ||
+        first > std::numeric_limits<int16_t>::max()) {
+        return ERR_OUT_OF_RANGE;
+    }
+    const auto count = static_cast<int16_t>(range.Count);
+    DispatchMemo.ContourSliceCount = count;
+    std::vector<uint8_t> slices(static_cast<size_t>(count) * SCENE_SLICE_BYTES, 0);
+    const uint32_t status = Scene().RasteriseSlices(range, slices.data(), slices.size());
+    if (status != ERR_OK) {
+        return status;
+    }
+    return gEngine->ExtractContourSlices(slices.data(), slices.size(), static_cast<int16_t>(first),
+                                         count);
 }
 
 uint32_t SceneRenderMessage(const Msg3DRequest&, Msg3DReply&)

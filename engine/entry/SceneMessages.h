@@ -35,8 +35,8 @@ namespace quadrel {
 // P0 20..400, else 1115 without a call.
 [[nodiscard]] uint32_t SceneZoomMessage(const Msg3DRequest& request, Msg3DReply& reply);
 [[nodiscard]] uint32_t SceneOffscreenViewMessage(const Msg3DRequest& request, Msg3DReply& reply);
-// Needs the engine: 1108 without; its millimetres per pixel must be finite and above 0
-// (else 1111); then the volume record into reply.Ptr.
+// Needs the engine, then the scene: 1108 without either; the engine's millimetres per
+// pixel must be finite and above 0 (else 1111); then the volume record into reply.Ptr.
 [[nodiscard]] uint32_t SceneMeasurementMessage(const Msg3DRequest& request, Msg3DReply& reply);
 [[nodiscard]] uint32_t SceneUpdateResultsMessage(const Msg3DRequest& request, Msg3DReply& reply);
 [[nodiscard]] uint32_t SceneResetAllMessage(const Msg3DRequest& request, Msg3DReply& reply);
@@ -55,6 +55,12 @@ namespace quadrel {
 // P0 20..400, else 1115 without a call.
 [[nodiscard]] uint32_t SceneBaseZoomMessage(const Msg3DRequest& request, Msg3DReply& reply);
 [[nodiscard]] uint32_t SceneExportContourMessage(const Msg3DRequest& request, Msg3DReply& reply);
+// ECM_SCENE_CONTOUR_SLICES: needs the engine, then the scene (1108 without either). The
+// model's transform (its status ends the message unless 1), its slice range (count 1 to
+// 32,767 and a first slice shifted by half plane A's view height within 16 bits, else 1111),
+// a zeroed local buffer of count x SCENE_SLICE_BYTES, the model's slices rasterised into it,
+// and on success the engine's masked slices of plane A from it.
+[[nodiscard]] uint32_t SceneContourSlicesMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL and ECM_GET_IMAGE ECC_IMAGE_SCENE.
 [[nodiscard]] uint32_t SceneRenderMessage(const Msg3DRequest& request, Msg3DReply& reply);
 [[nodiscard]] uint32_t SceneImageMessage(const Msg3DRequest& request, Msg3DReply& reply);

@@ -129,12 +129,16 @@ protected:
     [[nodiscard]] SceneTexture& TextureAt(size_t index) { return textures_[index]; }
     // The header's grid flag is 1.0: an acquisition-grid volume.
     [[nodiscard]] bool IsAcquisitionGrid() const;
-
-private:
+    [[nodiscard]] Matrix4& ModelMatrix() { return model_; }
+    [[nodiscard]] std::array<Vec3, 3>& MutableViewAxes() { return viewAxis_; }
     // Width and height (0 counts as 1) within the surface limits.
     [[nodiscard]] static bool IsSurfaceSide(int32_t side) { return side >= 0 && side <= kMaxSurfaceSide; }
-    // A new surface for the scene; the old names die with the old context.
+    // A new current surface of width x height for the scene (ERR_CREATE_FAILED
+    // when GL lacks the scene entries); the old names die with the old
+    // context.
     [[nodiscard]] uint32_t CreateSurface(int32_t width, int32_t height);
+
+private:
     // Plane 70's depths and clamped sizes; false for a degenerate volume.
     [[nodiscard]] bool StorePlaneA(int32_t width, int32_t height);
     void SetAxisScales();

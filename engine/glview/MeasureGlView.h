@@ -88,7 +88,8 @@ public:
     // degrees, remainder with the dividend's sign; axis 2 turns the other
     // way). Mode 4: turns the cut centre and compiles the box list.
     void Rotate(int32_t axis, int32_t degrees, int32_t mode);
-    // Scales the cut centre by percent / zoom; compiles the box list.
+    // Scales the cut centre by percent / zoom; compiles the box list. A
+    // percent below 1 changes nothing.
     void SetZoom(int32_t percent);
     // Axis 1 adds amount to the centre's x, 2 subtracts it from y, 3 adds it
     // to z; compiles the box list.
@@ -130,6 +131,20 @@ public:
     [[nodiscard]] const std::array<float, 3>& PendingAngles() const { return pendingAngles_; }
 
 private:
+    void LoadProjection(const GlApi& gl) const;
+    void InitLighting(const GlApi& gl) const;
+    void SetupLight(const GlApi& gl) const;
+    void SetupMaterial(const GlApi& gl) const;
+    void DrawMesh(const GlApi& gl, const ContourMeshView& mesh) const;
+    void CompileMesh(const GlApi& gl, GLuint list, const ContourMeshView& mesh) const;
+    void DrawSurface(const GlApi& gl, uint8_t firstValid, uint8_t secondValid) const;
+    void ApplyModelRotation(const GlApi& gl);
+    void DrawCutAway(const GlApi& gl) const;
+    void DrawResultSurface(const GlApi& gl) const;
+    void DrawSlices(const GlApi& gl) const;
+    void DrawCornerAxes(const GlApi& gl) const;
+    [[nodiscard]] uint32_t UploadRgb(size_t texture, const uint8_t* image);
+
     struct Region {
         int32_t width = 0;
         int32_t height = 0;

@@ -27,6 +27,18 @@ void SceneTexture::Upload(const GlApi& gl, int16_t filter, const uint8_t* image,
     }
 }
 
+void SceneTexture::UploadSquareRgb(const GlApi& gl, const uint8_t* image, int32_t side)
+{
+    Delete(gl);
+    gl.GenTextures(1, &name_);
+    held_ = true;
+    gl.BindTexture(GL_TEXTURE_2D, name_);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, 3, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, image);
+}
+
 void SceneTexture::Bind(const GlApi& gl) const { gl.BindTexture(GL_TEXTURE_2D, held_ ? name_ : 0); }
 
 void SceneTexture::Delete(const GlApi& gl)

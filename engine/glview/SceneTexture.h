@@ -21,6 +21,10 @@ public:
     // 8 bits as luminance; other bit depths load nothing and leave the new
     // texture empty. The caller checks image and sizes.
     void Upload(const GlApi& gl, int16_t filter, const uint8_t* image, int32_t bits, int32_t width, int32_t height);
+    // Deletes the held texture, generates and binds a new one with linear
+    // filtering (wrapping and environment as they are) and loads a side x
+    // side RGB image as level 0.
+    void UploadSquareRgb(const GlApi& gl, const uint8_t* image, int32_t side);
     // Binds the texture, or texture 0 when none is held.
     void Bind(const GlApi& gl) const;
     // Deletes the held texture.

@@ -23,7 +23,7 @@ public:
                          size_t rowLength, uint16_t* pairSums);
     // Only where Avx512Available().
     static void Avx512(const uint8_t* near, const uint8_t* far, uint8_t* out, size_t rows,
-                     size_t rowLength, uint16_t* pairSums);
+                       size_t rowLength, uint16_t* pairSums);
     [[nodiscard]] static bool Avx512Available();
 };
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/maths/ContourMeshView.h"
 #include "engine/maths/Matrix4.h"
 #include "engine/maths/VectorMath.h"
 #include "engine/measure/ContourRing.h"
@@ -38,6 +39,12 @@ public:
     [[nodiscard]] Vec3 GetSecondPoint(int32_t contour, int32_t point) const;
     [[nodiscard]] Vec3 GetCurrentNormal(int32_t contour, int32_t point) const;
 
+    // The current, second and normal arrays as the drawing code reads them; valid until the
+    // mesh next changes.
+    [[nodiscard]] ContourMeshView View() const
+    {
+        return ContourMeshView{points_, current_, current_, normals_};
+    }
     [[nodiscard]] std::span<const Vec3> Built() const { return built_; }
     [[nodiscard]] std::span<const Vec3> Current() const { return current_; }
     [[nodiscard]] std::span<const Vec3> Second() const { return current_; }

@@ -59,16 +59,9 @@ std::vector<Point2D> MeshSection::Cut(const ContourMesh& mesh, int32_t planeCode
     std::vector<Point2D> points;
     auto cutEdge = [&](const Vec3& p, const Vec3& q) {
         const std::optional<Point3D> hit = plane.IntersectSegment(ToPoint(p), ToPoint(q));
-        if (!hit) {
-            return;
-        }
-        const Vec3 at{hit->x, hit->y, hit->z};
-        const Point2D uv{at[axes.U], at[axes.V]};
-        const bool seen = std::ranges::any_of(points, [&](const Point2D& other) {
-            return std::abs(other.x - uv.x) < 1e-9 && std::abs(other.y - uv.y) < 1e-9;
-        });
-        if (!seen) {
-            points.push_back(uv);
+        if (hit) {
+            const Vec3 at{hit->x, hit->y, hit->z};
+            points.push_back(Point2D{at[axes.U], at[axes.V]});
         }
     };
     for (int32_t k = 0; k < ContourMesh::kContours; ++k) {
@@ -81,9 +74,20 @@ std::vector<Point2D> MeshSection::Cut(const ContourMesh& mesh, int32_t planeCode
             cutEdge(positions[here], positions[next]);
         }
     }
+    // By angle about the origin; a point met through several edges (a mesh point on the
+    // plane) then stands next to its copies and is kept once.
     std::ranges::sort(points, [](const Point2D& a, const Point2D& b) {
-        return std::atan2(a.y, a.x) < std::atan2(b.y, b.x);
+        const double angleA = std::atan2(a.y, a.x);
+        const double angleB = std::atan2(b.y, b.x);
+        if (angleA != angleB) {
+            return angleA < angleB;
+        }
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
     });
+    const auto copies = std::ranges::unique(points, [](const Point2D& a, const Point2D& b) {
+        return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9;
+    });
+    points.erase(copies.begin(), copies.end());
     return points;
 }
 

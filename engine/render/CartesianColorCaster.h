@@ -56,6 +56,17 @@ public:
     [[nodiscard]] static uint32_t Run(const CartesianColorModeTraits& traits, ColorFamily family,
                                       const CartesianColorCastInputs& inputs,
                                       const ParallelRows& rows, CartesianKernelPath path);
+
+    // The axis-walk variant of the loop with `cut`: every row and column cast (only
+    // the box's depth range applies), the depth table one step deeper, and the
+    // sampling, ray range, coarse start and stop level of the axis-walk colour
+    // loops (see CartesianColorSteps in the source). One thread whenever the cut
+    // erases. Results as Run; the caller has run CartesianRayCaster::CheckAxisRanges.
+    [[nodiscard]] static uint32_t RunAxis(const CartesianColorModeTraits& traits,
+                                          ColorFamily family,
+                                          const CartesianColorCastInputs& inputs,
+                                          const AxisCut& cut, const ParallelRows& rows,
+                                          CartesianKernelPath path);
 };
 
 }  // namespace quadrel

@@ -1,5 +1,6 @@
 #include "engine/render/CartesianColorRenderer.h"
 
+#include "engine/render/CartesianAxisTraits.h"
 #include "engine/render/CartesianColorCaster.h"
 #include "engine/render/CartesianRayCaster.h"
 #include "engine/render/ColorModeTables.h"
@@ -28,14 +29,25 @@ uint32_t CartesianColorRenderer::RenderGreyChannel(uint32_t flags)
 
 uint32_t CartesianColorRenderer::RenderView(uint32_t flags)
 {
+    return RenderColor(flags, nullptr);
+}
+
+uint32_t CartesianColorRenderer::RenderAxisColor(uint32_t flags, const AxisCut& cut)
+{
+    return RenderColor(flags, &cut);
+}
+
+uint32_t CartesianColorRenderer::RenderColor(uint32_t flags, const AxisCut* cut)
+{
     const bool preview = (flags & kQualityMask) == 0;
-    SetPassQuality(preview ? kPreviewScale : 1.0, PreviewCode());
+    const int32_t axisStop = preview ? kAxisColorPreviewStop : 0;
+    SetPassQuality(preview ? kPreviewScale : 1.0, cut != nullptr ? axisStop : PreviewCode());
     const auto row = CartesianColorTraitsRow(family_, GetRenderMode());
     if (!row) {
         return ERR_BAD_INDEX;
     }
     const CartesianColorModeTraits& traits = CartesianColorRows(family_)[*row];
-    const uint32_t result = RunColorPass(traits, flags);
+    const uint32_t result = RunColorPass(traits, flags, cut);
     if (result != ERR_OK || !preview) {
         return result;
     }
@@ -61,7 +73,7 @@ uint32_t CartesianColorRenderer::FillPreview(const CartesianColorModeTraits& tra
 }
 
 uint32_t CartesianColorRenderer::RunColorPass(const CartesianColorModeTraits& traits,
-                                              uint32_t flags)
+                                              uint32_t flags, const AxisCut* cut)
 {
     const uint32_t quality = flags & kQualityMask;
     if (quality > 1) {
@@ -88,7 +100,8 @@ uint32_t CartesianColorRenderer::RunColorPass(const CartesianColorModeTraits& tr
     if (in.ray.width == 0 || in.ray.height == 0) {
         return ERR_OK;
     }
-    const uint32_t ranges = CartesianRayCaster::CheckRanges(in.ray);
+    const uint32_t ranges = cut != nullptr ? CartesianRayCaster::CheckAxisRanges(in.ray)
+                                           : CartesianRayCaster::CheckRanges(in.ray);
     if (ranges != ERR_OK) {
         return ranges;
     }
@@ -100,6 +113,9 @@ uint32_t CartesianColorRenderer::RunColorPass(const CartesianColorModeTraits& tr
     in.grey2 = tables.grey2;
     in.color1 = tables.color1;
     in.color2 = tables.color2;
+    if (cut != nullptr) {
+        return CartesianColorCaster::RunAxis(traits, family_, in, *cut, Rows(), KernelPath());
+    }
     return CartesianColorCaster::Run(traits, family_, in, Rows(), KernelPath());
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/render/AxisCut.h"
 #include "engine/render/CartesianColorModeTraits.h"
 #include "engine/render/CartesianRenderer50.h"
 #include "engine/render/GreyChannelRenderer.h"
@@ -41,8 +42,16 @@ protected:
     // The split tables of the signed family (empty for the other one).
     [[nodiscard]] virtual SignedSplit Split() const { return {}; }
 
+    // The axis-walk renderers' slot 3 (CartesianAxisRenderer51, 52): as RenderView,
+    // through the axis-walk variant of the colour loops with `cut`
+    // (CartesianColorCaster::RunAxis), every row and column cast; PreviewCode is
+    // the loops' stop level, 105 in preview and 0 in full quality.
+    [[nodiscard]] uint32_t RenderAxisColor(uint32_t flags, const AxisCut& cut);
+
 private:
-    [[nodiscard]] uint32_t RunColorPass(const CartesianColorModeTraits& traits, uint32_t flags);
+    [[nodiscard]] uint32_t RenderColor(uint32_t flags, const AxisCut* cut);
+    [[nodiscard]] uint32_t RunColorPass(const CartesianColorModeTraits& traits, uint32_t flags,
+                                        const AxisCut* cut);
     [[nodiscard]] uint32_t FillPreview(const CartesianColorModeTraits& traits);
 
     ColorFamily family_;

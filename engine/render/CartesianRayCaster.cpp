@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "engine/maths/CheckedConversion.h"
+#include "engine/render/AxisCut.h"
+#include "engine/render/CartesianAxisTraits.h"
 #include "engine/render/CartesianRaySteps.h"
 #include "engine/render/CartesianStepBlock.h"
 #include "engine/render/GammaLut.h"
@@ -46,6 +48,8 @@ struct PassContext {
     const int32_t* attenuation = nullptr;
     int32_t attenuationCount = 0;
     int32_t attenuationStart = 0;
+    // The axis-walk variant's cut (null in the plain loops).
+    const AxisCut* cut = nullptr;
 
     [[nodiscard]] const uint8_t* CurveOf(ImageCurve curve) const
     {
@@ -77,11 +81,43 @@ struct RayResult {
     int32_t attenuated = 0;
 };
 
+// The sample of a volume at an inside step: the plain loops interpolate; the
+// axis-walk loops take the cell's base voxel in preview and, in full quality, 0
+// for a cell holding a voxel of value 0, else the interpolated value.
+template <bool kAxis, bool kLanes>
+int32_t SampleAt(const StepPosition& p, const uint8_t* volume, ptrdiff_t base,
+                 const CartesianRayCastInputs& in)
+{
+    if constexpr (kAxis) {
+        if (in.preview) {
+            return volume[base];
+        }
+        if (cartesian_steps::CellHasZero(volume + base, in.nx, in.sliceSize)) {
+            return 0;
+        }
+    }
+    return p.template Sample<kLanes>(volume, base, in);
+}
+
+// The cut steps of a ray (see AxisCut::SkipCutSteps); the first step it samples.
+int64_t SkipCutSteps(const PassContext& ctx, const RayLine& ray, const StepRange& range,
+                     int64_t cutSteps)
+{
+    const auto& m = ctx.inputs->m;
+    const StepPosition p = ray.At(m, range.first);
+    return ctx.cut->SkipCutSteps(range.first, range.last, cutSteps, p.x, p.y, p.z, m[2], m[6],
+                                 m[10]);
+}
+
 // Mode 0: transmittance compositing of both volumes, coarse steps of four until a
 // non-empty sample, then back to the step after the previous coarse sample and on
 // in single steps until both transmittances are spent.
-template <bool kLanes>
-RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRange& range)
+//
+// Axis-walk variant: the coarse phase runs only in preview and only while the
+// pass does not cut; otherwise the ray steps one from its first uncut step.
+template <bool kLanes, bool kAxis>
+RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRange& range,
+                       int64_t cutSteps)
 {
     const CartesianRayCastInputs& in = *ctx.inputs;
     const int32_t* opacity = in.opacity;
@@ -100,28 +136,34 @@ RayResult CompositeRay(const PassContext& ctx, const RayLine& ray, const StepRan
     if (range.Empty()) {
         return result;
     }
-    int64_t j = CeilDiv(range.first, 4) * 4;
     bool found = false;
-    for (; j <= range.last; j += 4) {
-        const StepPosition p = ray.At(in.m, j);
-        const ptrdiff_t base = p.Base(in);
-        if (skipped(base)) {
-            continue;
+    int64_t fineStart = range.first;
+    if (!kAxis || (in.preview && !ctx.cut->cutting)) {
+        int64_t j = CeilDiv(range.first, 4) * 4;
+        for (; j <= range.last; j += 4) {
+            const StepPosition p = ray.At(in.m, j);
+            const ptrdiff_t base = p.Base(in);
+            if (skipped(base)) {
+                continue;
+            }
+            if (opacity[SampleAt<kAxis, kLanes>(p, in.grey, base, in)] != 0 ||
+                opacity[SampleAt<kAxis, kLanes>(p, in.extra, base, in)] != 0) {
+                found = true;
+                break;
+            }
         }
-        if (opacity[p.template Sample<kLanes>(in.grey, base, in)] != 0 ||
-            opacity[p.template Sample<kLanes>(in.extra, base, in)] != 0) {
-            found = true;
-            break;
-        }
+        fineStart = std::max(j > 0 ? j - 3 : j, range.first);
+    } else {
+        found = true;
+        fineStart = SkipCutSteps(ctx, ray, range, cutSteps);
     }
     if (found) {
-        const int64_t fineStart = std::max(j > 0 ? j - 3 : j, range.first);
         StepPosition p = ray.At(in.m, fineStart);
         for (int64_t k = fineStart; k <= range.last; ++k) {
             const ptrdiff_t base = p.Base(in);
             if (!skipped(base)) {
-                const int32_t g = p.template Sample<kLanes>(in.grey, base, in);
-                const int32_t e = p.template Sample<kLanes>(in.extra, base, in);
+                const int32_t g = SampleAt<kAxis, kLanes>(p, in.grey, base, in);
+                const int32_t e = SampleAt<kAxis, kLanes>(p, in.extra, base, in);
                 grey.Add(opacity[g], g);
                 extra.Add(opacity[e], e);
             }
@@ -147,7 +189,7 @@ constexpr bool SamplesInBlocks(const CartesianModeTraits& traits)
 // The whole blocks of a ray's steps from p on: the samples on lanes, the ray
 // statistics on lanes, the grey compositor fed in step order until it is done.
 // Leaves p at the first step after the blocks and returns that step.
-template <size_t Row>
+template <size_t Row, bool kZeroTest>
 int64_t MarchBlocks(const PassContext& ctx, const StepRange& range, StepPosition& p,
                     OpacityCompositor& grey, MaximumTracker& maximum,
                     MinimumPositiveTracker& minimum, RaySum& sum)
@@ -157,7 +199,7 @@ int64_t MarchBlocks(const PassContext& ctx, const StepRange& range, StepPosition
     LaneRayStatistics statistics;
     int64_t j = range.first;
     for (; j + cartesian_steps::kStepBlock - 1 <= range.last; j += cartesian_steps::kStepBlock) {
-        const __m128i samples = cartesian_steps::SampleStepBlock(in.grey, p, in);
+        const __m128i samples = cartesian_steps::SampleStepBlock<kZeroTest>(in.grey, p, in);
         statistics.Add(samples);
         if constexpr (kTraits.greyCompositor == Compositor::Opacity) {
             if (!grey.done) {
@@ -177,8 +219,11 @@ int64_t MarchBlocks(const PassContext& ctx, const StepRange& range, StepPosition
 
 // Modes 1-17: every inside step samples the grey volume and feeds the row's
 // statistics and compositors.
-template <size_t Row, bool kLanes>
-RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& range)
+//
+// Axis-walk variant: the cut steps first (see SkipCutSteps), then the march.
+template <size_t Row, bool kLanes, bool kAxis>
+RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& range,
+                   int64_t cutSteps)
 {
     constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
     const CartesianRayCastInputs& in = *ctx.inputs;
@@ -198,11 +243,18 @@ RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& 
         attenuation.Start(ctx.attenuation, ctx.attenuationCount, ctx.attenuationStart);
     }
     if (!range.Empty()) {
-        StepPosition p = ray.At(in.m, range.first);
         int64_t j = range.first;
+        if constexpr (kAxis) {
+            j = SkipCutSteps(ctx, ray, range, cutSteps);
+        }
+        StepPosition p = ray.At(in.m, j);
 #if defined(__SSE2__)
         if constexpr (kLanes && SamplesInBlocks(kTraits)) {
-            j = MarchBlocks<Row>(ctx, range, p, grey, maximum, minimum, sum);
+            // Preview samples of the axis-walk loops read one voxel: no blocks.
+            if (!kAxis || !in.preview) {
+                StepRange rest{j, range.last};
+                j = MarchBlocks<Row, kAxis>(ctx, rest, p, grey, maximum, minimum, sum);
+            }
         }
 #endif
         for (; j <= range.last; ++j) {
@@ -210,11 +262,11 @@ RayResult MarchRay(const PassContext& ctx, const RayLine& ray, const StepRange& 
             if constexpr (kTraits.samplesExtra) {
                 // The extra volume is only composited: once done it is not sampled.
                 if (!extra.done) {
-                    const int32_t e = p.template Sample<kLanes>(in.extra, base, in);
+                    const int32_t e = SampleAt<kAxis, kLanes>(p, in.extra, base, in);
                     extra.Add(opacity[e], e, in.threshold, in.cap);
                 }
             }
-            const int32_t g = p.template Sample<kLanes>(in.grey, base, in);
+            const int32_t g = SampleAt<kAxis, kLanes>(p, in.grey, base, in);
             if constexpr (kTraits.maximum) {
                 maximum.Add(g);
             }
@@ -293,13 +345,17 @@ void ClearPixel(uint8_t* pixel, int32_t* work)
     }
 }
 
-// View row r at the pass's stride; returns the row's largest ray sum.
-template <size_t Row, bool kLanes>
+// View row r at the pass's stride; returns the row's largest ray sum. The
+// axis-walk variant casts the columns its row of kCartesianAxisRows names and
+// bounds them by the render box only where that row says so.
+template <size_t Row, bool kLanes, bool kAxis>
 int32_t RenderRow(const PassContext& ctx, int32_t r)
 {
     constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
     constexpr bool kPrimarySum = kTraits.primary.value == RayValue::NormalisedSum;
     constexpr bool kCompanionSum = kTraits.companion.value == RayValue::NormalisedSum;
+    constexpr bool kBoxBounds = !kAxis || kCartesianAxisRows[Row].boxBounds;
+    constexpr bool kWholeImage = !kAxis || kCartesianAxisRows[Row].wholeImage;
     const CartesianRayCastInputs& in = *ctx.inputs;
     const size_t width = static_cast<size_t>(in.width);
     const size_t line = static_cast<size_t>(in.height - 1 - r);
@@ -307,8 +363,9 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
     uint8_t* companion = in.companion + line * width;
     int32_t* work = ctx.work != nullptr ? ctx.work + line * width : nullptr;
     const int32_t s = ctx.pixelStride;
+    const int32_t columnEnd = kWholeImage ? in.width : in.width - 1;
 
-    if (r < in.box.y0 || r > in.box.y1) {
+    if (kBoxBounds && (r < in.box.y0 || r > in.box.y1)) {
         if constexpr (!kPrimarySum) {
             std::memset(primary, 0, width);
         }
@@ -323,9 +380,9 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
         return 0;
     }
     int32_t rowMaximum = 0;
-    for (int32_t c = 0; c < in.width; c += s) {
+    for (int32_t c = 0; c < columnEnd; c += s) {
         int32_t* workPixel = work != nullptr ? work + c : nullptr;
-        if (c < in.box.x0 || c > in.box.x1) {
+        if (kBoxBounds && (c < in.box.x0 || c > in.box.x1)) {
             ClearPixel<kTraits.primary.value>(primary + c, workPixel);
             ClearPixel<kTraits.companion.value>(companion + c, workPixel);
             continue;
@@ -335,11 +392,12 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
         range.Clip(ray.x, in.m[2], in.nx);
         range.Clip(ray.y, in.m[6], in.ny);
         range.Clip(ray.z, in.m[10], in.nz);
+        const int64_t cutSteps = kAxis ? ctx.cut->CutSteps(c, r) : 0;
         RayResult result;
         if constexpr (kTraits.greyCompositor == Compositor::Transmittance) {
-            result = CompositeRay<kLanes>(ctx, ray, range);
+            result = CompositeRay<kLanes, kAxis>(ctx, ray, range, cutSteps);
         } else {
-            result = MarchRay<Row, kLanes>(ctx, ray, range);
+            result = MarchRay<Row, kLanes, kAxis>(ctx, ray, range, cutSteps);
         }
         WritePixel<kTraits.primary.value, kTraits.primary.curve>(ctx, result, primary + c,
                                                                  workPixel);
@@ -353,24 +411,52 @@ int32_t RenderRow(const PassContext& ctx, int32_t r)
 }
 
 // Renders every row of the pass through the row runner; returns the largest ray sum.
-template <size_t Row, bool kLanes>
+template <size_t Row, bool kLanes, bool kAxis>
 int32_t RenderAllRows(const PassContext& ctx, const ParallelRows& rows)
 {
+    constexpr bool kWholeImage = !kAxis || kCartesianAxisRows[Row].wholeImage;
     const int32_t stride = ctx.pixelStride;
-    const int32_t count = (ctx.inputs->height + stride - 1) / stride;
+    const int32_t castRows = kWholeImage ? ctx.inputs->height : ctx.inputs->height - 1;
+    const int32_t count = (castRows + stride - 1) / stride;
     std::atomic<int32_t> passMaximum{0};
     rows.Run(count, kViewRowGrain, [&ctx, &passMaximum, stride](int32_t first, int32_t end) {
         int32_t maximum = 0;
         for (int32_t i = first; i < end; ++i) {
-            maximum = std::max(maximum, RenderRow<Row, kLanes>(ctx, i * stride));
+            maximum = std::max(maximum, RenderRow<Row, kLanes, kAxis>(ctx, i * stride));
         }
         RaiseMaximum(passMaximum, maximum);
     });
     return passMaximum.load();
 }
 
-template <size_t Row, bool kLanes>
-uint32_t RunRow(const CartesianRayCastInputs& in, const ParallelRows& rows)
+// The pixels an axis-walk loop one row and column short does not cast, image line
+// 0 and the last column, read 0 in both images.
+void ClearUncastEdges(const CartesianRayCastInputs& in)
+{
+    const size_t width = static_cast<size_t>(in.width);
+    std::memset(in.primary, 0, width);
+    std::memset(in.companion, 0, width);
+    for (size_t line = 0; line < static_cast<size_t>(in.height); ++line) {
+        in.primary[line * width + width - 1] = 0;
+        in.companion[line * width + width - 1] = 0;
+    }
+}
+
+// The steps of a ray: the plain loops and the axis-walk rows with farStep take
+// z0 .. z1, the other axis-walk rows z0 .. z1 - 1.
+template <size_t Row, bool kAxis>
+int64_t RaySteps(const RenderBox& box)
+{
+    constexpr bool kFarStep = !kAxis || kCartesianAxisRows[Row].farStep;
+    const int64_t span = int64_t{box.z1} - box.z0;
+    if (span < 0) {
+        return 0;
+    }
+    return kFarStep ? span + 1 : span;
+}
+
+template <size_t Row, bool kLanes, bool kAxis>
+uint32_t RunRow(const CartesianRayCastInputs& in, const AxisCut* cut, const ParallelRows& rows)
 {
     constexpr const CartesianModeTraits& kTraits = kCartesianModeTraits[Row];
     constexpr bool kPrimarySum = kTraits.primary.value == RayValue::NormalisedSum;
@@ -380,8 +466,9 @@ uint32_t RunRow(const CartesianRayCastInputs& in, const ParallelRows& rows)
     }
     PassContext ctx;
     ctx.inputs = &in;
+    ctx.cut = cut;
     ctx.pixelStride = in.preview ? 2 : 1;
-    ctx.steps = in.box.z0 <= in.box.z1 ? int64_t{in.box.z1} - in.box.z0 + 1 : 0;
+    ctx.steps = RaySteps<Row, kAxis>(in.box);
     GammaLut(-0.96, 49.0, 35.0, ctx.maximumCurve.data());
     GammaLut(1.8, 0.0, 0.0, ctx.minimumCurve.data());
     GammaLut(1.0, 35.0, 45.0, ctx.sumCurve.data());
@@ -397,24 +484,29 @@ uint32_t RunRow(const CartesianRayCastInputs& in, const ParallelRows& rows)
         if constexpr (kTraits.attenuated) {
             // Only rays with steps read the ramp.
             if (ctx.steps > 0) {
-                const double depth = static_cast<double>(in.box.z1) - in.box.z0;
-                const double nx = in.nx;
-                const double ny = in.ny;
+                const int64_t depth = int64_t{in.box.z1} - in.box.z0;
+                // The axis-walk loops size the table one step deeper, squares in integers.
+                const int64_t tableDepth = kAxis ? depth + kAxisAttenuationDepthExtra : depth;
+                const int64_t squares = int64_t{in.nx} * in.nx + int64_t{in.ny} * in.ny +
+                                        tableDepth * tableDepth;
                 // At least one entry, even for a volume without extent.
                 const int32_t n = std::max(
-                    TruncToInt32(std::sqrt(nx * nx + ny * ny + depth * depth)).value_or(1), 1);
+                    TruncToInt32(std::sqrt(static_cast<double>(squares))).value_or(1), 1);
                 attenuation.assign(static_cast<size_t>(n), 0);
                 static_cast<void>(BuildDepthAttenuationTable(attenuation.data(), n, 0));
                 ctx.attenuation = attenuation.data();
                 ctx.attenuationCount = n;
-                ctx.attenuationStart = (n - (TruncToInt32(depth).value_or(0) - 1)) >> 1;
+                ctx.attenuationStart = (n - (static_cast<int32_t>(depth) - 1)) >> 1;
             }
         }
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }
 
-    const int32_t passMaximum = RenderAllRows<Row, kLanes>(ctx, rows);
+    const int32_t passMaximum = RenderAllRows<Row, kLanes, kAxis>(ctx, rows);
+    if constexpr (kAxis && !kCartesianAxisRows[Row].wholeImage) {
+        ClearUncastEdges(in);
+    }
 
     if constexpr (kNormalised) {
         SumNormaliser normaliser(kTraits.sumScale, kTraits.sumRounded);
@@ -434,21 +526,24 @@ uint32_t RunRow(const CartesianRayCastInputs& in, const ParallelRows& rows)
     return ERR_OK;
 }
 
-using RowRunner = uint32_t (*)(const CartesianRayCastInputs&, const ParallelRows&);
+using RowRunner = uint32_t (*)(const CartesianRayCastInputs&, const AxisCut*,
+                               const ParallelRows&);
 
-template <bool kLanes, size_t... Rows>
+template <bool kLanes, bool kAxis, size_t... Rows>
 constexpr std::array<RowRunner, sizeof...(Rows)> MakeRunners(std::index_sequence<Rows...>)
 {
-    return {&RunRow<Rows, kLanes>...};
+    return {&RunRow<Rows, kLanes, kAxis>...};
 }
 
-constexpr auto kScalarRunners =
-    MakeRunners<false>(std::make_index_sequence<kCartesianModeTraits.size()>());
+constexpr auto kRowSequence = std::make_index_sequence<kCartesianModeTraits.size()>();
+constexpr auto kScalarRunners = MakeRunners<false, false>(kRowSequence);
+constexpr auto kAxisScalarRunners = MakeRunners<false, true>(kRowSequence);
 #if defined(__SSE2__)
-constexpr auto kLaneRunners =
-    MakeRunners<true>(std::make_index_sequence<kCartesianModeTraits.size()>());
+constexpr auto kLaneRunners = MakeRunners<true, false>(kRowSequence);
+constexpr auto kAxisLaneRunners = MakeRunners<true, true>(kRowSequence);
 #else
 constexpr auto kLaneRunners = kScalarRunners;
+constexpr auto kAxisLaneRunners = kAxisScalarRunners;
 #endif
 
 }  // namespace
@@ -482,6 +577,16 @@ uint32_t CartesianRayCaster::CheckRanges(const CartesianRayCastInputs& in)
     return ERR_OK;
 }
 
+uint32_t CartesianRayCaster::CheckAxisRanges(const CartesianRayCastInputs& inputs)
+{
+    CartesianRayCastInputs whole = inputs;
+    whole.box.x0 = 0;
+    whole.box.y0 = 0;
+    whole.box.x1 = inputs.width - 1;
+    whole.box.y1 = inputs.height - 1;
+    return CheckRanges(whole);
+}
+
 uint32_t CartesianRayCaster::Run(size_t row, const CartesianRayCastInputs& inputs,
                                  const ParallelRows& rows, CartesianKernelPath path)
 {
@@ -489,7 +594,20 @@ uint32_t CartesianRayCaster::Run(size_t row, const CartesianRayCastInputs& input
         return ERR_BAD_INDEX;
     }
     const auto& runners = path == CartesianKernelPath::Lanes ? kLaneRunners : kScalarRunners;
-    return runners[row](inputs, rows);
+    return runners[row](inputs, nullptr, rows);
+}
+
+uint32_t CartesianRayCaster::RunAxis(size_t row, const CartesianRayCastInputs& inputs,
+                                     const AxisCut& cut, const ParallelRows& rows,
+                                     CartesianKernelPath path)
+{
+    if (row >= kAxisScalarRunners.size()) {
+        return ERR_BAD_INDEX;
+    }
+    const auto& runners =
+        path == CartesianKernelPath::Lanes ? kAxisLaneRunners : kAxisScalarRunners;
+    // A ray reads cells that earlier rays erased: erasing passes run in order.
+    return runners[row](inputs, &cut, cut.Erases() ? ParallelRows::CallingThreadOnly() : rows);
 }
 
 }  // namespace quadrel

@@ -22,6 +22,8 @@
 
 namespace quadrel {
 
+struct AxisCut;
+
 // Most ray steps a render box may span (z1 - z0 + 1).
 inline constexpr int64_t kMaxRaySteps = 65536;
 // Largest magnitude of a render box's step bound z0 or z1.
@@ -54,7 +56,8 @@ struct CartesianRayCastInputs {
     int32_t threshold = 0;
     // trunc(RenderScale x 1024): 983 in preview, 1024 in full quality.
     int32_t cap = 1024;
-    // Mode 0 ends a ray once both transmittances are at or below it (50 preview, 0 full).
+    // Mode 0 ends a ray once both transmittances are at or below it (50 preview, 0
+    // full; the axis-walk loops 100 in preview).
     int32_t previewCode = 0;
     bool preview = false;
 };
@@ -82,6 +85,18 @@ public:
     // written). The caller has run CheckRanges.
     [[nodiscard]] static uint32_t Run(size_t row, const CartesianRayCastInputs& inputs,
                                       const ParallelRows& rows, CartesianKernelPath path);
+
+    // CheckRanges over every row and column of the 3D image (the axis-walk loops
+    // cast outside the render box's rows and columns).
+    [[nodiscard]] static uint32_t CheckAxisRanges(const CartesianRayCastInputs& inputs);
+
+    // Runs the axis-walk variant of the row's pass (CartesianAxisTraits.h) with
+    // `cut`: one thread whenever the cut erases, else as `rows` shares them out
+    // (the same bytes either way). Results as Run; the caller has run
+    // CheckAxisRanges.
+    [[nodiscard]] static uint32_t RunAxis(size_t row, const CartesianRayCastInputs& inputs,
+                                          const AxisCut& cut, const ParallelRows& rows,
+                                          CartesianKernelPath path);
 };
 
 }  // namespace quadrel

@@ -28,6 +28,13 @@ inline int64_t CeilDiv(int64_t a, int64_t b)
     return -FloorDiv(-a, b);
 }
 
+// Whether one of the eight voxels of the cell at `at` is 0.
+inline bool CellHasZero(const uint8_t* at, ptrdiff_t nx, ptrdiff_t sliceSize)
+{
+    return at[0] == 0 || at[1] == 0 || at[nx] == 0 || at[nx + 1] == 0 || at[sliceSize] == 0 ||
+           at[sliceSize + 1] == 0 || at[sliceSize + nx] == 0 || at[sliceSize + nx + 1] == 0;
+}
+
 // The steps j (k = z0 + j) of one ray that lie inside the volume. A linear
 // position start + delta x j is inside on one contiguous run of steps, so the
 // ray is clipped once instead of testing every step; the run is exactly the set

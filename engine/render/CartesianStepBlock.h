@@ -89,12 +89,24 @@ inline __m128i Lerp(__m128i a, __m128i b, __m128i w)
     return _mm_sub_epi16(a, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(a, b), w), 4));
 }
 
+// 0xFFFF on the lanes whose eight cell voxels are all non-zero, 0 on the others.
+inline __m128i NoZeroVoxel(const GatheredPairs& pairs)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i zeroBytes = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(pairs.nearLow, zero), _mm_cmpeq_epi8(pairs.nearHigh, zero)),
+        _mm_or_si128(_mm_cmpeq_epi8(pairs.farLow, zero), _mm_cmpeq_epi8(pairs.farHigh, zero)));
+    return _mm_cmpeq_epi16(zeroBytes, zero);
+}
+
 }  // namespace step_block
 
 // The samples of steps first .. first + 7 of the ray through `first` (all inside),
-// step i on lane i, each 0..255.
-inline __m128i SampleStepBlock(const uint8_t* volume, const StepPosition& first,
-                               const CartesianRayCastInputs& in)
+// step i on lane i, each 0..255. kZeroTest: a step whose cell holds a voxel of
+// value 0 samples 0.
+template <bool kZeroTest = false>
+__m128i SampleStepBlock(const uint8_t* volume, const StepPosition& first,
+                        const CartesianRayCastInputs& in)
 {
     const auto& m = in.m;
     const step_block::GatheredPairs pairs = step_block::Gather(
@@ -109,8 +121,12 @@ inline __m128i SampleStepBlock(const uint8_t* volume, const StepPosition& first,
     const __m128i near1 = step_block::Lerp(right(pairs.nearLow), right(pairs.nearHigh), wa);
     const __m128i far0 = step_block::Lerp(left(pairs.farLow), left(pairs.farHigh), wa);
     const __m128i far1 = step_block::Lerp(right(pairs.farLow), right(pairs.farHigh), wa);
-    return step_block::Lerp(step_block::Lerp(near0, near1, wb), step_block::Lerp(far0, far1, wb),
-                            wc);
+    const __m128i samples = step_block::Lerp(step_block::Lerp(near0, near1, wb),
+                                             step_block::Lerp(far0, far1, wb), wc);
+    if constexpr (kZeroTest) {
+        return _mm_and_si128(samples, step_block::NoZeroVoxel(pairs));
+    }
+    return samples;
 }
 
 }  // namespace quadrel::cartesian_steps

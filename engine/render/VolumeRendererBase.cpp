@@ -63,13 +63,13 @@ VolumeRendererBase::VolumeRendererBase(FrameBlendState& frameBlend)
 
 VolumeRendererBase::~VolumeRendererBase() = default;
 
-uint32_t VolumeRendererBase::RenderWithCut(uint32_t, uint8_t, const uint16_t*, double, int32_t)
+uint32_t VolumeRendererBase::RenderWithCut(uint32_t, uint8_t, MaskView, double, int32_t)
 {
     return ERR_OK;
 }
 
 uint32_t VolumeRendererBase::CutAlongPlane(uint16_t, uint32_t, int16_t, const ViewMatrix&,
-                                           const uint16_t*)
+                                           MaskView)
 {
     return ERR_OK;
 }

@@ -38,6 +38,7 @@
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/BoxVolume.h"
 #include "engine/render/CutLine.h"
+#include "engine/render/MaskView.h"
 #include "engine/render/FrameBlendState.h"
 #include "engine/render/SampleMapEntry.h"
 #include "engine/render/SampleMapStorage.h"
@@ -139,15 +140,16 @@ public:
     VolumeRendererBase& operator=(const VolumeRendererBase&) = delete;
 
     // ---- Interface slots 1-15 -------------------------------------------------
-    // Slot 1: render through a cut mask (one u16 per 3D pixel, 1 = cut) down to
-    // depthFraction of the ray, erasing the cut voxels when eraseFlag is 1.
-    [[nodiscard]] virtual uint32_t RenderWithCut(uint32_t flags, uint8_t cutFlag,
-                                                 const uint16_t* mask, double depthFraction,
-                                                 int32_t eraseFlag);
-    // Slot 2: erase the voxels behind the mask along a section plane's axis.
+    // Slot 1: render through a cut mask (one cell per 3D pixel, 1 = cut) down to
+    // depthFraction of the ray, erasing the cut voxels when eraseFlag is non-zero.
+    // The mask is read only during the call.
+    [[nodiscard]] virtual uint32_t RenderWithCut(uint32_t flags, uint8_t cutFlag, MaskView mask,
+                                                 double depthFraction, int32_t eraseFlag);
+    // Slot 2: erase the voxels behind the mask along a section plane's axis, then
+    // render. The mask is read only during the call.
     [[nodiscard]] virtual uint32_t CutAlongPlane(uint16_t orientation, uint32_t flags,
                                                  int16_t planeId, const ViewMatrix& matrix,
-                                                 const uint16_t* mask);
+                                                 MaskView mask);
     // Slot 3: the 3D view (flags low 16 bits: 0 preview, 1 full quality).
     [[nodiscard]] virtual uint32_t RenderView(uint32_t flags);
     // Slots 4-6: the section planes at a depth.

@@ -223,7 +223,8 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_CUT_INPUT 0x4030u
 #define ECC_CUT_BEGIN 0x00u            /* (ours) */
 #define ECC_CUT_TRACK 0x10u            /* (ours) */
-#define ECC_CUT_END 0x20u              /* (ours) */
+#define ECC_CUT_END 0x20u              /* (ours) Ptr: null, or width x height uint16_t cells of the
+                                          3D view at ECM_CUT_ATTACH that replace the mask */
 #define ECM_CUT_SET_TOOL 0x4040u
 #define ECM_CUT_GET_REDO_AVAILABLE 0x4050u
 #define ECM_CUT_GET_UNDO_AVAILABLE 0x4060u

@@ -31,6 +31,9 @@ int32_t Lerp(int32_t p, int32_t q, int32_t w)
 
 struct Step {
     bool inside = false;
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t z = 0;
     int64_t base = 0;
     int32_t wx = 0;
     int32_t wy = 0;
@@ -53,6 +56,10 @@ struct Pass {
     Curve mean{};
     std::vector<int32_t> depthTable;
     int32_t depthStart = 0;
+    bool preview = false;
+    // Axis-walk loops: how channels are sampled, and the stop level of modes 25-29.
+    enum class Rule { Trilinear, ZeroTested, ByQuality } rule = Rule::Trilinear;
+    int32_t stopLevel = 0;
 };
 
 // The position of pixel (c, r) at ray step k, its inside test and cell.
@@ -73,14 +80,49 @@ Step At(const Pass& pass, int32_t c, int32_t r, int32_t k)
     const int32_t vz = z >> 10;
     step.inside = vx >= 0 && vx < s.nx - 1 && vy >= 0 && vy < s.ny - 1 && vz >= 0 && vz < s.nz - 1;
     step.base = int64_t{vx} + int64_t{vy} * s.nx + int64_t{vz} * s.sliceSize;
+    step.x = x;
+    step.y = y;
+    step.z = z;
     step.wx = (x >> 6) & 15;
     step.wy = (y >> 6) & 15;
     step.wz = (z >> 6) & 15;
     return step;
 }
 
-// Trilinear: along y, then x, then z.
+int32_t Trilinear(const Pass& pass, const uint8_t* volume, const Step& step);
+
+// A channel sample under the pass's rule: trilinear; or 0 when a voxel of the
+// cell is 0 (ZeroTested, and ByQuality in full quality); or the cell's base voxel
+// (ByQuality in preview).
 int32_t Sample(const Pass& pass, const uint8_t* volume, const Step& step)
+{
+    const ColorScene& s = *pass.scene;
+    if (pass.rule == Pass::Rule::ByQuality && pass.preview) {
+        return volume[step.base];
+    }
+    if (pass.rule != Pass::Rule::Trilinear) {
+        for (int64_t l = 0; l < 2; ++l) {
+            for (int64_t j = 0; j < 2; ++j) {
+                for (int64_t i = 0; i < 2; ++i) {
+                    if (volume[step.base + i + j * s.nx + l * s.sliceSize] == 0) {
+                        return 0;
+                    }
+                }
+            }
+        }
+    }
+    return Trilinear(pass, volume, step);
+}
+
+// Axis-walk loops: the cut test of an inside step (erasing when the cut erases).
+bool Cut(const Pass& pass, int32_t c, int32_t r, int32_t k, const Step& step)
+{
+    const ColorScene& s = *pass.scene;
+    return s.axis != nullptr && CutStep(*s.axis, r, c, k, s.z0, step.x, step.y, step.z);
+}
+
+// Trilinear: along y, then x, then z.
+int32_t Trilinear(const Pass& pass, const uint8_t* volume, const Step& step)
 {
     const ColorScene& s = *pass.scene;
     const auto v = [&](int64_t i, int64_t j, int64_t l) -> int32_t {
@@ -148,7 +190,7 @@ Pixel Mode20(const Pass& pass, int32_t c, int32_t r)
     size_t index = static_cast<size_t>(pass.depthStart);
     for (int32_t k = s.z0; k < s.z1; ++k) {
         const Step step = At(pass, c, r, k);
-        if (!step.inside) {
+        if (!step.inside || Cut(pass, c, r, k, step)) {
             continue;
         }
         if (s.signedFamily) {
@@ -218,7 +260,7 @@ Pixel Mode21Or22(const Pass& pass, int32_t c, int32_t r)
     int32_t cp = 0;
     for (int32_t k = s.z0; k < s.z1; ++k) {
         const Step step = At(pass, c, r, k);
-        if (!step.inside) {
+        if (!step.inside || Cut(pass, c, r, k, step)) {
             continue;
         }
         if (s.signedFamily) {
@@ -307,22 +349,65 @@ uint8_t ColorByte(const Pass& pass, const ColorPart& part)
     return pass.composite[static_cast<size_t>((part.sum >> 20) & 255)];
 }
 
-Pixel Mode25To27(const Pass& pass, int32_t c, int32_t r)
+// The steps of a ray of modes 25-29: `composite(grey, index)` composites one step
+// and answers the largest remaining transmittance. The plain loops take z0 .. z1 -
+// 1 and end when it is 0. The axis-walk loops take z0 .. z1, pass the cut steps,
+// end when it is at or below the stop level, and in a preview without a cut start
+// coarse: steps of four, a step whose extra voxel and the one two rows on are
+// transparent skipped unsampled, and at the first grey opacity back to the step
+// after the previous coarse sample (the same step at z0), nothing composited.
+template <typename Composite>
+void March(const Pass& pass, int32_t c, int32_t r, const Composite& composite)
 {
     const ColorScene& s = *pass.scene;
+    const bool axis = s.axis != nullptr;
+    const int32_t last = axis ? s.z1 : s.z1 - 1;
+    const bool coarse = axis && pass.preview && !s.axis->cutting;
+    const int32_t stop = axis ? pass.stopLevel : 0;
+    bool fine = !coarse;
+    int32_t k = s.z0;
+    while (k <= last) {
+        const int32_t advance = fine ? 1 : 4;
+        const Step step = At(pass, c, r, k);
+        if (!step.inside || Cut(pass, c, r, k, step)) {
+            k += advance;
+            continue;
+        }
+        if (coarse && step.base + 2 * s.nx < s.voxelCount &&
+            ((s.opacity[s.extra[step.base]] + s.opacity[s.extra[step.base + 2 * s.nx]]) >> 1) ==
+                0) {
+            k += advance;
+            continue;
+        }
+        const int32_t g = Sample(pass, s.grey, step);
+        const int32_t index = ColorIndex(pass, step);
+        if (!fine) {
+            if (pass.g1[static_cast<size_t>(g)] != 0 || pass.g2[static_cast<size_t>(g)] != 0) {
+                fine = true;
+                if (k > s.z0) {
+                    k -= 3;
+                }
+                continue;
+            }
+            k += advance;
+            continue;
+        }
+        if (composite(g, index) <= stop) {
+            break;
+        }
+        k += advance;
+    }
+}
+
+Pixel Mode25To27(const Pass& pass, int32_t c, int32_t r)
+{
     int32_t t1 = pass.cap;
     int32_t t2 = pass.cap;
     int32_t sg1 = 0;
     int32_t sg2 = 0;
     ColorPart sc1;
     ColorPart sc2;
-    for (int32_t k = s.z0; k < s.z1; ++k) {
-        const Step step = At(pass, c, r, k);
-        if (!step.inside) {
-            continue;
-        }
-        const int32_t g = Sample(pass, s.grey, step);
-        const int32_t index = ColorIndex(pass, step);
+    March(pass, c, r, [&](int32_t g, int32_t index) {
         const int32_t a1 = pass.c1[static_cast<size_t>(index)];
         const int32_t b1 = pass.g1[static_cast<size_t>(g)];
         if (a1 != 0) {
@@ -341,10 +426,8 @@ Pixel Mode25To27(const Pass& pass, int32_t c, int32_t r)
             sg2 += b2 * g * t2;
             t2 = Attenuate(b2, t2);
         }
-        if (t1 == 0 && t2 == 0) {
-            break;
-        }
-    }
+        return std::max(t1, t2);
+    });
     Pixel pixel;
     pixel.primary = pass.composite[static_cast<size_t>((sg1 >> 20) & 255)];
     pixel.companion = pass.composite[static_cast<size_t>((sg2 >> 20) & 255)];
@@ -355,7 +438,6 @@ Pixel Mode25To27(const Pass& pass, int32_t c, int32_t r)
 
 Pixel Mode28Or29(const Pass& pass, int32_t c, int32_t r)
 {
-    const ColorScene& s = *pass.scene;
     int32_t t1 = pass.cap;
     int32_t t2 = pass.cap;
     int32_t t3 = pass.cap;
@@ -363,13 +445,7 @@ Pixel Mode28Or29(const Pass& pass, int32_t c, int32_t r)
     int32_t mg2 = 0;
     ColorPart sc1;
     ColorPart sc2;
-    for (int32_t k = s.z0; k < s.z1; ++k) {
-        const Step step = At(pass, c, r, k);
-        if (!step.inside) {
-            continue;
-        }
-        const int32_t g = Sample(pass, s.grey, step);
-        const int32_t index = ColorIndex(pass, step);
+    March(pass, c, r, [&](int32_t g, int32_t index) {
         const int32_t a1 = pass.c1[static_cast<size_t>(index)];
         const int32_t b1 = pass.g1[static_cast<size_t>(g)];
         if ((a1 != 0 || b1 != 0) && t1 != 0) {
@@ -395,10 +471,8 @@ Pixel Mode28Or29(const Pass& pass, int32_t c, int32_t r)
             AddColor(pass, sc2, a2, index, t3);
             t3 = Attenuate(a2, t3);
         }
-        if (t1 == 0 && t2 == 0 && t3 == 0) {
-            break;
-        }
-    }
+        return std::max(t1, std::max(t2, t3));
+    });
     Pixel pixel;
     pixel.primary = pass.maximum[static_cast<size_t>(mg1 & 255)];
     pixel.companion = pass.maximum[static_cast<size_t>(mg2 & 255)];
@@ -475,6 +549,12 @@ uint32_t RenderColorView(const ColorScene& s, uint32_t flags, ColorImages& image
     const bool preview = low == 0;
     const int32_t stride = preview ? 2 : 1;
     pass.cap = static_cast<int32_t>((preview ? 0.96 : 1.0) * 1024.0);
+    pass.preview = preview;
+    if (s.axis != nullptr) {
+        pass.rule = twoPass ? Pass::Rule::ByQuality
+                            : (s.signedFamily ? Pass::Rule::Trilinear : Pass::Rule::ZeroTested);
+        pass.stopLevel = preview ? 105 : 0;
+    }
     for (int i = 0; i < 12; ++i) {
         pass.m[i] = TruncToInt32(s.transform[static_cast<size_t>(i)] * 1024.0).value_or(0);
     }
@@ -532,9 +612,10 @@ uint32_t RenderColorView(const ColorScene& s, uint32_t flags, ColorImages& image
     }
     if (s.mode == 20 && s.z1 > s.z0) {
         const int32_t d = s.z1 - s.z0;
-        const auto n = static_cast<int32_t>(std::sqrt(static_cast<double>(s.nx) * s.nx +
-                                                      static_cast<double>(s.ny) * s.ny +
-                                                      static_cast<double>(d) * d));
+        // The axis-walk table: (z1 - z0 + 1)^2 + ny^2 + nx^2 in integers.
+        const int64_t e = s.axis != nullptr ? int64_t{d} + 1 : d;
+        const auto n = static_cast<int32_t>(
+            std::sqrt(static_cast<double>(e * e + int64_t{s.nx} * s.nx + int64_t{s.ny} * s.ny)));
         pass.depthTable.assign(static_cast<size_t>(n), 0);
         static_cast<void>(BuildDepthAttenuationTable(pass.depthTable.data(), n, sc ? 1 : 0));
         pass.depthStart = (n - (d - 1)) >> 1;
@@ -552,7 +633,9 @@ uint32_t RenderColorView(const ColorScene& s, uint32_t flags, ColorImages& image
         const size_t line = static_cast<size_t>(s.height - 1 - r) * static_cast<size_t>(s.width);
         for (int32_t c = 0; c < s.width; ++c) {
             const size_t at = line + static_cast<size_t>(c);
-            const bool rowOutside = r < s.y0 || r > s.y1;
+            // The axis-walk loops cast every row and column.
+            const bool boxBounds = s.axis == nullptr;
+            const bool rowOutside = boxBounds && (r < s.y0 || r > s.y1);
             if (rowOutside) {
                 if (!twoPass) {
                     images.primary[at] = neutral;
@@ -563,7 +646,7 @@ uint32_t RenderColorView(const ColorScene& s, uint32_t flags, ColorImages& image
             if (c % stride != 0) {
                 continue;
             }
-            if (c < s.x0 || c > s.x1) {
+            if (boxBounds && (c < s.x0 || c > s.x1)) {
                 if (!twoPass) {
                     images.primary[at] = neutral;
                     images.companion[at] = neutral;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/reference/AxisCutReference.h"
+
 namespace quadrel::reference {
 
 struct ColorScene {
@@ -41,6 +43,11 @@ struct ColorScene {
     int32_t colorEnd = 255;
     double colorExponent = 1.0;
     int16_t mode = 20;
+    // Set: the axis-walk colour loops with this cut. They also read the extra
+    // volume and the voxel count (the preview empty-space test of modes 25-29).
+    const AxisCutScene* axis = nullptr;
+    const uint8_t* extra = nullptr;
+    int32_t voxelCount = 0;
 };
 
 struct ColorImages {

@@ -26,6 +26,7 @@ struct Pass {
     std::array<uint8_t, 256> attenuationCurve{};
     std::vector<int32_t> attenuationTable;
     int32_t attenuationStart = 0;
+    const AxisCutScene* axis = nullptr;
 };
 
 bool InModes(int16_t mode, std::initializer_list<int16_t> modes)
@@ -93,6 +94,35 @@ int32_t Sample(const CartesianScene& s, const uint8_t* volume, int32_t x, int32_
     return Lerp(e0, e1, wz);
 }
 
+// Axis-walk loops: preview takes the cell's base voxel; full quality gives 0 when a
+// voxel of the cell is 0, else K2.
+int32_t Value(const Pass& pass, const uint8_t* volume, int32_t x, int32_t y, int32_t z)
+{
+    const CartesianScene& s = *pass.scene;
+    if (pass.axis != nullptr) {
+        const int64_t b = BaseIndex(s, x, y, z);
+        if (pass.preview) {
+            return volume[b];
+        }
+        for (int64_t l = 0; l < 2; ++l) {
+            for (int64_t j = 0; j < 2; ++j) {
+                for (int64_t i = 0; i < 2; ++i) {
+                    if (volume[b + i + j * s.nx + l * s.sliceSize] == 0) {
+                        return 0;
+                    }
+                }
+            }
+        }
+    }
+    return Sample(s, volume, x, y, z);
+}
+
+// Axis-walk loops: the cut test of an inside step (erasing when the cut erases).
+bool Cut(const Pass& pass, int32_t c, int32_t r, int32_t k, int32_t x, int32_t y, int32_t z)
+{
+    return pass.axis != nullptr && CutStep(*pass.axis, r, c, k, pass.scene->z0, x, y, z);
+}
+
 struct RayOut {
     uint8_t primary = 0;
     uint8_t companion = 0;
@@ -107,7 +137,8 @@ RayOut CompositeRay(const Pass& pass, int32_t c, int32_t r)
     int32_t te = pass.cap;
     int32_t sumG = 0;
     int32_t sumE = 0;
-    bool fine = false;
+    // The axis-walk loop starts coarse only in a preview without a cut.
+    bool fine = pass.axis != nullptr && !(pass.preview && !pass.axis->cutting);
     int32_t k = s.z0;
     while (k <= s.z1) {
         const int32_t step = fine ? 1 : 4;
@@ -119,14 +150,18 @@ RayOut CompositeRay(const Pass& pass, int32_t c, int32_t r)
             k += step;
             continue;
         }
+        if (Cut(pass, c, r, k, x, y, z)) {
+            k += 1;
+            continue;
+        }
         const int64_t b = BaseIndex(s, x, y, z);
         bool skipped = false;
         if (pass.preview && b + 2 * s.nx < s.voxelCount) {
             skipped = ((s.opacity[s.extra[b]] + s.opacity[s.extra[b + 2 * s.nx]]) >> 1) == 0;
         }
         if (!skipped) {
-            const int32_t vg = Sample(s, s.grey, x, y, z);
-            const int32_t ve = Sample(s, s.extra, x, y, z);
+            const int32_t vg = Value(pass, s.grey, x, y, z);
+            const int32_t ve = Value(pass, s.extra, x, y, z);
             const int32_t ag = s.opacity[vg];
             const int32_t ae = s.opacity[ve];
             if (!fine) {
@@ -194,7 +229,9 @@ RayOut MarchRay(const Pass& pass, int32_t c, int32_t r)
     int32_t raySum = 0;
     int32_t att = 0;
     int32_t attIndex = pass.attenuationStart;
-    for (int32_t k = s.z0; k <= s.z1; ++k) {
+    // The axis-walk loops of modes other than 4 and 17 stop at z1 - 1.
+    const int32_t lastStep = pass.axis != nullptr && !attenuated ? s.z1 - 1 : s.z1;
+    for (int32_t k = s.z0; k <= lastStep; ++k) {
         int32_t x = 0;
         int32_t y = 0;
         int32_t z = 0;
@@ -202,14 +239,17 @@ RayOut MarchRay(const Pass& pass, int32_t c, int32_t r)
         if (!Inside(s, x, y, z)) {
             continue;
         }
+        if (Cut(pass, c, r, k, x, y, z)) {
+            continue;
+        }
         if (mode == 17) {
-            const int32_t ve = Sample(s, s.extra, x, y, z);
+            const int32_t ve = Value(pass, s.extra, x, y, z);
             Accumulate(pass, ve, accE, sumE, doneE);
         } else if (extraComposite && !doneE) {
-            const int32_t ve = Sample(s, s.extra, x, y, z);
+            const int32_t ve = Value(pass, s.extra, x, y, z);
             Accumulate(pass, ve, accE, sumE, doneE);
         }
-        const int32_t v = Sample(s, s.grey, x, y, z);
+        const int32_t v = Value(pass, s.grey, x, y, z);
         if (v >= maximum) {
             maximum = v;
         }
@@ -320,7 +360,8 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
     Pass pass;
     pass.scene = &s;
     const double renderScale = low == 0 ? 0.96 : 1.0;
-    pass.previewCode = low == 0 ? 50 : 0;
+    pass.axis = s.axis;
+    pass.previewCode = low == 0 ? (s.axis != nullptr ? 100 : 50) : 0;
     if (s.mode < 0 || s.mode > 17 || low > 1) {
         return 1109;
     }
@@ -337,10 +378,10 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
     GammaLut(1.4, 40, 40, pass.attenuationCurve.data());
     if (InModes(s.mode, {4, 17}) && s.z0 <= s.z1) {
         const int32_t d = s.z1 - s.z0;
-        const int32_t n =
-            TruncToInt32(std::sqrt(static_cast<double>(s.nx) * s.nx +
-                                   static_cast<double>(s.ny) * s.ny + static_cast<double>(d) * d))
-                .value_or(1);
+        // The axis-walk table: (z1 - z0 + 1)^2 + ny^2 + nx^2 in integers.
+        const int64_t e = s.axis != nullptr ? int64_t{d} + 1 : d;
+        const int64_t squares = e * e + int64_t{s.ny} * s.ny + int64_t{s.nx} * s.nx;
+        const int32_t n = TruncToInt32(std::sqrt(static_cast<double>(squares))).value_or(1);
         pass.attenuationTable.assign(static_cast<size_t>(std::max(n, 1)), 0);
         static_cast<void>(BuildDepthAttenuationTable(pass.attenuationTable.data(), n, 0));
         pass.attenuationStart = (n - (d - 1)) >> 1;
@@ -354,8 +395,15 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
         return static_cast<size_t>(s.height - 1 - r) * static_cast<size_t>(s.width) +
                static_cast<size_t>(c);
     };
-    for (int32_t r = 0; r < s.height; r += pass.stride) {
-        if (r < s.y0 || r > s.y1) {
+    // Axis-walk loops: only mode 0 keeps to the box's rows and columns; the loops
+    // without a sum stop one row and one column short.
+    const bool axis = s.axis != nullptr;
+    const bool boxBounds = !axis || s.mode == 0;
+    const bool shortOfEdges = axis && !hasSum;
+    const int32_t rowCount = shortOfEdges ? s.height - 1 : s.height;
+    const int32_t columnCount = shortOfEdges ? s.width - 1 : s.width;
+    for (int32_t r = 0; r < rowCount; r += pass.stride) {
+        if (boxBounds && (r < s.y0 || r > s.y1)) {
             for (int32_t c = 0; c < s.width; ++c) {
                 if (!hasSum || !SumIsPrimary(s.mode)) {
                     primary[pixel(r, c)] = 0;
@@ -367,8 +415,8 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
             }
             continue;
         }
-        for (int32_t c = 0; c < s.width; c += pass.stride) {
-            if (c < s.x0 || c > s.x1) {
+        for (int32_t c = 0; c < columnCount; c += pass.stride) {
+            if (boxBounds && (c < s.x0 || c > s.x1)) {
                 primary[pixel(r, c)] = 0;
                 companion[pixel(r, c)] = 0;
                 work[pixel(r, c)] = 0;
@@ -401,6 +449,17 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
                     static_cast<double>(work[pixel(r, c)]) * f + (rounded ? 0.5 : 0.0);
                 sumImage[pixel(r, c)] = pass.sumCurve[TruncToInt32(scaled).value_or(0) & 255];
             }
+        }
+    }
+    // What the short loops leave, image line 0 and the last column, reads 0.
+    if (shortOfEdges && s.width > 0 && s.height > 0) {
+        for (int32_t c = 0; c < s.width; ++c) {
+            primary[static_cast<size_t>(c)] = 0;
+            companion[static_cast<size_t>(c)] = 0;
+        }
+        for (int32_t line = 0; line < s.height; ++line) {
+            primary[pixel(s.height - 1 - line, s.width - 1)] = 0;
+            companion[pixel(s.height - 1 - line, s.width - 1)] = 0;
         }
     }
     if (pass.preview && s.width > 0 && s.height > 0) {

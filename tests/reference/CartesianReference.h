@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/reference/AxisCutReference.h"
+
 namespace quadrel::reference {
 
 struct CartesianScene {
@@ -38,6 +40,9 @@ struct CartesianScene {
     std::array<uint8_t, 256> secondCurve{};
     double opacityCurveWeight = 0.0;
     int16_t mode = 0;
+    // Set: the axis-walk grey loops with this cut (the volumes it erases are the
+    // scene's grey and extra volumes).
+    const AxisCutScene* axis = nullptr;
 };
 
 // Renders the scene's 3D view with flags (low 16 bits: 0 preview, 1 full quality)

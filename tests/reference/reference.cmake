@@ -4,7 +4,8 @@
 add_library(quadrel_reference STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CartesianReference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResampleReference.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CartesianColorReference.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CartesianColorReference.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AxisCutReference.cpp)
 target_include_directories(quadrel_reference PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 target_compile_options(quadrel_reference PRIVATE ${QUADREL_WARNINGS} -fno-tree-vectorize)
 target_link_libraries(quadrel_reference PUBLIC quadrel_render)

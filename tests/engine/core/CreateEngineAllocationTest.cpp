@@ -88,8 +88,8 @@ TEST_F(CreateEngineAllocation, FailedSecondEngineLeavesNothingHalfMade)
         ++failures;
     }
     // The second engine, the scratch buffer, and the second engine's
-    // document, gray map and filter.
-    EXPECT_EQ(failures, 5u);
+    // document, gray map, filter and cut mask.
+    EXPECT_EQ(failures, 6u);
 }
 
 TEST_F(CreateEngineAllocation, FailedFileClearKeepsTheDocument)

@@ -131,7 +131,7 @@ constexpr std::array<KnownMessage, QUADREL_MESSAGE_COUNT> kKnownMessages{{
     {MESSAGE(ECM_SCENE_SET_RENDER_KIND), 4097, kMissing, kMissing},
     {MESSAGE(ECM_SCENE_SET_DISPLAY_OPTION), 0, kMissing, kMissing},
     {MESSAGE(ECM_SCENE_ADD_RESULT), 0, kMissing, kMissing},
-    {MESSAGE(ECM_GL_CREATE_CONTEXT), ECC_GL_WINDOW, kMissing, kMissing},
+    {MESSAGE(ECM_GL_CREATE_CONTEXT), ECC_GL_WINDOW, kMissing, ERR_BAD_PARAMETER},  // no window
     {MESSAGE(ECM_GL_SET_PROJECTION), ECC_PLANE_A, kMissing, kMissing},
     {MESSAGE(ECM_GL_RESIZE_OFFSCREEN), 0, kMissing, kMissing},
     {MESSAGE(ECM_GL_UPLOAD_PLANE_TEXTURE), ECC_PLANE_A, kMissing, kMissing},

@@ -5,7 +5,9 @@
 // was reading; every view sized.
 // Input: records of 21 bytes: u32 message (an index into the catalogue when
 // its top bit is clear, else the raw number), u32 sub-code, i32 P0, P1, P2,
-// u8 pointer choice (even: null, odd: the 1 MiB buffer). ECM_FILE_EXPORT
+// u8 pointer choice (even: null, odd: the buffer, 1 MiB or the largest
+// plane image, 600 x 600 x 3 bytes, whichever is more: the VCT scene's
+// uploads read a plane's whole image from it). ECM_FILE_EXPORT
 // writes to one export file of the run (odd choice) or gets no path; the
 // other file messages that name a path are left out so nothing else is
 // written or read on disk, and so are the ones whose caller-sized inputs (the
@@ -33,15 +35,20 @@ namespace {
 
 constexpr int32_t kSide = 12;
 constexpr size_t kRecordBytes = 21;
-constexpr size_t kBufferBytes = size_t{1} << 20;
+constexpr size_t kBufferBytes =
+    std::max(size_t{1} << 20, size_t{PLANE_VIEW_MAX_SIDE} * PLANE_VIEW_MAX_SIDE * 3);
 constexpr uint32_t kRawNumber = 0x80000000u;
 // Counts of 16-byte records or doubles that still fit the buffer.
 constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 
-constexpr std::array<uint32_t, 9> kLeftOut{
-    ECM_SET_SCAN_INFO,   ECM_SET_VOLUME,      ECM_FILE_SAVE,     ECM_FILE_RESERVED_1,
-    ECM_FILE_LOAD,       ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME, ECM_SET_USER_INFO,
-    ECM_SET_USER2_INFO};
+// Also left out: the measurement scene's angle block, which carries an image
+// pointer, and the contour slices, whose cost grows with the model (up to
+// 32,767 slices of 40,000 bytes).
+constexpr std::array<uint32_t, 11> kLeftOut{
+    ECM_SET_SCAN_INFO,          ECM_SET_VOLUME,          ECM_FILE_SAVE,
+    ECM_FILE_RESERVED_1,        ECM_FILE_LOAD,           ECM_FILE_RESERVED_2,
+    ECM_IMPORT_VOLUME,          ECM_SET_USER_INFO,       ECM_SET_USER2_INFO,
+    ECM_SCENE_SET_SOURCE_IMAGE, ECM_SCENE_CONTOUR_SLICES};
 
 uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, int32_t p2 = 0,
               void* ptr = nullptr)
@@ -197,6 +204,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PrepareEngine(voxels, fromFile);
         RunRecords(data, size, buffer);
         static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
+        static_cast<void>(Send(ECM_SCENE_DESTROY, 0));
     }
     return 0;
 }

@@ -253,8 +253,92 @@ bool WriteMessageSeeds(const fs::path& folder)
         {ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE, 0, 0, 0, false},
         {ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 0, 0, false},
     });
+    // The VCT scene: cross planes with an image from the buffer, turned,
+    // drawn and read back; then the cube, resized, and a release.
+    const std::vector<uint8_t> vct = RequestRecords({
+        {ECM_SET_VCT_MODE, ECC_VCT_CROSS, 0, 0, 0, false},
+        {ECM_GL_CREATE_CONTEXT, ECC_GL_DIB, 32, 24, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_A, 16, 8, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_B, 5, 3, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_C, 600, 600, 0, false},
+        {ECM_GL_UPLOAD_PLANE_TEXTURE, ECC_PLANE_C, 1, 0, 0, true},
+        {ECM_GL_ROTATE, ECC_AXIS_Y, 30, 0, 0, false},
+        {ECM_GL_SET_AXIS_OFFSET, ECC_AXIS_X, 4, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_GL_SCENE, 0, 0, 0, false},
+        {ECM_GET_IMAGE, ECC_IMAGE_GL_SCENE, 0, 0, 0, true},
+        {ECM_SET_VCT_MODE, ECC_VCT_CUBE, 0, 0, 0, false},
+        {ECM_GL_CREATE_CONTEXT, ECC_GL_DIB, 576, 576, 0, false},
+        {ECM_GL_SET_PROJECTION, ECC_PLANE_A, 7, 9, 0, false},
+        {ECM_GL_UPLOAD_PLANE_TEXTURE, ECC_PLANE_A, 0, 0, 0, true},
+        {ECM_GL_SCALE, 0, 3000, 0, 0, false},
+        {ECM_GL_RESIZE_OFFSCREEN, 0, 0, 40, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_GL_SCENE, 0, 0, 0, false},
+        {ECM_GET_IMAGE, ECC_IMAGE_GL_SCENE, 0, 0, 0, true},
+        {ECM_GL_RELEASE_SCENE, 0, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_GL_SCENE, 0, 0, 0, false},
+    });
+    // The hand-over to the second engine, strokes, renders through the mask
+    // and cuts along each plane, then the engine's volume freed under it.
+    const std::vector<uint8_t> handOver = RequestRecords({
+        {ECM_EXECUTE, ECC_EXECUTE_VIEW, 1, 60, 0, false},
+        {ECM_EXTRACT_BOX_VOLUMES, 0, 0, 0, 0, false},
+        {ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE, 0, 0, 0, false},
+        {ECM_SECOND_ENGINE_LOAD, 0, 0, 0, 0, false},
+        {ECM_CUT_ATTACH, 0, 0, 0, 0, false},
+        {ECM_CUT_SET_TOOL, 0, 62, 0, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_BEGIN, 5, 5, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_TRACK, 30, 20, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_END, 40, 40, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, 1, 61, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_ALL, 1, 61, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_BEGIN, 50, 5, 0, false},
+        {ECM_CUT_INPUT, ECC_CUT_END, 10, 60, 0, true},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 70, 61, false},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 71, 60, false},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 72, 62, false},
+        {ECM_CUT_HISTORY, ECC_CUT_UNDO, 0, 0, 0, false},
+        {ECM_CUT_HISTORY, ECC_CUT_SHOW_ORIGINAL, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, 1, 61, 0, false},
+        {ECM_FILE_CLEAR, 0, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, 1, 61, 0, false},
+        {ECM_SECOND_ENGINE_LOAD, 0, 0, 0, 0, false},
+        {ECM_SECOND_ENGINE_LOAD_FULL, 0, 0, 0, 0, false},
+        {ECM_CUT_FREE, 0, 0, 0, 0, false},
+        {ECM_EXECUTE, ECC_EXECUTE_MASKED_VIEW, 1, 70, 61, false},
+        {ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY, 0, 0, 0, false},
+    });
+    // The measurement scene: a run over the buffer's blocks, a model, the
+    // view's state, an edit, a section, a profile and a volume.
+    const std::vector<uint8_t> scene = RequestRecords({
+        {ECM_SCENE_CREATE, 0, 0, 0, 0, false},
+        {ECM_SCENE_SELECT_ALGORITHM, 1, 0, 0, 0, false},
+        {ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, true},
+        {ECM_SCENE_ALLOW_SOURCE_IMAGE, 0, 0, 0, 0, false},
+        {ECM_SCENE_COMPUTE_CONTOURS, 0, 0, 0, 0, false},
+        {ECM_SCENE_SET_MEASURE_KIND, 0, 0, 0, 0, true},
+        {ECM_SCENE_RECOMPUTE_RESULT, SCENE_UPDATE_RESULTS, 0, 0, 0, false},
+        {ECM_SCENE_SET_ZOOM, 0, 150, 0, 0, false},
+        {ECM_SCENE_ROTATE, 4, 2, 40, 0, false},
+        {ECM_SCENE_SET_DISPLAY_MODE, 2, 0, 0, 0, false},
+        {ECM_SCENE_SHIFT_VIEW, 3, 7, 0, 0, false},
+        {ECM_SCENE_START_EDITING, 0, 0, 0, 0, false},
+        {ECM_SCENE_APPLY_EDIT, 0, 0, 0, 0, true},
+        {ECM_SCENE_UPDATE_EDIT, 0, 0, 0, 0, true},
+        {ECM_SCENE_STOP_EDITING, 0, 0, 0, 0, false},
+        {ECM_SCENE_EXPORT_CONTOUR, SCENE_PLANE_X, 0, 0, 0, true},
+        {ECM_SCENE_EXPORT_MODEL, 0, 0, 0, 0, true},
+        {ECM_SCENE_GET_CONTOUR_DATA, 0, 0, 0, 0, true},
+        {ECM_SCENE_GET_MEASUREMENT, 0, 0, 0, 0, true},
+        {ECM_SCENE_CREATE_OFFSCREEN_VIEW, 0, 48, 32, 0, false},
+        {ECM_SCENE_SET_IMAGE_REGION, 1, 16, 8, 0, false},
+        {ECM_SCENE_UPLOAD_SLICE_IMAGE, 1, 0, 0, 0, true},
+        {ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL, 0, 0, 0, false},
+        {ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, 0, true},
+        {ECM_SCENE_DESTROY, 0, 0, 0, 0, false},
+    });
     return Write(folder / "view", view) && Write(folder / "cut", cut) &&
-           Write(folder / "nulls", nulls);
+           Write(folder / "nulls", nulls) && Write(folder / "vct", vct) &&
+           Write(folder / "hand-over", handOver) && Write(folder / "scene", scene);
 }
 
 int main(int argc, char** argv)

@@ -27,11 +27,11 @@ public:
     }
     ~SlotProbe() override { destroyed_ = true; }
 
-    uint32_t RenderWithCut(uint32_t, uint8_t, const uint16_t*, double, int32_t) override
+    uint32_t RenderWithCut(uint32_t, uint8_t, MaskView, double, int32_t) override
     {
         return 1001;
     }
-    uint32_t CutAlongPlane(uint16_t, uint32_t, int16_t, const ViewMatrix&, const uint16_t*) override
+    uint32_t CutAlongPlane(uint16_t, uint32_t, int16_t, const ViewMatrix&, MaskView) override
     {
         return 1002;
     }
@@ -57,7 +57,8 @@ private:
 std::array<uint32_t, 15> CallSlots(VolumeRendererBase& renderer)
 {
     const ViewMatrix matrix{};
-    const uint16_t mask[1] = {0};
+    const uint16_t cells[1] = {0};
+    const MaskView mask{cells, 1, 1};
     const uint8_t bytes[1] = {0};
     uint8_t out[1] = {0};
     return {renderer.RenderWithCut(1, 0, mask, 0.5, 1),

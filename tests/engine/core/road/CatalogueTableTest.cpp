@@ -160,7 +160,7 @@ const Row kRows[] = {
      A(kIndex)},
     {LISTED(ECM_EXECUTE), ECC_EXECUTE_MAPPED_VIEW, kListed, 1, 0, 0, Input::None, A(kMissing),
      A(kIndex)},
-    // The engine's GL scene and the measurement scene: not built yet.
+    // No GL scene; the measurement scene is not built yet.
     {LISTED(ECM_EXECUTE), ECC_EXECUTE_GL_SCENE, kListed, 0, 0, 0, Input::None, A(kMissing),
      A(kMissing)},
     {LISTED(ECM_EXECUTE), ECC_EXECUTE_SCENE_MODEL, kListed, 0, 0, 0, Input::None, A(kMissing),
@@ -376,11 +376,14 @@ const Row kRows[] = {
     {LISTED(ECM_SET_VCT_MODE), ECC_VCT_CROSS, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
     {LISTED(ECM_SET_VCT_MODE), ECC_VCT_CUBE, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
     {OTHER(ECM_SET_VCT_MODE), 0x20, kOther, 0, 0, 0, Input::None, A(kUnknown), A(kUnknown)},
-    // The engine's GL scene: not built yet.
-    {LISTED(ECM_GL_CREATE_CONTEXT), ECC_GL_WINDOW, kListed, 0, 0, 0, Input::None, A(kMissing),
-     A(kMissing)},
-    {LISTED(ECM_GL_CREATE_CONTEXT), ECC_GL_DIB, kListed, 64, 64, 0, Input::None, A(kMissing),
-     A(kMissing)},
+    // The engine's GL scene: no window handle, a window (not offered), a
+    // surface side beyond 576; the other GL rows find no scene.
+    {LISTED(ECM_GL_CREATE_CONTEXT), ECC_GL_WINDOW, kListed, 0, 0, 0, Input::None, A(kParameter),
+     A(kParameter)},
+    {LISTED(ECM_GL_CREATE_CONTEXT), ECC_GL_WINDOW, kListed, 5, 0, 0, Input::None,
+     A(ERR_CREATE_FAILED), A(ERR_CREATE_FAILED)},
+    {LISTED(ECM_GL_CREATE_CONTEXT), ECC_GL_DIB, kListed, 64, 577, 0, Input::None, A(kRange),
+     A(kRange)},
     {OTHER(ECM_GL_CREATE_CONTEXT), 0x20, kOther, 0, 0, 0, Input::None, A(kUnknown), A(kUnknown)},
     {LISTED(ECM_GL_SET_PROJECTION), ECC_PLANE_A, kListed, 1, 1, 0, Input::None, A(kMissing),
      A(kMissing)},

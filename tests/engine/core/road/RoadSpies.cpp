@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "engine/core/VolumeEngine.h"
 
@@ -27,6 +28,12 @@ const VolumeRendererBase& VolumeEngineProbe::Renderer(const VolumeEngine& engine
 VolumeRendererBase& VolumeEngineProbe::Renderer(VolumeEngine& engine)
 {
     return *engine.renderer_;
+}
+
+void VolumeEngineProbe::ReplaceRenderer(VolumeEngine& engine,
+                                        std::unique_ptr<VolumeRendererBase> renderer)
+{
+    engine.renderer_ = std::move(renderer);
 }
 
 void VolumeEngineProbe::SetDataCode(VolumeEngine& engine, int32_t code)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     [[nodiscard]] static const VolumeRendererBase& Renderer(const VolumeEngine& engine);
     // The same renderer for a class-level call on what the engine handed it.
     [[nodiscard]] static VolumeRendererBase& Renderer(VolumeEngine& engine);
+    // Puts a recording renderer in place of the engine's.
+    static void ReplaceRenderer(VolumeEngine& engine, std::unique_ptr<VolumeRendererBase> renderer);
 };
 
 }  // namespace quadrel

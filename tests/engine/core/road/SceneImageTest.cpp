@@ -1,0 +1,113 @@
+// The measurement scene's picture through Msg3DPool on the real driver
+// (llvmpipe, no display), with no engine: a measured sphere drawn lit (black
+// corners, an orange middle), then cut away with a slice image (grey
+// clear), and its section through the centre.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/EglOffscreen.h"
+#include "tests/engine/core/road/RoadTestSupport.h"
+
+namespace quadrel::test {
+namespace {
+
+constexpr int32_t kSide = 96;
+constexpr size_t kImageBytes = static_cast<size_t>(kSide) * kSide * 3;
+
+struct Pixel {
+    int Blue;
+    int Green;
+    int Red;
+};
+
+Pixel At(const std::vector<uint8_t>& image, int32_t x, int32_t y)
+{
+    const size_t offset = (static_cast<size_t>(y) * kSide + x) * 3;
+    return {image[offset], image[offset + 1], image[offset + 2]};
+}
+
+class SceneImage : public EngineStateTest {
+protected:
+    void SetUp() override
+    {
+        EngineStateTest::SetUp();
+        if (!EglOffscreen::Available()) {
+            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        }
+    }
+
+    static std::vector<uint8_t> RenderAndCopy()
+    {
+        EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL).Result, ERR_OK);
+        std::vector<uint8_t> image(kImageBytes, 0x5A);
+        EXPECT_EQ(
+            Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, 0, nullptr, image.data()).Result,
+            ERR_OK);
+        return image;
+    }
+};
+
+TEST_F(SceneImage, MeasuredSphereLitThenCutAwayWithoutAnEngine)
+{
+    // A sphere of radius 60 pixels: algorithm 1 on a square box, one image per key angle.
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_SELECT_ALGORITHM, 1).Result, ERR_OK);
+    SceneSetupBlock setup{30.0, 40.0, 240.0, 240.0, 360.0, 360.0, 0, 0};
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, &setup).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0).Result, ERR_OK);
+    std::vector<uint8_t> source(64 * 48, 90);
+    for (const double angle : {0.0, 30.0, 60.0, 90.0, 120.0, 150.0}) {
+        SceneAngleBlock block{angle, 64.0, 48.0, source.data()};
+        ASSERT_EQ(Msg3DCall(ECM_SCENE_SET_SOURCE_IMAGE, 0, 0, 0, 0, &block).Result, ERR_OK);
+    }
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_COMPUTE_CONTOURS, 0).Result, ERR_OK);
+
+    std::vector<uint8_t> unrendered(kImageBytes);
+    EXPECT_EQ(Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, 0, nullptr, unrendered.data())
+                  .Result,
+              ERR_NULL_OBJECT);
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE_OFFSCREEN_VIEW, 0, kSide, kSide).Result, ERR_OK);
+    const std::vector<uint8_t> lit = RenderAndCopy();
+    // llvmpipe: exact zeros where nothing is drawn; the lit surface keeps the material's
+    // order of channels (255, 125, 57).
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{kSide - 1, 0}, std::pair{0, kSide - 1},
+                              std::pair{kSide - 1, kSide - 1}}) {
+        const Pixel corner = At(lit, x, y);
+        EXPECT_EQ(corner.Red + corner.Green + corner.Blue, 0) << x << ", " << y;
+    }
+    const Pixel middle = At(lit, kSide / 2, kSide / 2);
+    EXPECT_GT(middle.Red, middle.Green);
+    EXPECT_GT(middle.Green, middle.Blue);
+    // The same frame again gives the same bytes.
+    EXPECT_EQ(RenderAndCopy(), lit);
+
+    // The cut-away with a slice image on region 1.
+    EXPECT_EQ(Msg3DCall(ECM_SCENE_SET_DISPLAY_MODE, 2).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_SCENE_REBUILD_LISTS, 0).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_SCENE_SET_IMAGE_REGION, 1, 16, 16).Result, ERR_OK);
+    std::vector<uint8_t> slice(16 * 16 * 3, 200);
+    EXPECT_EQ(Msg3DCall(ECM_SCENE_UPLOAD_SLICE_IMAGE, 1, 0, 0, 0, slice.data()).Result, ERR_OK);
+    const std::vector<uint8_t> cut = RenderAndCopy();
+    EXPECT_NE(cut, lit);
+    const Pixel corner = At(cut, 0, 0);
+    EXPECT_GT(corner.Red, 0);
+    EXPECT_EQ(corner.Red, corner.Green);
+    EXPECT_EQ(corner.Green, corner.Blue);
+
+    // The section through the centre normal to z: points about the box centre.
+    auto section = std::make_unique<SceneSectionBlock>();
+    ASSERT_EQ(
+        Msg3DCall(ECM_SCENE_EXPORT_CONTOUR, SCENE_PLANE_Z, 0, 0, 0, nullptr, section.get()).Result,
+        ERR_OK);
+    EXPECT_GT(section->Counts[0], 30.0);
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_DESTROY, 0).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL).Result, ERR_NULL_OBJECT);
+}
+
+}  // namespace
+}  // namespace quadrel::test
