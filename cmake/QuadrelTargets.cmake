@@ -39,6 +39,9 @@ function(quadrel_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  # Tests never append to the user's measurement debug log: it is off unless a test
+  # chooses a file of its own.
+  set(ARG_ENVIRONMENT "QUADREL_MEASURE_LOG=" ${ARG_ENVIRONMENT})
   # Labels and environment go on every discovered case from a script CTest
   # reads after the discovered list (list values do not survive discovery).
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/measure/AutoBreastAlgorithm.h"
+#include "engine/measure/AutoLogAAlgorithm.h"
 #include "engine/measure/InscribedEllipseAlgorithm.h"
 
 namespace quadrel {
@@ -21,8 +23,8 @@ constexpr std::array<AlgorithmMaker, 7> kAlgorithms{
     Make<InscribedEllipseAlgorithm>,  // 1
     Make<InscribedEllipseAlgorithm>,  // 2
     Make<InscribedEllipseAlgorithm>,  // 3
-    Make<InscribedEllipseAlgorithm>,  // 4
-    Make<InscribedEllipseAlgorithm>,  // 5
+    Make<AutoLogAAlgorithm>,          // 4
+    Make<AutoBreastAlgorithm>,        // 5
     Make<InscribedEllipseAlgorithm>,  // 6
     Make<InscribedEllipseAlgorithm>,  // 7
 };

@@ -1,35 +1,35 @@
 #include "engine/measure/ResultOutline.h"
 
-#include <cmath>
 
 #include "engine/exceptions/qexException.h"
+#include "engine/maths/CheckedConversion.h"
+#include "engine/measure/ContourShell.h"
 
 namespace quadrel {
 
-namespace {
-
-constexpr int32_t kFirstSet = 161;
-constexpr int32_t kSecondSet = 162;
-
-}  // namespace
-
 void ResultOutline::Build(std::span<const Point2D> contour, int32_t state, double halfWidth,
-                          const OrientationPair&, std::vector<Point2D>& outline)
+                          const OrientationPair& orientation, std::vector<Point2D>& outline)
 {
-    if (state != kFirstSet && state != kSecondSet) {
+    if (state != ContourShell::kInnerState && state != ContourShell::kOuterState) {
         throw qex::qexInvalidArgument();
     }
-    const double step = state == kFirstSet ? -halfWidth : halfWidth;
-    std::vector<Point2D> built;
-    built.reserve(contour.size());
+    // A set's value counts from 1 to 1024 pixels (NaN fails the test as well).
+    if (!(halfWidth >= kSmallestValue && halfWidth <= kLargestValue)) {
+        throw qex::qexEmpty();
+    }
+    const int32_t radius = TruncToInt32(halfWidth).value_or(0);
+    ContourShell shell(
+        ShellSetup{radius, kSurfaceWidth, kSurfaceHeight, orientation.First});
+    // The shell works y up; the contours come y down.
+    std::vector<Point2D> upright;
+    upright.reserve(contour.size());
     for (const Point2D& point : contour) {
-        const double radius = std::hypot(point.x, point.y);
-        const double moved = radius + step;
-        if (radius == 0.0 || moved <= 0.0) {
-            throw qex::qexEmpty();
-        }
-        const double factor = moved / radius;
-        built.push_back(Point2D{point.x * factor, point.y * factor});
+        upright.push_back({point.x, -point.y});
+    }
+    std::vector<Point2D> built(contour.size());
+    static_cast<void>(shell.Run(upright, built, state));
+    for (Point2D& point : built) {
+        point.y = -point.y;
     }
     outline = std::move(built);
 }

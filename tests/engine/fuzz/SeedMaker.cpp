@@ -348,9 +348,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root(argv[1]);
-    // cutmask gets no seeds here (its inputs are committed), only the folder a
-    // libFuzzer run adds its new inputs to.
-    for (const char* target : {"qdr", "scanner", "headerless", "import", "message", "cutmask"}) {
+    // cutmask and outline get no seeds here (their inputs are committed), only
+    // the folder a libFuzzer run adds its new inputs to.
+    for (const char* target :
+         {"qdr", "scanner", "headerless", "import", "message", "cutmask", "outline"}) {
         fs::create_directories(root / target);
     }
     using quadrel::VolumeFileFormat;

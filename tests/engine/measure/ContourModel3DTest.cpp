@@ -201,13 +201,17 @@ TEST_F(SphereModel, ResultMeshesFollowTheFlags)
     manager_->GetResultFlags(flags);
     ASSERT_EQ(flags, (ResultFlags{1, 1, 1}));
     model_.UpdateResultMeshes(*manager_, flags);
-    EXPECT_NEAR(Vec3Length(model_.FirstResult().GetCurrentPoint(4, 9)), kRadius - 10, 1e-9);
-    EXPECT_NEAR(Vec3Length(model_.SecondResult().GetCurrentPoint(4, 9)), kRadius + 5, 1e-9);
+    // The result outlines come from the contour shell, which draws and traces whole pixels:
+    // each point within 3.5 px of the band's edge, the whole outline at most 2 px inwards on
+    // average (ContourShellTest), so the inner sphere's radius lies between 28 and 30.5.
+    EXPECT_NEAR(Vec3Length(model_.FirstResult().GetCurrentPoint(4, 9)), kRadius - 10, 3.5);
+    EXPECT_NEAR(Vec3Length(model_.SecondResult().GetCurrentPoint(4, 9)), kRadius + 5, 3.5);
     model_.SetScale(1.0);
     SceneVolumeRecord volume{};
     model_.ComputeVolume(flags, volume);
-    const double inner = 4.0 / 3.0 * std::numbers::pi * 30.0 * 30.0 * 30.0;
-    EXPECT_NEAR(volume.FirstResult, inner, 0.01 * inner);
+    const auto ball = [](double r) { return 4.0 / 3.0 * std::numbers::pi * r * r * r; };
+    EXPECT_GT(volume.FirstResult, 0.99 * ball(28.0));
+    EXPECT_LT(volume.FirstResult, 1.01 * ball(30.5));
     // A flag turned off clears its mesh.
     model_.UpdateResultMeshes(*manager_, ResultFlags{1, 0, 1});
     EXPECT_TRUE(model_.FirstResult().Empty());

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/exceptions/qexException.h"
+#include "engine/measure/AutoBreastAlgorithm.h"
+#include "engine/measure/AutoLogAAlgorithm.h"
 #include "engine/measure/InscribedEllipseAlgorithm.h"
 #include "engine/measure/MakeMeasureAlgorithm.h"
 #include "engine/measure/MeasureManager.h"
@@ -52,14 +54,18 @@ void RunAngles(MeasureManager& manager, std::initializer_list<double> angles)
     }
 }
 
-TEST(MeasureAlgorithmTable, TypesOneToSevenMakeTheStandIn)
+TEST(MeasureAlgorithmTable, TypesOneToSevenMakeTheirAlgorithms)
 {
     for (int32_t type = -1; type <= 9; ++type) {
         SCOPED_TRACE(type);
         const std::unique_ptr<MeasureAlgorithm> algorithm = MakeMeasureAlgorithm(type);
         const bool known = type >= 1 && type <= 7;
         ASSERT_EQ(algorithm != nullptr, known);
-        if (known) {
+        if (type == 4) {
+            EXPECT_NE(dynamic_cast<AutoLogAAlgorithm*>(algorithm.get()), nullptr);
+        } else if (type == 5) {
+            EXPECT_NE(dynamic_cast<AutoBreastAlgorithm*>(algorithm.get()), nullptr);
+        } else if (known) {
             EXPECT_NE(dynamic_cast<InscribedEllipseAlgorithm*>(algorithm.get()), nullptr);
         }
     }
@@ -256,8 +262,10 @@ TEST(MeasureManagerResults, FlagsFollowTheState)
         manager.GetResultFlags(flags);
         EXPECT_EQ(flags, c.expected);
         if (c.expected[1] == 1) {
+            // The contour shell draws and traces whole pixels: within 3.5 px of the band's
+            // inner edge (ContourShellTest states the sources of the offset).
             const Point2D p = manager.ResultSet(1).Contour(3)[0];
-            EXPECT_NEAR(std::hypot(p.x, p.y), 50.0 - c.a, 1e-9);
+            EXPECT_NEAR(std::hypot(p.x, p.y), 50.0 - c.a, 3.5);
         }
     }
     MeasureManager manager;

@@ -1,0 +1,222 @@
+#include "engine/measure/AutoLogAWork.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/document/ImageRoutines.h"
+#include "engine/exceptions/qexException.h"
+#include "engine/measure/ContourRoutines.h"
+#include "engine/measure/MeasureLog.h"
+
+namespace quadrel {
+
+namespace {
+
+constexpr uint8_t kMark = 255;
+constexpr int32_t kContentPixels = 20;
+constexpr int32_t kSmallestSide = 4;
+constexpr size_t kSmoothingWindow = 3;
+
+size_t Index(int64_t x, int64_t y, int32_t width)
+{
+    return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+}
+
+// First and last line (rows, or columns) holding at least 20 non-zero pixels; the first
+// is the last line and the last is 0 when none does.
+std::pair<int32_t, int32_t> ContentSpan(std::span<const uint8_t> image, int32_t width,
+                                        int32_t height, bool rows)
+{
+    const int32_t lines = rows ? height : width;
+    const int32_t length = rows ? width : height;
+    const auto holds = [&](int32_t line) {
+        int32_t count = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            const size_t at = rows ? Index(i, line, width) : Index(line, i, width);
+            count += image[at] != 0 ? 1 : 0;
+        }
+        return count >= kContentPixels;
+    };
+    int32_t first = lines - 1;
+    for (int32_t line = 0; line < lines; ++line) {
+        if (holds(line)) {
+            first = line;
+            break;
+        }
+    }
+    int32_t last = 0;
+    for (int32_t line = lines - 1; line >= 0; --line) {
+        if (holds(line)) {
+            last = line;
+            break;
+        }
+    }
+    return {first, last};
+}
+
+}  // namespace
+
+AutoLogAWork::AutoLogAWork(LogAStages& stages) : stages_(stages) {}
+
+void AutoLogAWork::DrawDefaultCircle(std::span<uint8_t> image, int32_t start, int32_t end,
+                                     int32_t height, int32_t width)
+{
+    if (width < 1 || height < 1 ||
+        image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        return;
+    }
+    std::fill_n(image.begin(), static_cast<size_t>(width) * static_cast<size_t>(height), kMark);
+    const int64_t r = (static_cast<int64_t>(end) - start) / 2;
+    const auto set = [&](int64_t x, int64_t y) {
+        if (x >= 0 && y >= 0 && x < width && y < height) {
+            image[Index(x, y, width)] = 0;
+        }
+    };
+    // Only the j that land on the image are walked: rows (then columns) 100 + j.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int64_t extent = pass == 0 ? height : width;
+        const int64_t first = std::max(-r, static_cast<int64_t>(-kCentre));
+        const int64_t last = std::min(r, extent - 1 - kCentre);
+        for (int64_t j = first; j <= last; ++j) {
+            const auto s = static_cast<int64_t>(std::sqrt(static_cast<double>(r * r - j * j)));
+            if (pass == 0) {
+                set(kCentre + s, kCentre + j);
+                set(kCentre - s, kCentre + j);
+            } else {
+                set(kCentre + j, kCentre + s);
+                set(kCentre + j, kCentre - s);
+            }
+        }
+    }
+}
+
+void AutoLogAWork::MarkFlatPixels(std::span<const float> values, std::span<float> marks,
+                                  int32_t width, int32_t height)
+{
+    if (width < 1 || height < 1) {
+        throw qex::qexInvalidArgument();
+    }
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (values.size() < size || marks.size() < size) {
+        throw qex::qexInvalidArgument();
+    }
+    for (int32_t y = 1; y + 1 < height; ++y) {
+        for (int32_t x = 1; x + 1 < width; ++x) {
+            const size_t at = Index(x, y, width);
+            if (values[at] != values[at + 1] || values[at] != values[Index(x, y + 1, width)]) {
+                marks[at] = 0.0F;
+            }
+        }
+    }
+}
+
+bool AutoLogAWork::TraceLogAContour(std::span<const uint8_t> image, const AutoLogAInput& input,
+                                    std::vector<Point2D>& out)
+{
+    const int32_t width = input.width;
+    const int32_t height = input.height;
+    if (width < 3 || height < 3 || input.points < 8 || input.points % 8 != 0 ||
+        image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        return false;
+    }
+    std::vector<uint8_t> copy(image.begin(),
+                              image.begin() + static_cast<std::ptrdiff_t>(Index(0, height, width)));
+    FillContourCorners(copy, width, height, kMark);
+    PaintImageBorder(copy, width, height, kMark);
+    const bool alongRow = input.axis == 'X';
+    const IntPoint2D first = alongRow ? IntPoint2D{input.start, height / 2}
+                                      : IntPoint2D{width / 2, input.start};
+    const IntPoint2D second = alongRow ? IntPoint2D{input.end, height / 2}
+                                       : IntPoint2D{width / 2, input.end};
+    // The boundary points: the marked pixels off the painted border.
+    std::vector<IntPoint2D> boundary;
+    try {
+        for (int32_t y = 1; y + 1 < height; ++y) {
+            for (int32_t x = 1; x + 1 < width; ++x) {
+                if (copy[Index(x, y, width)] == kMark) {
+                    boundary.push_back({x, y});
+                }
+            }
+        }
+        if (boundary.empty()) {
+            throw qex::qexException(MEASURE_LOG_RECORD());
+        }
+    } catch (const qex::qexException&) {
+        return false;
+    }
+    const IntPoint2D start = boundary[NearestPointIndex(boundary, first)];
+    const std::vector<IntPoint2D> outline =
+        tracer_.Trace(copy, width, height, start,
+                      alongRow ? ContourTracer::kLeft : ContourTracer::kUp, kMark);
+    std::vector<Point2D> points(static_cast<size_t>(input.points));
+    if (!AssembleOutline(outline, second, points)) {
+        return false;
+    }
+    const size_t half = points.size() / 2;
+    points[0] = {static_cast<double>(first.x), static_cast<double>(first.y)};
+    points[half] = {static_cast<double>(second.x), static_cast<double>(second.y)};
+    SmoothContourPoints(points, kSmoothingWindow);
+    // The first half with its end point, then the second half closed by point 0; of that
+    // walk the first half-count entries go back.
+    OrderHalfContour(std::span<Point2D>(points).first(half + 1));
+    std::vector<Point2D> back(points.begin() + static_cast<std::ptrdiff_t>(half), points.end());
+    back.push_back(points[0]);
+    OrderHalfContour(back);
+    std::copy_n(back.begin(), half, points.begin() + static_cast<std::ptrdiff_t>(half));
+    out = std::move(points);
+    return true;
+}
+
+bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>& out)
+{
+    const int32_t width = input.width;
+    const int32_t height = input.height;
+    if (width <= AutoLogAWork::kCentre || height <= AutoLogAWork::kCentre || input.points < 8 ||
+        input.points % 8 != 0 ||
+        input.image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        return false;
+    }
+    try {
+        const size_t size = Index(0, height, width);
+        const std::span<uint8_t> image = input.image.first(size);
+        const std::vector<uint8_t> inputCopy(image.begin(), image.end());
+        const LogAStageInput stageInput{input.axis, input.start,  input.end,
+                                        width,      height,       input.scale};
+        work.stages_.Edge(stageInput, image);
+        work.stages_.BoundaryLines(stageInput, image);
+        work.stages_.Region(stageInput, image);
+        const auto bright = std::count(image.begin(), image.end(), kMark);
+        std::vector<float> values(image.begin(), image.end());
+        std::vector<float> marks(size, 255.0F);
+        AutoLogAWork::MarkFlatPixels(values, marks, width, height);
+        std::transform(marks.begin(), marks.end(), image.begin(),
+                       [](float mark) { return static_cast<uint8_t>(mark); });
+        // Fallback test: no boundary in column 100 above the end (rows below min(end, height)),
+        // or fewer bright pixels than 0.3 (start - end)^2.
+        const double span = static_cast<double>(input.start) - input.end;
+        const double limit = std::trunc(0.3 * span * span);
+        int64_t crossings = 0;
+        for (int32_t y = 0; y < std::min(input.end, height); ++y) {
+            crossings += image[Index(AutoLogAWork::kCentre, y, width)] == 0 ? 1 : 0;
+        }
+        if (crossings == 0 || static_cast<double>(bright) < limit) {
+            AutoLogAWork::DrawDefaultCircle(image, input.start, input.end, height, width);
+        }
+        for (uint8_t& pixel : image) {
+            pixel = static_cast<uint8_t>(kMark - pixel);
+        }
+        const auto [firstRow, lastRow] = ContentSpan(inputCopy, width, height, true);
+        const auto [firstColumn, lastColumn] = ContentSpan(inputCopy, width, height, false);
+        if (firstRow >= lastRow || firstColumn >= lastColumn || width < kSmallestSide ||
+            height < kSmallestSide) {
+            throw qex::qexException();
+        }
+        return work.TraceLogAContour(image, input, out);
+    } catch (...) {
+        // Any failure inside the search (a stage's qexZeroDivide included) ends it with false.
+        return false;
+    }
+}
+
+}  // namespace quadrel

@@ -1,0 +1,71 @@
+#pragma once
+// The automatic contour search behind algorithm type 4: on one 8-bit section
+// image it finds the outline of the structure round the image point (100, 100)
+// and returns p contour points in image pixels, or answers false (the algorithm
+// then falls back to its outline engine). The stages are borrowed; the work
+// buffers are vectors of each run.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/maths/Point2D.h"
+#include "engine/measure/ContourTracer.h"
+#include "engine/measure/LogAStages.h"
+
+namespace quadrel {
+
+struct AutoLogAInput {
+    // 'X' or 'Y'; selects the reference coordinates and how the stages scan.
+    char axis = 'Y';
+    // The reference range along the axis (the box's x pair for 'X', its y pair for 'Y').
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    // width x height bytes, row 0 on top: the caller's copy, overwritten by the run.
+    std::span<uint8_t> image;
+    // Key step / 6, for the stages.
+    int32_t scale = 0;
+    // Points per contour: a positive multiple of 8.
+    int32_t points = 40;
+};
+
+class AutoLogAWork {
+public:
+    static constexpr int32_t kCentre = 100;
+
+    explicit AutoLogAWork(LogAStages& stages);
+
+    // Fills the image with 255, then draws 0 on the circle of radius (end - start) / 2 about
+    // (100, 100): for each j from -r to r, s = floor(sqrt(r^2 - j^2)), the pixels (100 +- s,
+    // 100 + j), then (100 + j, 100 +- s); pixels off the image are skipped.
+    static void DrawDefaultCircle(std::span<uint8_t> image, int32_t start, int32_t end,
+                                  int32_t height, int32_t width);
+    // marks = 0 at every inner pixel whose value differs from its right or lower neighbour;
+    // other marks stay. Both planes hold width x height floats (else qexInvalidArgument).
+    static void MarkFlatPixels(std::span<const float> values, std::span<float> marks,
+                               int32_t width, int32_t height);
+
+    // The driver on the finished boundary image (255 on boundaries): traces from the
+    // boundary pixel nearest the first end point, splits at the one nearest the second,
+    // resamples each half to points / 2, sets the end points on the centre line, smooths
+    // (window 3) and orders each half as a nearest-neighbour walk. False when no inner
+    // boundary pixel exists (after a debug-log record) or the outline is too short.
+    [[nodiscard]] bool TraceLogAContour(std::span<const uint8_t> image,
+                                        const AutoLogAInput& input, std::vector<Point2D>& out);
+
+private:
+    friend bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>& out);
+
+    LogAStages& stages_;
+    ContourTracer tracer_;
+};
+
+// The whole search; true when out holds input.points contour points. False before any stage
+// for sides of 100 or less, an image shorter than its sides or a point count that is not a
+// positive multiple of 8; false when the image has too little content (fewer than 20
+// non-zero pixels in every row or column) or when any stage fails. The image is overwritten.
+[[nodiscard]] bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>& out);
+
+}  // namespace quadrel

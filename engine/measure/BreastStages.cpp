@@ -1,0 +1,7 @@
+#include "engine/measure/BreastStages.h"
+
+namespace quadrel {
+
+BreastStages::~BreastStages() = default;
+
+}  // namespace quadrel

@@ -1,0 +1,7 @@
+#include "engine/measure/LogAStages.h"
+
+namespace quadrel {
+
+LogAStages::~LogAStages() = default;
+
+}  // namespace quadrel

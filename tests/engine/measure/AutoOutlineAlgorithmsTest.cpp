@@ -1,0 +1,122 @@
+// Algorithm types 4 and 5 from the algorithm table on the generated sections:
+// outlines on the ellipses' edges, type 4's fallback to the outline engine, type
+// 5's refusal of a uniform image, missing images, and the other types untouched.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/exceptions/qexException.h"
+#include "engine/measure/InscribedEllipseAlgorithm.h"
+#include "engine/measure/MakeMeasureAlgorithm.h"
+#include "tests/engine/measure/OutlineFixtures.h"
+
+namespace quadrel {
+namespace {
+
+using measure_test::DistanceToEllipse;
+using measure_test::kFixtureSide;
+
+MeasureSetup BoxSetup(double x0, double y0, double x1, double y1, int32_t orientation = 7)
+{
+    MeasureSetup setup;
+    setup.KeyStep = 30;
+    setup.Points = 40;
+    setup.BoxX0 = x0;
+    setup.BoxY0 = y0;
+    setup.BoxX1 = x1;
+    setup.BoxY1 = y1;
+    setup.Orientation = {orientation, 0};
+    return setup;
+}
+
+std::vector<Point2D> RunType(int32_t type, const MeasureSetup& setup,
+                             const std::vector<uint8_t>& image)
+{
+    std::unique_ptr<MeasureAlgorithm> algorithm = MakeMeasureAlgorithm(type);
+    EXPECT_NE(algorithm, nullptr);
+    algorithm->Setup(setup);
+    std::vector<Point2D> points(40);
+    algorithm->Run(MeasureImage{0.0, kFixtureSide, kFixtureSide, image.data()}, points);
+    return points;
+}
+
+std::vector<Point2D> StandIn(const MeasureSetup& setup)
+{
+    InscribedEllipseAlgorithm standIn;
+    standIn.Setup(setup);
+    std::vector<Point2D> points(40);
+    standIn.Run(MeasureImage{}, points);
+    return points;
+}
+
+TEST(AutoOutlineAlgorithms, TypeFourFollowsABrightEllipse)
+{
+    // The reference box is lower than the ellipse (70..130 against 65..135): the outline is
+    // the image's, not the box's.
+    const std::vector<uint8_t> image = measure_test::BrightNoisyEllipse(50.0, 35.0);
+    const std::vector<Point2D> points = RunType(4, BoxSetup(50.0, 70.0, 150.0, 130.0), image);
+    size_t onEdge = 0;
+    for (const Point2D& p : points) {
+        onEdge += DistanceToEllipse(p, 100.0, 100.0, 50.0, 35.0) <= 3.0 ? 1 : 0;
+    }
+    // All but the two end points set on the box's range and their smoothed neighbours.
+    EXPECT_GE(onEdge, 34u);
+    EXPECT_EQ(points[0].y, 70.0);
+    EXPECT_EQ(points[20].y, 130.0);
+}
+
+TEST(AutoOutlineAlgorithms, TypeFourFallsBackToTheOutlineEngine)
+{
+    // All black: the search finds too little content; the outline engine's ellipse comes back.
+    const std::vector<uint8_t> black(static_cast<size_t>(kFixtureSide * kFixtureSide), 0);
+    const MeasureSetup setup = BoxSetup(50.0, 70.0, 150.0, 130.0);
+    const std::vector<Point2D> points = RunType(4, setup, black);
+    const std::vector<Point2D> expected = StandIn(setup);
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i].x, expected[i].x) << i;
+        EXPECT_EQ(points[i].y, expected[i].y) << i;
+    }
+}
+
+TEST(AutoOutlineAlgorithms, TypeFiveFollowsADarkEllipseAndRefusesAUniformImage)
+{
+    const std::vector<uint8_t> image = measure_test::DarkEllipseInNoisyRim(60.0, 45.0);
+    const std::vector<Point2D> points = RunType(5, BoxSetup(40.0, 55.0, 160.0, 145.0), image);
+    for (size_t i = 0; i < points.size(); ++i) {
+        // About (101, 101): the result image is read back one pixel down and right.
+        EXPECT_LE(DistanceToEllipse(points[i], 101.0, 101.0, 60.0, 45.0), 2.5) << i;
+    }
+    const std::vector<uint8_t> grey(static_cast<size_t>(kFixtureSide * kFixtureSide), 128);
+    EXPECT_THROW(RunType(5, BoxSetup(40.0, 55.0, 160.0, 145.0), grey), qex::qexInvalidArgument);
+}
+
+TEST(AutoOutlineAlgorithms, MissingImagesAndOtherTypes)
+{
+    for (const int32_t type : {4, 5}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<MeasureAlgorithm> algorithm = MakeMeasureAlgorithm(type);
+        algorithm->Setup(BoxSetup(50.0, 70.0, 150.0, 130.0));
+        std::vector<Point2D> points(40);
+        EXPECT_THROW(algorithm->Run(MeasureImage{0.0, 200, 200, nullptr}, points),
+                     qex::qexNullPoint);
+        const uint8_t pixel = 9;
+        EXPECT_THROW(algorithm->Run(MeasureImage{0.0, 0, 200, &pixel}, points), qex::qexNullPoint);
+        algorithm->Setup(BoxSetup(50.0, std::numeric_limits<double>::quiet_NaN(), 150.0, 130.0));
+        const std::vector<uint8_t> image(40000, 50);
+        EXPECT_THROW(algorithm->Run(MeasureImage{0.0, 200, 200, image.data()}, points),
+                     qex::qexInvalidArgument);
+    }
+    const std::vector<uint8_t> image = measure_test::BrightNoisyEllipse(50.0, 35.0);
+    const MeasureSetup setup = BoxSetup(50.0, 70.0, 150.0, 130.0);
+    for (const int32_t type : {1, 2, 3, 6, 7}) {
+        SCOPED_TRACE(type);
+        const std::vector<Point2D> points = RunType(type, setup, image);
+        EXPECT_EQ(points[7].x, StandIn(setup)[7].x);
+    }
+}
+
+}  // namespace
+}  // namespace quadrel
