@@ -118,15 +118,18 @@ void FiveTapAt(size_t p, size_t n, const Line& line, Out* out, size_t width)
     }
 }
 
-// Mean5x5x5's W pass over one row of width >= 4 voxels.
+// Mean5x5x5's W pass over one row of width >= 4 voxels: the two ends of each side
+// as FiveTapAt has them, written out (a call per voxel would cost as much as the
+// row's middle).
 void PlanarRowTaps(const uint8_t* row, uint16_t* out, size_t width, const SmoothingRows& way)
 {
-    const auto at = [row](size_t i) { return row + i; };
-    FiveTapAt<PlanarTaps>(0, width, at, out, 1);
-    FiveTapAt<PlanarTaps>(1, width, at, out + 1, 1);
-    way.fiveBytes(row, 1, out + 2, width - 4);
-    FiveTapAt<PlanarTaps>(width - 2, width, at, out + width - 2, 1);
-    FiveTapAt<PlanarTaps>(width - 1, width, at, out + width - 1, 1);
+    const size_t n = width;
+    out[0] = PlanarTaps::Three::Apply(static_cast<uint16_t>(row[0] + row[1] + row[2]));
+    out[1] = PlanarTaps::Four::Apply(static_cast<uint16_t>(row[0] + row[1] + row[2] + row[3]));
+    way.fiveBytes(row, 1, out + 2, n - 4);
+    out[n - 2] = PlanarTaps::Four::Apply(
+        static_cast<uint16_t>(row[n - 4] + row[n - 3] + row[n - 2] + row[n - 1]));
+    out[n - 1] = PlanarTaps::Three::Apply(static_cast<uint16_t>(row[n - 3] + row[n - 2] + row[n - 1]));
 }
 
 // Starts Mean5x5x5's running window of five planes (the window's sum, then
@@ -208,6 +211,8 @@ void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGr
 }
 
 // A ring of `count` slices of `sliceValues` values; slice t lives in slot t % count.
+// The kernels look slots up once a slice, or (the row ring, 8 slots) with a mask
+// rather than a division.
 template <typename T>
 class SliceRing {
 public:
@@ -218,7 +223,8 @@ public:
 
     [[nodiscard]] T* operator()(size_t slice)
     {
-        return values_.data() + (slice % count_) * sliceValues_;
+        const size_t slot = (count_ & (count_ - 1)) == 0 ? slice & (count_ - 1) : slice % count_;
+        return values_.data() + slot * sliceValues_;
     }
 
 private:
@@ -227,13 +233,19 @@ private:
     size_t sliceValues_;
 };
 
-// The working buffers of one piece of the five-tap filters: the per-row sums of
-// the slice being filled, the running five-slice window, and a ring of the
-// planar sums of slices s - 3 .. s + 2 (the window's step and the ends).
+// The working buffers of one piece of Mean5x5x5: a ring of the W-pass rows of the
+// slice being filled (rows r - 3 .. r + 4 around the H-pass row r), the running
+// five-slice window, and a ring of the H-pass planes of slices s - 3 .. s + 2 (the
+// window's step and the ends).
 struct FiveSliceBuffers {
-    explicit FiveSliceBuffers(size_t plane) : rowSums(plane), window(plane), planar(6, plane) {}
+    static constexpr size_t kRingRows = 8;
 
-    std::vector<uint16_t> rowSums;
+    FiveSliceBuffers(size_t rowLength, size_t plane)
+        : rowTaps(kRingRows, rowLength), window(plane), planar(6, plane)
+    {
+    }
+
+    SliceRing<uint16_t> rowTaps;
     std::vector<uint16_t> window;
     SliceRing<uint16_t> planar;
 };
@@ -317,19 +329,21 @@ void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
             for (size_t s = piece.first; s < piece.end; ++s) {
                 const bool last = s + 1 == grid.slices;
                 uint8_t* out = destination + s * plane;
+                const uint8_t* before = s > 0 ? inPlane(s - 1) : nullptr;
+                const uint8_t* middle = inPlane(s);
+                uint8_t* after = inPlane(s + 1);
                 for (size_t step = 0; step < grid.rows + kRowLag; ++step) {
                     if (!last && step < grid.rows) {
-                        fillRow(s + 1, step, inPlane(s + 1) + step * width);
+                        fillRow(s + 1, step, after + step * width);
                     }
                     if (step < kRowLag) {
                         continue;
                     }
                     const size_t at = (step - kRowLag) * width;
                     if (s == 0 || last) {
-                        std::memcpy(out + at, inPlane(s) + at, width);
+                        std::memcpy(out + at, middle + at, width);
                     } else {
-                        way.threeMean(inPlane(s - 1) + at, inPlane(s) + at, inPlane(s + 1) + at,
-                                      out + at, width);
+                        way.threeMean(before + at, middle + at, after + at, out + at, width);
                     }
                 }
             }
@@ -345,51 +359,75 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
     const size_t plane = grid.SliceVoxels();
     using Buffers = FiveSliceBuffers;
 
-    // The W and H passes of slice t; the middle rows as a running five-row sum.
-    const auto fill = [&](size_t t, Buffers& buffers) {
-        uint16_t* rowTaps = buffers.rowSums.data();
+    // The W and H passes of slice t into its planar slot, row by row: W row `step`
+    // into the row ring, H row step - kRowLag from the ring (the middle rows as a
+    // running five-row sum), then afterRow(r) for that H row. The lag keeps the H
+    // pass off rows whose stores are still in flight, and the ring of 8 rows holds
+    // rows r - 3 .. r + 4.
+    constexpr size_t kRowLag = 4;
+    const auto fill = [&](size_t t, Buffers& buffers, const auto& afterRow) {
         const uint8_t* slice = source + t * plane;
-        for (size_t r = 0; r < rows; ++r) {
-            FetchAhead(slice + r * width, width);
-            PlanarRowTaps(slice + r * width, rowTaps + r * width, width, way);
-        }
-        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps + i * width; };
+        SliceRing<uint16_t>& rowTaps = buffers.rowTaps;
+        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps(i); };
         uint16_t* out = buffers.planar(t);
-        for (size_t r = 0; r < rows; ++r) {
+        for (size_t step = 0; step < rows + kRowLag; ++step) {
+            if (step < rows) {
+                FetchAhead(slice + step * width, width);
+                PlanarRowTaps(slice + step * width, rowTaps(step), width, way);
+            }
+            if (step < kRowLag) {
+                continue;
+            }
+            const size_t r = step - kRowLag;
             if (r >= 3 && r + 2 < rows) {
                 way.slideValues(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width,
-                              width);
+                                width);
             } else {
                 FiveTapAt<PlanarTaps>(r, rows, rowAt, out + r * width, width);
             }
+            afterRow(r);
         }
     };
+    const auto nothing = [](size_t) {};
 
+    // The D pass of the middle slices follows the H pass of slice s + 2 row by row,
+    // while its rows are in the cache.
     RunPieces(
-        CutSlices(0, grid.slices, runner), runner, [plane] { return Buffers(plane); },
+        CutSlices(0, grid.slices, runner), runner, [&] { return Buffers(width, plane); },
         [&](const SlicePiece& piece, Buffers& buffers) {
             SliceRing<uint16_t>& planar = buffers.planar;
             uint16_t* window = buffers.window.data();
             const auto sliceAt = [&](size_t t) -> const uint16_t* { return planar(t); };
             for (size_t t = piece.first > 3 ? piece.first - 3 : 0;
                  t < piece.first + 2 && t < grid.slices; ++t) {
-                fill(t, buffers);
+                fill(t, buffers, nothing);
             }
             bool windowStarted = false;
             for (size_t s = piece.first; s < piece.end; ++s) {
-                if (s + 2 < grid.slices) {
-                    fill(s + 2, buffers);
-                }
                 uint8_t* out = destination + s * plane;
                 if (s < 2 || s + 2 >= grid.slices) {
+                    if (s + 2 < grid.slices) {
+                        fill(s + 2, buffers, nothing);
+                    }
                     FiveTapAt<DepthTaps>(s, grid.slices, sliceAt, out, plane);
-                } else if (!windowStarted) {
-                    StartWindow<DepthTaps::Five>(planar(s - 2), planar(s - 1), planar(s),
-                                                 planar(s + 1), planar(s + 2), window, out, plane);
-                    windowStarted = true;
-                } else {
-                    way.slideWindow128(window, planar(s + 2), planar(s - 3), out, plane);
+                    continue;
                 }
+                const bool start = !windowStarted;
+                const uint16_t* five[] = {planar(s - 2), planar(s - 1), planar(s), planar(s + 1),
+                                          planar(s + 2)};
+                const uint16_t* leaving = planar(s - 3);
+                fill(s + 2, buffers, [&](size_t r) {
+                    const size_t at = r * width;
+                    if (start) {
+                        StartWindow<DepthTaps::Five>(five[0] + at, five[1] + at, five[2] + at,
+                                                     five[3] + at, five[4] + at, window + at,
+                                                     out + at, width);
+                    } else {
+                        way.slideWindow128(window + at, five[4] + at, leaving + at, out + at,
+                                           width);
+                    }
+                });
+                windowStarted = true;
             }
         });
 }

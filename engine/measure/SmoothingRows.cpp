@@ -143,11 +143,15 @@ __m512i Shifted(__m512i current, __m512i next)
     }
 }
 
-__m512i Divide(__m512i x, const LaneDivisor& by)
+template <const LaneDivisor& By>
+__m512i Divide(__m512i x)
 {
-    const __m512i high =
-        _mm512_mulhi_epu16(x, _mm512_set1_epi16(static_cast<short>(by.multiplier)));
-    return _mm512_srl_epi16(high, _mm_cvtsi32_si128(by.shift));
+    const __m512i high = _mm512_mulhi_epu16(x, _mm512_set1_epi16(static_cast<short>(By.multiplier)));
+    if constexpr (By.shift == 0) {
+        return high;
+    } else {
+        return _mm512_srli_epi16(high, By.shift);
+    }
 }
 
 // The values left from `at` of a row of `count`, none when at is beyond it.
@@ -173,7 +177,7 @@ void Avx512NineMean(const uint8_t* above, const uint8_t* row, const uint8_t* bel
         const __m512i next = columns(i + kLanes);
         const __m512i sum = _mm512_add_epi16(
             _mm512_add_epi16(current, Shifted<1>(current, next)), Shifted<2>(current, next));
-        StoreBytes(out + i, count - i, Divide(sum, kDivideBy9));
+        StoreBytes(out + i, count - i, Divide<kDivideBy9>(sum));
         current = next;
     }
 }
@@ -185,7 +189,7 @@ void Avx512ThreeMean(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8
         const size_t left = count - i;
         const __m512i sum = _mm512_add_epi16(
             _mm512_add_epi16(Load(a + i, left), Load(b + i, left)), Load(c + i, left));
-        StoreBytes(out + i, left, Divide(sum, kDivideBy3));
+        StoreBytes(out + i, left, Divide<kDivideBy3>(sum));
     }
 }
 
@@ -231,7 +235,7 @@ void Avx512FiveMean125(const uint16_t* sums, uint8_t* out, size_t count)
                              _mm512_add_epi16(Shifted<2>(current, next), Shifted<3>(current, next))),
             Shifted<4>(current, next));
         const __m512i below = _mm512_subs_epu16(w, _mm512_set1_epi16(1));
-        StoreBytes(out + i, count - i, Divide(below, kDivideBy125));
+        StoreBytes(out + i, count - i, Divide<kDivideBy125>(below));
         current = next;
     }
 }
