@@ -309,10 +309,31 @@ void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
         }
     };
 
-    // The in-plane rows of the next slice are made kRowLag rows ahead of the slice
-    // mean that reads them: close enough to be in the cache, far enough that their
-    // stores have left the processor's store queue.
-    constexpr size_t kRowLag = 2;
+    // Slice s from the in-plane results of slices s - 1 (`before`) and s (`middle`),
+    // making those of slice s + 1 (`after`) row by row on the way: each row's slice
+    // mean is taken while its in-plane values are still in registers.
+    const auto meanSlice = [&](size_t s, const uint8_t* before, const uint8_t* middle,
+                               uint8_t* after) {
+        const uint8_t* next = source + (s + 1) * plane;
+        uint8_t* out = destination + s * plane;
+        for (size_t r = 0; r < grid.rows; ++r) {
+            const size_t at = r * width;
+            const uint8_t* row = next + at;
+            FetchAhead(row, width);
+            if (r == 0 || r + 1 >= grid.rows || width < 3) {
+                std::memcpy(after + at, row, width);
+                way.threeMean(before + at, middle + at, row, out + at, width);
+                continue;
+            }
+            for (const size_t x : {size_t{0}, width - 1}) {
+                after[at + x] = row[x];
+                out[at + x] = static_cast<uint8_t>((before[at + x] + middle[at + x] + row[x]) / 3);
+            }
+            way.nineThreeMean(row - width, row, row + width, before + at + 1, middle + at + 1,
+                              after + at + 1, out + at + 1, width - 2);
+        }
+    };
+
     RunPieces(
         CutSlices(0, grid.slices, rows), rows,
         [&] { return SliceRing<uint8_t>(3, slicePass ? plane : 0); },
@@ -327,24 +348,13 @@ void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
                 fillSlice(t, inPlane(t));
             }
             for (size_t s = piece.first; s < piece.end; ++s) {
-                const bool last = s + 1 == grid.slices;
-                uint8_t* out = destination + s * plane;
-                const uint8_t* before = s > 0 ? inPlane(s - 1) : nullptr;
-                const uint8_t* middle = inPlane(s);
-                uint8_t* after = inPlane(s + 1);
-                for (size_t step = 0; step < grid.rows + kRowLag; ++step) {
-                    if (!last && step < grid.rows) {
-                        fillRow(s + 1, step, after + step * width);
+                if (s == 0 || s + 1 == grid.slices) {
+                    if (s + 1 < grid.slices) {
+                        fillSlice(s + 1, inPlane(s + 1));
                     }
-                    if (step < kRowLag) {
-                        continue;
-                    }
-                    const size_t at = (step - kRowLag) * width;
-                    if (s == 0 || last) {
-                        std::memcpy(out + at, middle + at, width);
-                    } else {
-                        way.threeMean(before + at, middle + at, after + at, out + at, width);
-                    }
+                    std::memcpy(destination + s * plane, inPlane(s), plane);
+                } else {
+                    meanSlice(s, inPlane(s - 1), inPlane(s), inPlane(s + 1));
                 }
             }
         });

@@ -26,6 +26,17 @@ void PortableNineMean(const uint8_t* above, const uint8_t* row, const uint8_t* b
     }
 }
 
+void PortableNineThreeMean(const uint8_t* above, const uint8_t* row, const uint8_t* below,
+                           const uint8_t* before, const uint8_t* middle, uint8_t* inPlane,
+                           uint8_t* out, size_t count)
+{
+    PortableNineMean(above, row, below, inPlane, count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto sum = static_cast<uint16_t>(before[i] + middle[i] + inPlane[i]);
+        out[i] = static_cast<uint8_t>(kDivideBy3.Divide(sum));
+    }
+}
+
 void PortableThreeMean(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out,
                        size_t count)
 {
@@ -160,8 +171,11 @@ size_t Left(size_t count, size_t at)
     return at < count ? count - at : 0;
 }
 
-void Avx512NineMean(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint8_t* out,
-                    size_t count)
+// The nine-byte means of `count` columns from column 0, 32 at a time: each step
+// calls done(i, means) with the means of columns i..i+31 in 16-bit lanes.
+template <typename Done>
+void NineMeans(const uint8_t* above, const uint8_t* row, const uint8_t* below, size_t count,
+               const Done& done)
 {
     // Column sums of the three rows from column x, count + 2 columns in all.
     const auto columns = [&](size_t x) {
@@ -177,9 +191,29 @@ void Avx512NineMean(const uint8_t* above, const uint8_t* row, const uint8_t* bel
         const __m512i next = columns(i + kLanes);
         const __m512i sum = _mm512_add_epi16(
             _mm512_add_epi16(current, Shifted<1>(current, next)), Shifted<2>(current, next));
-        StoreBytes(out + i, count - i, Divide<kDivideBy9>(sum));
+        done(i, Divide<kDivideBy9>(sum));
         current = next;
     }
+}
+
+void Avx512NineMean(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint8_t* out,
+                    size_t count)
+{
+    NineMeans(above, row, below, count,
+              [&](size_t i, __m512i means) { StoreBytes(out + i, count - i, means); });
+}
+
+void Avx512NineThreeMean(const uint8_t* above, const uint8_t* row, const uint8_t* below,
+                         const uint8_t* before, const uint8_t* middle, uint8_t* inPlane,
+                         uint8_t* out, size_t count)
+{
+    NineMeans(above, row, below, count, [&](size_t i, __m512i means) {
+        const size_t left = count - i;
+        StoreBytes(inPlane + i, left, means);
+        const __m512i sum = _mm512_add_epi16(
+            _mm512_add_epi16(Load(before + i, left), Load(middle + i, left)), means);
+        StoreBytes(out + i, left, Divide<kDivideBy3>(sum));
+    });
 }
 
 void Avx512ThreeMean(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out,
@@ -256,6 +290,7 @@ void Avx512SlideWindow128(uint16_t* window, const uint16_t* plus, const uint16_t
 
 constexpr SmoothingRows kPortable = {
     &PortableNineMean,
+    &PortableNineThreeMean,
     &PortableThreeMean,
     &PortableFiveAlong<uint8_t>,
     &PortableFiveAlong<uint16_t>,
@@ -267,6 +302,7 @@ constexpr SmoothingRows kPortable = {
 
 constexpr SmoothingRows kAvx512 = {
     &Avx512NineMean,
+    &Avx512NineThreeMean,
     &Avx512ThreeMean,
     &Avx512FiveAlong<uint8_t>,
     &Avx512FiveAlong<uint16_t>,

@@ -16,6 +16,12 @@ struct SmoothingRows {
     // out[i] = floor((the 3 x 3 bytes of above/row/below at columns i..i+2) / 9).
     void (*nineMean)(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint8_t* out,
                      size_t count);
+    // Both at once, for a row of the next slice and the slice mean that needs it:
+    // p = nineMean's value at i, inPlane[i] = p, out[i] = floor((before[i] +
+    // middle[i] + p) / 3).
+    void (*nineThreeMean)(const uint8_t* above, const uint8_t* row, const uint8_t* below,
+                          const uint8_t* before, const uint8_t* middle, uint8_t* inPlane,
+                          uint8_t* out, size_t count);
     // out[i] = floor((a[i] + b[i] + c[i]) / 3).
     void (*threeMean)(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out,
                       size_t count);
