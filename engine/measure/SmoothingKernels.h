@@ -7,14 +7,14 @@
 // The kernels stream the volume slice by slice: each keeps only the rows or
 // slices of partial sums that the next output slice needs (a few planes, not a
 // volume), so the source and the destination pass through memory about once.
-// Mean3x3x3 makes each in-plane row just before the slice mean reads it; Mean5x5x5
-// slides running five-sums along H and D; PackedSmoothB keeps one plane of
-// five-slice sums per voxel and slides it on a slice at a time, one row ahead of
-// the output row. The sums are plain integer sums of bytes (at most 125 x 255 =
-// 31,875) and the inner row loops come from `way` (SmoothingRows: portable or
-// 512-bit lanes, the same bytes). Working buffers are
-// allocated before the first destination byte is written; std::bad_alloc leaves
-// the destination untouched.
+// Mean3x3x3 makes each in-plane row of the next slice and takes the slice mean of
+// that row in one go; Mean5x5x5 runs its W, H and D passes row by row with running
+// five-sums along H and D; PackedSmoothB keeps one plane of five-slice sums per
+// voxel and slides it on a slice at a time, a row ahead of the output row. The
+// sums are plain integer sums of bytes (at most 125 x 255 = 31,875) and the inner
+// row loops come from `way` (SmoothingRows: portable or 512-bit lanes, the same
+// bytes). Working buffers are allocated before the first destination byte is
+// written; std::bad_alloc leaves the destination untouched.
 //
 // The slices are cut into one piece a thread of the row runner; each piece starts
 // its own partial sums a few slices before its first output slice, and as the sums
