@@ -485,14 +485,16 @@ void SmoothingKernels::PackedSmoothB(const uint8_t* source, uint8_t* destination
                 }
                 way.fiveValues(columnSums, width, rowSums, width);
                 for (size_t r = 2; r + 2 < rows; ++r) {
-                    if (r > 2) {
-                        columnRow(r + 2);
-                        way.slideValues(rowSums, columnsAt(r + 2), columnsAt(r - 3), rowSums, width);
-                    }
                     uint8_t* row = slice + r * width;
                     row[0] = 0;
                     row[1] = 0;
-                    way.fiveMean125(rowSums, row + 2, centres);
+                    if (r == 2) {
+                        way.fiveMean125(rowSums, row + 2, centres);
+                    } else {
+                        columnRow(r + 2);
+                        way.slideMean125(rowSums, columnsAt(r + 2), columnsAt(r - 3), row + 2,
+                                         centres);
+                    }
                     row[width - 2] = 0;
                     row[width - 1] = 0;
                 }

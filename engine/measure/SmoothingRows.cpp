@@ -74,6 +74,13 @@ void PortableFiveMean125(const uint16_t* sums, uint8_t* out, size_t count)
     }
 }
 
+void PortableSlideMean125(uint16_t* sums, const uint16_t* plus, const uint16_t* minus,
+                          uint8_t* out, size_t count)
+{
+    PortableSlide<uint16_t>(sums, plus, minus, sums, count + 4);
+    PortableFiveMean125(sums, out, count);
+}
+
 void PortableSlideWindow128(uint16_t* window, const uint16_t* plus, const uint16_t* minus,
                             uint8_t* out, size_t count)
 {
@@ -254,13 +261,11 @@ void Avx512Slide(const uint16_t* previous, const In* plus, const In* minus, uint
     }
 }
 
-void Avx512FiveMean125(const uint16_t* sums, uint8_t* out, size_t count)
+// The 5 x 5 x 5 means of `count` columns from the blocks of 32 five-row sums that
+// block(at) gives from sum `at` on (count + 4 sums in all; 0 past them).
+template <typename Block>
+void FiveMeans125(uint8_t* out, size_t count, const Block& block)
 {
-    // count + 4 sums are read.
-    const auto block = [&](size_t at) {
-        const size_t left = Left(count + 4, at);
-        return left == 0 ? _mm512_setzero_si512() : Load(sums + at, left);
-    };
     __m512i current = block(0);
     for (size_t i = 0; i < count; i += kLanes) {
         const __m512i next = block(i + kLanes);
@@ -272,6 +277,29 @@ void Avx512FiveMean125(const uint16_t* sums, uint8_t* out, size_t count)
         StoreBytes(out + i, count - i, Divide<kDivideBy125>(below));
         current = next;
     }
+}
+
+void Avx512FiveMean125(const uint16_t* sums, uint8_t* out, size_t count)
+{
+    FiveMeans125(out, count, [&](size_t at) {
+        const size_t left = Left(count + 4, at);
+        return left == 0 ? _mm512_setzero_si512() : Load(sums + at, left);
+    });
+}
+
+void Avx512SlideMean125(uint16_t* sums, const uint16_t* plus, const uint16_t* minus, uint8_t* out,
+                        size_t count)
+{
+    FiveMeans125(out, count, [&](size_t at) {
+        const size_t left = Left(count + 4, at);
+        if (left == 0) {
+            return _mm512_setzero_si512();
+        }
+        const __m512i sum = _mm512_sub_epi16(
+            _mm512_add_epi16(Load(sums + at, left), Load(plus + at, left)), Load(minus + at, left));
+        Store(sums + at, left, sum);
+        return sum;
+    });
 }
 
 void Avx512SlideWindow128(uint16_t* window, const uint16_t* plus, const uint16_t* minus,
@@ -297,6 +325,7 @@ constexpr SmoothingRows kPortable = {
     &PortableSlide<uint8_t>,
     &PortableSlide<uint16_t>,
     &PortableFiveMean125,
+    &PortableSlideMean125,
     &PortableSlideWindow128,
 };
 
@@ -309,6 +338,7 @@ constexpr SmoothingRows kAvx512 = {
     &Avx512Slide<uint8_t>,
     &Avx512Slide<uint16_t>,
     &Avx512FiveMean125,
+    &Avx512SlideMean125,
     &Avx512SlideWindow128,
 };
 

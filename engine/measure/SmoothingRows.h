@@ -40,6 +40,10 @@ struct SmoothingRows {
     // The 5 x 5 x 5 mean of PackedSmoothB from five-row sums: w = sums[i] + ... +
     // sums[i + 4], out[i] = floor((w - 1) / 125) for w >= 1, 0 for w = 0.
     void (*fiveMean125)(const uint16_t* sums, uint8_t* out, size_t count);
+    // The next row's means from the running five-row sums: sums[i] += plus[i] -
+    // minus[i] for the count + 4 sums, then fiveMean125 of them.
+    void (*slideMean125)(uint16_t* sums, const uint16_t* plus, const uint16_t* minus, uint8_t* out,
+                         size_t count);
     // Mean5x5x5's running slice window: window[i] += plus[i] - minus[i], then
     // out[i] = window[i] >> 7.
     void (*slideWindow128)(uint16_t* window, const uint16_t* plus, const uint16_t* minus,
