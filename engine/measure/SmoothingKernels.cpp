@@ -370,12 +370,14 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
     using Buffers = FiveSliceBuffers;
 
     // The W and H passes of slice t into its planar slot, row by row: W row `step`
-    // into the row ring, H row step - kRowLag from the ring (the middle rows as a
-    // running five-row sum), then afterRow(r) for that H row. The lag keeps the H
-    // pass off rows whose stores are still in flight, and the ring of 8 rows holds
-    // rows r - 3 .. r + 4.
+    // into the row ring, then H row r = step - kRowLag from the ring. A middle H row
+    // is a running five-row sum, made by middleRow(r, previous, plus, minus, out)
+    // (out = previous + plus - minus, and whatever else the caller does with the
+    // row); an end row is made here, then endRow(r) runs. The lag keeps the H pass
+    // off rows whose stores are still in flight, and the ring of 8 rows holds rows
+    // r - 3 .. r + 4.
     constexpr size_t kRowLag = 4;
-    const auto fill = [&](size_t t, Buffers& buffers, const auto& afterRow) {
+    const auto fill = [&](size_t t, Buffers& buffers, const auto& middleRow, const auto& endRow) {
         const uint8_t* slice = source + t * plane;
         SliceRing<uint16_t>& rowTaps = buffers.rowTaps;
         const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps(i); };
@@ -390,13 +392,16 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
             }
             const size_t r = step - kRowLag;
             if (r >= 3 && r + 2 < rows) {
-                way.slideValues(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width,
-                                width);
+                middleRow(r, out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width);
             } else {
                 FiveTapAt<PlanarTaps>(r, rows, rowAt, out + r * width, width);
+                endRow(r);
             }
-            afterRow(r);
         }
+    };
+    const auto slideH = [&](size_t, const uint16_t* previous, const uint16_t* plus,
+                            const uint16_t* minus, uint16_t* out) {
+        way.slideValues(previous, plus, minus, out, width);
     };
     const auto nothing = [](size_t) {};
 
@@ -410,14 +415,14 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
             const auto sliceAt = [&](size_t t) -> const uint16_t* { return planar(t); };
             for (size_t t = piece.first > 3 ? piece.first - 3 : 0;
                  t < piece.first + 2 && t < grid.slices; ++t) {
-                fill(t, buffers, nothing);
+                fill(t, buffers, slideH, nothing);
             }
             bool windowStarted = false;
             for (size_t s = piece.first; s < piece.end; ++s) {
                 uint8_t* out = destination + s * plane;
                 if (s < 2 || s + 2 >= grid.slices) {
                     if (s + 2 < grid.slices) {
-                        fill(s + 2, buffers, nothing);
+                        fill(s + 2, buffers, slideH, nothing);
                     }
                     FiveTapAt<DepthTaps>(s, grid.slices, sliceAt, out, plane);
                     continue;
@@ -426,7 +431,7 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
                 const uint16_t* five[] = {planar(s - 2), planar(s - 1), planar(s), planar(s + 1),
                                           planar(s + 2)};
                 const uint16_t* leaving = planar(s - 3);
-                fill(s + 2, buffers, [&](size_t r) {
+                const auto depthRow = [&](size_t r) {
                     const size_t at = r * width;
                     if (start) {
                         StartWindow<DepthTaps::Five>(five[0] + at, five[1] + at, five[2] + at,
@@ -436,7 +441,20 @@ void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
                         way.slideWindow128(window + at, five[4] + at, leaving + at, out + at,
                                            width);
                     }
-                });
+                };
+                // Past the first slice, a middle row's H and D steps run in one pass.
+                const auto middleRow = [&](size_t r, const uint16_t* previous, const uint16_t* plus,
+                                           const uint16_t* minus, uint16_t* h) {
+                    if (start) {
+                        slideH(r, previous, plus, minus, h);
+                        depthRow(r);
+                        return;
+                    }
+                    const size_t at = r * width;
+                    way.slideBoth(previous, plus, minus, h, window + at, leaving + at, out + at,
+                                  width);
+                };
+                fill(s + 2, buffers, middleRow, depthRow);
                 windowStarted = true;
             }
         });

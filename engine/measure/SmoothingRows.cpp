@@ -91,6 +91,14 @@ void PortableSlideWindow128(uint16_t* window, const uint16_t* plus, const uint16
     }
 }
 
+void PortableSlideBoth(const uint16_t* previous, const uint16_t* plus, const uint16_t* minus,
+                       uint16_t* h, uint16_t* window, const uint16_t* leaving, uint8_t* out,
+                       size_t count)
+{
+    PortableSlide<uint16_t>(previous, plus, minus, h, count);
+    PortableSlideWindow128(window, h, leaving, out, count);
+}
+
 // ---- 512-bit lanes ----------------------------------------------------------------
 // Each loop takes 32 values a step. Whole steps load and store whole vectors; the
 // last step's lane mask covers only the values left, so masked-off bytes are
@@ -314,6 +322,22 @@ void Avx512SlideWindow128(uint16_t* window, const uint16_t* plus, const uint16_t
     }
 }
 
+void Avx512SlideBoth(const uint16_t* previous, const uint16_t* plus, const uint16_t* minus,
+                     uint16_t* h, uint16_t* window, const uint16_t* leaving, uint8_t* out,
+                     size_t count)
+{
+    for (size_t i = 0; i < count; i += kLanes) {
+        const size_t left = count - i;
+        const __m512i row = _mm512_sub_epi16(
+            _mm512_add_epi16(Load(previous + i, left), Load(plus + i, left)), Load(minus + i, left));
+        Store(h + i, left, row);
+        const __m512i sum = _mm512_sub_epi16(_mm512_add_epi16(Load(window + i, left), row),
+                                             Load(leaving + i, left));
+        Store(window + i, left, sum);
+        StoreBytes(out + i, left, _mm512_srli_epi16(sum, 7));
+    }
+}
+
 #pragma GCC pop_options
 
 constexpr SmoothingRows kPortable = {
@@ -327,6 +351,7 @@ constexpr SmoothingRows kPortable = {
     &PortableFiveMean125,
     &PortableSlideMean125,
     &PortableSlideWindow128,
+    &PortableSlideBoth,
 };
 
 constexpr SmoothingRows kAvx512 = {
@@ -340,6 +365,7 @@ constexpr SmoothingRows kAvx512 = {
     &Avx512FiveMean125,
     &Avx512SlideMean125,
     &Avx512SlideWindow128,
+    &Avx512SlideBoth,
 };
 
 }  // namespace

@@ -49,6 +49,12 @@ struct SmoothingRows {
     void (*slideWindow128)(uint16_t* window, const uint16_t* plus, const uint16_t* minus,
                            uint8_t* out, size_t count);
 
+    // Mean5x5x5's H and D steps of one middle row at once: h[i] = previous[i] +
+    // plus[i] - minus[i], then slideWindow128 with plus = h.
+    void (*slideBoth)(const uint16_t* previous, const uint16_t* plus, const uint16_t* minus,
+                      uint16_t* h, uint16_t* window, const uint16_t* leaving, uint8_t* out,
+                      size_t count);
+
     [[nodiscard]] static const SmoothingRows& Portable();
     // Only where Avx512Available().
     [[nodiscard]] static const SmoothingRows& Avx512();
