@@ -242,6 +242,14 @@ void Avx512ThreeMean(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8
     }
 }
 
+// previous + plus - minus at value `at`, `left` values.
+template <typename In>
+__m512i Slid(const uint16_t* previous, const In* plus, const In* minus, size_t at, size_t left)
+{
+    return _mm512_sub_epi16(_mm512_add_epi16(Load(previous + at, left), Load(plus + at, left)),
+                            Load(minus + at, left));
+}
+
 template <typename In>
 void Avx512FiveAlong(const In* first, size_t stride, uint16_t* sums, size_t count)
 {
@@ -263,8 +271,7 @@ void Avx512Slide(const uint16_t* previous, const In* plus, const In* minus, uint
 {
     for (size_t i = 0; i < count; i += kLanes) {
         const size_t left = count - i;
-        const __m512i sum = _mm512_sub_epi16(
-            _mm512_add_epi16(Load(previous + i, left), Load(plus + i, left)), Load(minus + i, left));
+        const __m512i sum = Slid(previous, plus, minus, i, left);
         Store(out + i, left, sum);
     }
 }
@@ -303,8 +310,7 @@ void Avx512SlideMean125(uint16_t* sums, const uint16_t* plus, const uint16_t* mi
         if (left == 0) {
             return _mm512_setzero_si512();
         }
-        const __m512i sum = _mm512_sub_epi16(
-            _mm512_add_epi16(Load(sums + at, left), Load(plus + at, left)), Load(minus + at, left));
+        const __m512i sum = Slid(sums, plus, minus, at, left);
         Store(sums + at, left, sum);
         return sum;
     });
@@ -315,8 +321,7 @@ void Avx512SlideWindow128(uint16_t* window, const uint16_t* plus, const uint16_t
 {
     for (size_t i = 0; i < count; i += kLanes) {
         const size_t left = count - i;
-        const __m512i sum = _mm512_sub_epi16(
-            _mm512_add_epi16(Load(window + i, left), Load(plus + i, left)), Load(minus + i, left));
+        const __m512i sum = Slid(window, plus, minus, i, left);
         Store(window + i, left, sum);
         StoreBytes(out + i, left, _mm512_srli_epi16(sum, 7));
     }
@@ -328,8 +333,7 @@ void Avx512SlideBoth(const uint16_t* previous, const uint16_t* plus, const uint1
 {
     for (size_t i = 0; i < count; i += kLanes) {
         const size_t left = count - i;
-        const __m512i row = _mm512_sub_epi16(
-            _mm512_add_epi16(Load(previous + i, left), Load(plus + i, left)), Load(minus + i, left));
+        const __m512i row = Slid(previous, plus, minus, i, left);
         Store(h + i, left, row);
         const __m512i sum = _mm512_sub_epi16(_mm512_add_epi16(Load(window + i, left), row),
                                              Load(leaving + i, left));
