@@ -8,6 +8,7 @@
 #include <xmmintrin.h>
 
 #include "engine/measure/BlockMeanRows.h"
+#include "engine/measure/SmoothingRows.h"
 
 namespace quadrel {
 
@@ -60,36 +61,10 @@ void FetchAhead(const uint8_t* row, size_t bytes)
     }
 }
 
-// Sums up to 25 x 255 = 6,375.
+// Sums up to 125 x 255 = 31,875.
 struct Plain {
     using Value = uint16_t;
     static Value Apply(Value sum) { return sum; }
-};
-
-// Sums of three bytes, at most 765.
-struct DivideByThree {
-    using Value = uint16_t;
-    static Value Apply(Value sum) { return static_cast<Value>(sum / 3); }
-};
-
-// Sums of nine bytes, at most 2,295.
-struct DivideByNine {
-    using Value = uint16_t;
-    static Value Apply(Value sum) { return static_cast<Value>(sum / 9); }
-};
-
-// The high 32 bits of the 64-bit product w x 34,359,738 (2^32 / 125 rounded down)
-// for w up to 125 x 255 = 31,875. The product is w x 2^32 / 125 - 0.368 w, and
-// 0.368 w < 2^32 / 125^2, so its high word is floor(w / 125) unless w / 125 is
-// whole and at least 1, where it is one less: floor((w - 1) / 125) for w >= 1, and
-// 0 for w = 0. Kept in 16 bits, so the loops run on 16-bit lanes.
-struct MultiplyHigh125 {
-    using Value = uint16_t;
-    static Value Apply(Value sum)
-    {
-        const auto below = static_cast<Value>(sum - (sum != 0 ? 1 : 0));
-        return static_cast<Value>(below / 125);
-    }
 };
 
 // Mean5x5x5 along W and H: sums of five, the two ends of an axis renormalised.
@@ -143,41 +118,22 @@ void FiveTapAt(size_t p, size_t n, const Line& line, Out* out, size_t width)
     }
 }
 
-// Mean5x5x5's W pass over one row of width >= 4 voxels.
-void PlanarRowTaps(const uint8_t* row, uint16_t* out, size_t width)
+// Mean5x5x5's W pass over one row of width >= 4 voxels: the two ends of each side
+// as FiveTapAt has them, written out (a call per voxel would cost as much as the
+// row's middle).
+void PlanarRowTaps(const uint8_t* row, uint16_t* out, size_t width, const SmoothingRows& way)
 {
-    const auto at = [row](size_t i) { return row + i; };
-    FiveTapAt<PlanarTaps>(0, width, at, out, 1);
-    FiveTapAt<PlanarTaps>(1, width, at, out + 1, 1);
-    Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, out + 2, width - 4);
-    FiveTapAt<PlanarTaps>(width - 2, width, at, out + width - 2, 1);
-    FiveTapAt<PlanarTaps>(width - 1, width, at, out + width - 1, 1);
+    const size_t n = width;
+    out[0] = PlanarTaps::Three::Apply(static_cast<uint16_t>(row[0] + row[1] + row[2]));
+    out[1] = PlanarTaps::Four::Apply(static_cast<uint16_t>(row[0] + row[1] + row[2] + row[3]));
+    way.fiveBytes(row, 1, out + 2, n - 4);
+    out[n - 2] = PlanarTaps::Four::Apply(
+        static_cast<uint16_t>(row[n - 4] + row[n - 3] + row[n - 2] + row[n - 1]));
+    out[n - 1] = PlanarTaps::Three::Apply(static_cast<uint16_t>(row[n - 3] + row[n - 2] + row[n - 1]));
 }
 
-// The next sum of a running window along rows or slices: previous + plus - minus,
-// where `plus` enters the window and `minus` leaves it. Sums up to 31,875.
-void NextSum(const uint16_t* previous, const uint16_t* plus, const uint16_t* minus, uint16_t* out,
-             size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        out[i] = static_cast<uint16_t>(previous[i] + plus[i] - minus[i]);
-    }
-}
-
-// Moves a window of five planes on by one: window += plus - minus, and the output
-// gets Finish::Apply of the new sum.
-template <typename Finish, typename Out>
-void SlideWindow(uint16_t* window, const uint16_t* plus, const uint16_t* minus, Out* out,
-                 size_t count)
-{
-    for (size_t i = 0; i < count; ++i) {
-        const auto sum = static_cast<uint16_t>(window[i] + plus[i] - minus[i]);
-        window[i] = sum;
-        out[i] = static_cast<Out>(Finish::Apply(sum));
-    }
-}
-
-// Starts that window on five planes.
+// Starts Mean5x5x5's running window of five planes (the window's sum, then
+// Finish::Apply of it into the output); the slices after it slide the window on.
 template <typename Finish, typename Out>
 void StartWindow(const uint16_t* a, const uint16_t* b, const uint16_t* c, const uint16_t* d,
                  const uint16_t* e, uint16_t* window, Out* out, size_t count)
@@ -255,6 +211,8 @@ void MeanBlocks2x2x2(const uint8_t* source, uint8_t* destination, const FilterGr
 }
 
 // A ring of `count` slices of `sliceValues` values; slice t lives in slot t % count.
+// The kernels look slots up once a slice, or (the row ring, 8 slots) with a mask
+// rather than a division.
 template <typename T>
 class SliceRing {
 public:
@@ -265,7 +223,8 @@ public:
 
     [[nodiscard]] T* operator()(size_t slice)
     {
-        return values_.data() + (slice % count_) * sliceValues_;
+        const size_t slot = (count_ & (count_ - 1)) == 0 ? slice & (count_ - 1) : slice % count_;
+        return values_.data() + slot * sliceValues_;
     }
 
 private:
@@ -274,13 +233,19 @@ private:
     size_t sliceValues_;
 };
 
-// The working buffers of one piece of the five-tap filters: the per-row sums of
-// the slice being filled, the running five-slice window, and a ring of the
-// planar sums of slices s - 3 .. s + 2 (the window's step and the ends).
+// The working buffers of one piece of Mean5x5x5: a ring of the W-pass rows of the
+// slice being filled (rows r - 3 .. r + 4 around the H-pass row r), the running
+// five-slice window, and a ring of the H-pass planes of slices s - 3 .. s + 2 (the
+// window's step and the ends).
 struct FiveSliceBuffers {
-    explicit FiveSliceBuffers(size_t plane) : rowSums(plane), window(plane), planar(6, plane) {}
+    static constexpr size_t kRingRows = 8;
 
-    std::vector<uint16_t> rowSums;
+    FiveSliceBuffers(size_t rowLength, size_t plane)
+        : rowTaps(kRingRows, rowLength), window(plane), planar(6, plane)
+    {
+    }
+
+    SliceRing<uint16_t> rowTaps;
     std::vector<uint16_t> window;
     SliceRing<uint16_t> planar;
 };
@@ -319,173 +284,234 @@ void SmoothingKernels::PackedSmoothA(const uint8_t* source, uint8_t* destination
 }
 
 void SmoothingKernels::Mean3x3x3(const uint8_t* source, uint8_t* destination,
-                                 const FilterGrid& grid, const ParallelRows& rows)
+                                 const FilterGrid& grid, const ParallelRows& rows,
+                                 const SmoothingRows& way)
 {
     const size_t width = grid.rowLength;
     const size_t plane = grid.SliceVoxels();
     const bool slicePass = grid.slices >= 3;
-    struct Buffers {
-        SliceRing<uint8_t> inPlane;
-        std::vector<uint16_t> columnSums;
+
+    // Row r of the in-plane result of slice t.
+    const auto fillRow = [&](size_t t, size_t r, uint8_t* outRow) {
+        const uint8_t* row = source + t * plane + r * width;
+        FetchAhead(row, width);
+        if (r == 0 || r + 1 >= grid.rows || width < 3) {
+            std::memcpy(outRow, row, width);
+            return;
+        }
+        outRow[0] = row[0];
+        way.nineMean(row - width, row, row + width, outRow + 1, width - 2);
+        outRow[width - 1] = row[width - 1];
+    };
+    const auto fillSlice = [&](size_t t, uint8_t* out) {
+        for (size_t r = 0; r < grid.rows; ++r) {
+            fillRow(t, r, out + r * width);
+        }
     };
 
-    // The in-plane result of slice t.
-    const auto fill = [&](size_t t, uint8_t* out, uint16_t* columnSums) {
-        const uint8_t* slice = source + t * plane;
+    // Slice s from the in-plane results of slices s - 1 (`before`) and s (`middle`),
+    // making those of slice s + 1 (`after`) row by row on the way: each row's slice
+    // mean is taken while its in-plane values are still in registers.
+    const auto meanSlice = [&](size_t s, const uint8_t* before, const uint8_t* middle,
+                               uint8_t* after) {
+        const uint8_t* next = source + (s + 1) * plane;
+        uint8_t* out = destination + s * plane;
         for (size_t r = 0; r < grid.rows; ++r) {
-            const uint8_t* row = slice + r * width;
+            const size_t at = r * width;
+            const uint8_t* row = next + at;
             FetchAhead(row, width);
-            uint8_t* outRow = out + r * width;
             if (r == 0 || r + 1 >= grid.rows || width < 3) {
-                std::memcpy(outRow, row, width);
+                std::memcpy(after + at, row, width);
+                way.threeMean(before + at, middle + at, row, out + at, width);
                 continue;
             }
-            Sum3<Plain>(row - width, row, row + width, columnSums, width);
-            outRow[0] = row[0];
-            Sum3<DivideByNine>(columnSums, columnSums + 1, columnSums + 2, outRow + 1, width - 2);
-            outRow[width - 1] = row[width - 1];
+            for (const size_t x : {size_t{0}, width - 1}) {
+                after[at + x] = row[x];
+                out[at + x] = static_cast<uint8_t>((before[at + x] + middle[at + x] + row[x]) / 3);
+            }
+            way.nineThreeMean(row - width, row, row + width, before + at + 1, middle + at + 1,
+                              after + at + 1, out + at + 1, width - 2);
         }
     };
 
     RunPieces(
         CutSlices(0, grid.slices, rows), rows,
-        [&] {
-            return Buffers{SliceRing<uint8_t>(3, slicePass ? plane : 0),
-                           std::vector<uint16_t>(width)};
-        },
-        [&](const SlicePiece& piece, Buffers& buffers) {
-            uint16_t* columnSums = buffers.columnSums.data();
-            SliceRing<uint8_t>& inPlane = buffers.inPlane;
+        [&] { return SliceRing<uint8_t>(3, slicePass ? plane : 0); },
+        [&](const SlicePiece& piece, SliceRing<uint8_t>& inPlane) {
             if (!slicePass) {
                 for (size_t t = piece.first; t < piece.end; ++t) {
-                    fill(t, destination + t * plane, columnSums);
+                    fillSlice(t, destination + t * plane);
                 }
                 return;
             }
             for (size_t t = piece.first > 0 ? piece.first - 1 : 0; t <= piece.first; ++t) {
-                fill(t, inPlane(t), columnSums);
+                fillSlice(t, inPlane(t));
             }
             for (size_t s = piece.first; s < piece.end; ++s) {
-                if (s + 1 < grid.slices) {
-                    fill(s + 1, inPlane(s + 1), columnSums);
-                }
-                uint8_t* out = destination + s * plane;
                 if (s == 0 || s + 1 == grid.slices) {
-                    std::memcpy(out, inPlane(s), plane);
+                    if (s + 1 < grid.slices) {
+                        fillSlice(s + 1, inPlane(s + 1));
+                    }
+                    std::memcpy(destination + s * plane, inPlane(s), plane);
                 } else {
-                    Sum3<DivideByThree>(inPlane(s - 1), inPlane(s), inPlane(s + 1), out, plane);
+                    meanSlice(s, inPlane(s - 1), inPlane(s), inPlane(s + 1));
                 }
             }
         });
 }
 
 void SmoothingKernels::Mean5x5x5(const uint8_t* source, uint8_t* destination,
-                                 const FilterGrid& grid, const ParallelRows& runner)
+                                 const FilterGrid& grid, const ParallelRows& runner,
+                                 const SmoothingRows& way)
 {
     const size_t width = grid.rowLength;
     const size_t rows = grid.rows;
     const size_t plane = grid.SliceVoxels();
     using Buffers = FiveSliceBuffers;
 
-    // The W and H passes of slice t; the middle rows as a running five-row sum.
-    const auto fill = [&](size_t t, Buffers& buffers) {
-        uint16_t* rowTaps = buffers.rowSums.data();
+    // The W and H passes of slice t into its planar slot, row by row: W row `step`
+    // into the row ring, then H row r = step - kRowLag from the ring. A middle H row
+    // is a running five-row sum, made by middleRow(r, previous, plus, minus, out)
+    // (out = previous + plus - minus, and whatever else the caller does with the
+    // row); an end row is made here, then endRow(r) runs. The lag keeps the H pass
+    // off rows whose stores are still in flight, and the ring of 8 rows holds rows
+    // r - 3 .. r + 4.
+    constexpr size_t kRowLag = 4;
+    const auto fill = [&](size_t t, Buffers& buffers, const auto& middleRow, const auto& endRow) {
         const uint8_t* slice = source + t * plane;
-        for (size_t r = 0; r < rows; ++r) {
-            FetchAhead(slice + r * width, width);
-            PlanarRowTaps(slice + r * width, rowTaps + r * width, width);
-        }
-        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps + i * width; };
+        SliceRing<uint16_t>& rowTaps = buffers.rowTaps;
+        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowTaps(i); };
         uint16_t* out = buffers.planar(t);
-        for (size_t r = 0; r < rows; ++r) {
+        for (size_t step = 0; step < rows + kRowLag; ++step) {
+            if (step < rows) {
+                FetchAhead(slice + step * width, width);
+                PlanarRowTaps(slice + step * width, rowTaps(step), width, way);
+            }
+            if (step < kRowLag) {
+                continue;
+            }
+            const size_t r = step - kRowLag;
             if (r >= 3 && r + 2 < rows) {
-                NextSum(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width, width);
+                middleRow(r, out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width);
             } else {
                 FiveTapAt<PlanarTaps>(r, rows, rowAt, out + r * width, width);
+                endRow(r);
             }
         }
     };
+    const auto slideH = [&](size_t, const uint16_t* previous, const uint16_t* plus,
+                            const uint16_t* minus, uint16_t* out) {
+        way.slideValues(previous, plus, minus, out, width);
+    };
+    const auto nothing = [](size_t) {};
 
+    // The D pass of the middle slices follows the H pass of slice s + 2 row by row,
+    // while its rows are in the cache.
     RunPieces(
-        CutSlices(0, grid.slices, runner), runner, [plane] { return Buffers(plane); },
+        CutSlices(0, grid.slices, runner), runner, [&] { return Buffers(width, plane); },
         [&](const SlicePiece& piece, Buffers& buffers) {
             SliceRing<uint16_t>& planar = buffers.planar;
             uint16_t* window = buffers.window.data();
             const auto sliceAt = [&](size_t t) -> const uint16_t* { return planar(t); };
             for (size_t t = piece.first > 3 ? piece.first - 3 : 0;
                  t < piece.first + 2 && t < grid.slices; ++t) {
-                fill(t, buffers);
+                fill(t, buffers, slideH, nothing);
             }
             bool windowStarted = false;
             for (size_t s = piece.first; s < piece.end; ++s) {
-                if (s + 2 < grid.slices) {
-                    fill(s + 2, buffers);
-                }
                 uint8_t* out = destination + s * plane;
                 if (s < 2 || s + 2 >= grid.slices) {
+                    if (s + 2 < grid.slices) {
+                        fill(s + 2, buffers, slideH, nothing);
+                    }
                     FiveTapAt<DepthTaps>(s, grid.slices, sliceAt, out, plane);
-                } else if (!windowStarted) {
-                    StartWindow<DepthTaps::Five>(planar(s - 2), planar(s - 1), planar(s),
-                                                 planar(s + 1), planar(s + 2), window, out, plane);
-                    windowStarted = true;
-                } else {
-                    SlideWindow<DepthTaps::Five>(window, planar(s + 2), planar(s - 3), out, plane);
+                    continue;
                 }
+                const bool start = !windowStarted;
+                const uint16_t* five[] = {planar(s - 2), planar(s - 1), planar(s), planar(s + 1),
+                                          planar(s + 2)};
+                const uint16_t* leaving = planar(s - 3);
+                const auto depthRow = [&](size_t r) {
+                    const size_t at = r * width;
+                    if (start) {
+                        StartWindow<DepthTaps::Five>(five[0] + at, five[1] + at, five[2] + at,
+                                                     five[3] + at, five[4] + at, window + at,
+                                                     out + at, width);
+                    } else {
+                        way.slideWindow128(window + at, five[4] + at, leaving + at, out + at,
+                                           width);
+                    }
+                };
+                // Past the first slice, a middle row's H and D steps run in one pass.
+                const auto middleRow = [&](size_t r, const uint16_t* previous, const uint16_t* plus,
+                                           const uint16_t* minus, uint16_t* h) {
+                    if (start) {
+                        slideH(r, previous, plus, minus, h);
+                        depthRow(r);
+                        return;
+                    }
+                    const size_t at = r * width;
+                    way.slideBoth(previous, plus, minus, h, window + at, leaving + at, out + at,
+                                  width);
+                };
+                fill(s + 2, buffers, middleRow, depthRow);
+                windowStarted = true;
             }
         });
 }
 
 void SmoothingKernels::PackedSmoothB(const uint8_t* source, uint8_t* destination,
-                                     const FilterGrid& grid, const ParallelRows& runner)
+                                     const FilterGrid& grid, const ParallelRows& runner,
+                                     const SmoothingRows& way)
 {
     const size_t width = grid.rowLength;
     const size_t rows = grid.rows;
     const size_t plane = grid.SliceVoxels();
-    // Centre columns 2..W-3; the sums are kept at the column's own index.
+    // Centre columns 2..W-3.
     const size_t centres = width - 4;
-    using Buffers = FiveSliceBuffers;
-
-    // Five-column sums of every row of slice t, then the 5 x 5 sums of rows 2..H-3,
-    // from row 3 on as a running five-row sum.
-    const auto fill = [&](size_t t, Buffers& buffers) {
-        uint16_t* rowSums = buffers.rowSums.data();
-        const uint8_t* slice = source + t * plane;
-        for (size_t r = 0; r < rows; ++r) {
-            const uint8_t* row = slice + r * width;
-            FetchAhead(row, width);
-            Sum5<Plain>(row, row + 1, row + 2, row + 3, row + 4, rowSums + r * width + 2, centres);
-        }
-        const auto rowAt = [&](size_t i) -> const uint16_t* { return rowSums + i * width + 2; };
-        uint16_t* out = buffers.planar(t) + 2;
-        Sum5<Plain>(rowAt(0), rowAt(1), rowAt(2), rowAt(3), rowAt(4), out + 2 * width, centres);
-        for (size_t r = 3; r + 2 < rows; ++r) {
-            NextSum(out + (r - 1) * width, rowAt(r + 2), rowAt(r - 3), out + r * width, centres);
-        }
+    // The five-slice sums of every voxel of the plane (at most 1,275), and the
+    // five-row sums of those along the row being written (at most 6,375).
+    struct Buffers {
+        std::vector<uint16_t> columnSums;
+        std::vector<uint16_t> rowSums;
     };
 
     RunPieces(
-        CutSlices(2, grid.slices - 2, runner), runner, [plane] { return Buffers(plane); },
+        CutSlices(2, grid.slices - 2, runner), runner,
+        [&] { return Buffers{std::vector<uint16_t>(plane), std::vector<uint16_t>(width)}; },
         [&](const SlicePiece& piece, Buffers& buffers) {
-            SliceRing<uint16_t>& planar = buffers.planar;
-            uint16_t* window = buffers.window.data();
-            for (size_t t = piece.first - 2; t < piece.first + 2; ++t) {
-                fill(t, buffers);
-            }
+            uint16_t* columnSums = buffers.columnSums.data();
+            uint16_t* rowSums = buffers.rowSums.data();
             for (size_t s = piece.first; s < piece.end; ++s) {
-                fill(s + 2, buffers);
+                // Row r of the column sums moves on to slices s-2..s+2: summed afresh
+                // at the piece's first slice, else slice s+2 in and s-3 out.
+                const auto columnRow = [&](size_t r) {
+                    const size_t at = r * width;
+                    FetchAhead(source + (s + 2) * plane + at, width);
+                    if (s == piece.first) {
+                        way.fiveBytes(source + (s - 2) * plane + at, plane, columnSums + at,
+                                      width);
+                    } else {
+                        way.slideBytes(columnSums + at, source + (s + 2) * plane + at,
+                                       source + (s - 3) * plane + at, columnSums + at, width);
+                    }
+                };
+                const auto columnsAt = [&](size_t r) { return columnSums + r * width; };
                 uint8_t* slice = destination + s * plane;
+                for (size_t r = 0; r < 5; ++r) {
+                    columnRow(r);
+                }
+                way.fiveValues(columnSums, width, rowSums, width);
                 for (size_t r = 2; r + 2 < rows; ++r) {
-                    const size_t at = r * width + 2;
                     uint8_t* row = slice + r * width;
                     row[0] = 0;
                     row[1] = 0;
-                    if (s == piece.first) {
-                        StartWindow<MultiplyHigh125>(
-                            planar(s - 2) + at, planar(s - 1) + at, planar(s) + at,
-                            planar(s + 1) + at, planar(s + 2) + at, window + at, row + 2, centres);
+                    if (r == 2) {
+                        way.fiveMean125(rowSums, row + 2, centres);
                     } else {
-                        SlideWindow<MultiplyHigh125>(window + at, planar(s + 2) + at,
-                                                     planar(s - 3) + at, row + 2, centres);
+                        columnRow(r + 2);
+                        way.slideMean125(rowSums, columnsAt(r + 2), columnsAt(r - 3), row + 2,
+                                         centres);
                     }
                     row[width - 2] = 0;
                     row[width - 1] = 0;

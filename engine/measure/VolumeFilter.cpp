@@ -10,13 +10,12 @@
 #include "engine/maths/CheckedConversion.h"
 #include "engine/measure/FilterGrid.h"
 #include "engine/measure/SmoothingKernels.h"
+#include "engine/measure/SmoothingRows.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {
 
 namespace {
-
-using Kernel = void (*)(const uint8_t*, uint8_t*, const FilterGrid&, const ParallelRows&);
 
 // The smallest volume a kernel smooths; anything smaller is copied.
 struct MinimumSize {
@@ -25,9 +24,10 @@ struct MinimumSize {
     size_t rowLength;
 };
 
+// kernel(source, destination, grid) on a grid that meets the minimum.
+template <typename Kernel>
 uint32_t RunKernel(std::span<const uint8_t> source, std::span<uint8_t> destination,
-                   std::span<const uint8_t> header, const MinimumSize& minimum, Kernel kernel,
-                   const ParallelRows& rows)
+                   std::span<const uint8_t> header, const MinimumSize& minimum, const Kernel& kernel)
 {
     FilterGrid grid;
     const uint32_t read = FilterGrid::Read(header, source, destination, grid);
@@ -40,7 +40,7 @@ uint32_t RunKernel(std::span<const uint8_t> source, std::span<uint8_t> destinati
         return ERR_OK;
     }
     try {
-        kernel(source.data(), destination.data(), grid, rows);
+        kernel(source.data(), destination.data(), grid);
     } catch (const std::bad_alloc&) {
         return ERR_NULL_OBJECT;
     }
@@ -95,35 +95,48 @@ VolumeFilter::~VolumeFilter() = default;
 uint32_t VolumeFilter::Mean8(std::span<const uint8_t> source, std::span<uint8_t> destination,
                              std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {1, 1, 1}, &SmoothingKernels::Mean8, *rows_);
+    return RunKernel(source, destination, header, {1, 1, 1},
+                     [this](const uint8_t* from, uint8_t* to, const FilterGrid& grid) {
+                         SmoothingKernels::Mean8(from, to, grid, *rows_);
+                     });
 }
 
 uint32_t VolumeFilter::Mean3x3x3(std::span<const uint8_t> source, std::span<uint8_t> destination,
                                  std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {1, 1, 1}, &SmoothingKernels::Mean3x3x3, *rows_);
+    return RunKernel(source, destination, header, {1, 1, 1},
+                     [this](const uint8_t* from, uint8_t* to, const FilterGrid& grid) {
+                         SmoothingKernels::Mean3x3x3(from, to, grid, *rows_, SmoothingRows::Best());
+                     });
 }
 
 uint32_t VolumeFilter::Mean5x5x5(std::span<const uint8_t> source, std::span<uint8_t> destination,
                                  std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {4, 4, 4}, &SmoothingKernels::Mean5x5x5, *rows_);
+    return RunKernel(source, destination, header, {4, 4, 4},
+                     [this](const uint8_t* from, uint8_t* to, const FilterGrid& grid) {
+                         SmoothingKernels::Mean5x5x5(from, to, grid, *rows_, SmoothingRows::Best());
+                     });
 }
 
 uint32_t VolumeFilter::PackedSmoothA(std::span<const uint8_t> source,
                                      std::span<uint8_t> destination,
                                      std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {2, 2, 8}, &SmoothingKernels::PackedSmoothA,
-                     *rows_);
+    return RunKernel(source, destination, header, {2, 2, 8},
+                     [this](const uint8_t* from, uint8_t* to, const FilterGrid& grid) {
+                         SmoothingKernels::PackedSmoothA(from, to, grid, *rows_);
+                     });
 }
 
 uint32_t VolumeFilter::PackedSmoothB(std::span<const uint8_t> source,
                                      std::span<uint8_t> destination,
                                      std::span<const uint8_t> header) const
 {
-    return RunKernel(source, destination, header, {5, 5, 8}, &SmoothingKernels::PackedSmoothB,
-                     *rows_);
+    return RunKernel(source, destination, header, {5, 5, 8},
+                     [this](const uint8_t* from, uint8_t* to, const FilterGrid& grid) {
+                         SmoothingKernels::PackedSmoothB(from, to, grid, *rows_, SmoothingRows::Best());
+                     });
 }
 
 uint32_t VolumeFilter::GreyPairFirst(std::span<const uint8_t> source,

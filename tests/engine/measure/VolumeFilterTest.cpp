@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -166,6 +167,52 @@ TEST(VolumeFilterTest, ThreadedFiltersMatchTheirReferences)
                 const std::vector<uint8_t> out = Filtered(which, source, result, rows);
                 EXPECT_EQ(result, ERR_OK);
                 EXPECT_EQ(out, Reference(which, source));
+            }
+        }
+    }
+}
+
+// Random sizes with 1, 2 and 3 along each axis among them, through the filter
+// object (the way the processor allows), on one thread and shared over 2 and 3:
+// every filter gives its reference's bytes, or the copy below its minimum size.
+TEST(VolumeFilterTest, RandomSmallSizesMatchTheirReferencesOnAnyThreadCount)
+{
+    struct FilterMinimum {
+        Filter filter;
+        int64_t slices;
+        int64_t rows;
+        int64_t rowLength;
+    };
+    const FilterMinimum filters[] = {
+        {Filter::Mean8, 1, 1, 1},         {Filter::Mean3x3x3, 1, 1, 1},
+        {Filter::Mean5x5x5, 4, 4, 4},     {Filter::PackedSmoothA, 2, 2, 8},
+        {Filter::PackedSmoothB, 5, 5, 8},
+    };
+    const int64_t axisSizes[] = {1, 2, 3, 4, 5, 6, 7, 9, 11, 17, 20};
+    const int64_t rowLengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 13, 31, 33, 35, 36, 45, 70};
+    const ParallelRows two(2);
+    const ParallelRows three(3);
+    std::mt19937 engine(2311);
+    const auto pick = [&engine](const auto& sizes) {
+        return sizes[engine() % std::size(sizes)];
+    };
+    for (const FilterMinimum& f : filters) {
+        for (int i = 0; i < 24; ++i) {
+            const TestVolume source =
+                SeededVolume(pick(axisSizes), pick(axisSizes), pick(rowLengths), engine());
+            const bool belowMinimum = source.slices < f.slices || source.rows < f.rows ||
+                                      source.rowLength < f.rowLength;
+            const std::vector<uint8_t> expected =
+                belowMinimum ? source.voxels : Reference(f.filter, source);
+            for (const ParallelRows* rows :
+                 {&ParallelRows::CallingThreadOnly(), &two, &three}) {
+                SCOPED_TRACE(testing::Message()
+                             << "filter " << static_cast<int>(f.filter) << " D " << source.slices
+                             << " H " << source.rows << " W " << source.rowLength << " threads "
+                             << rows->Threads());
+                uint32_t result = 0;
+                EXPECT_EQ(Filtered(f.filter, source, result, *rows), expected);
+                EXPECT_EQ(result, ERR_OK);
             }
         }
     }
