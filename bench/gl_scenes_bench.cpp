@@ -135,13 +135,17 @@ MeasureScene& TheMeasureScene()
     return scene;
 }
 
-// state.range(0): the display mode, 1 or 2.
+// state.range(0): the display mode, 1 or 2. One frame is drawn before the
+// timed ones: llvmpipe compiles its shaders for each new drawing state on the
+// first frame that uses it (about 0.2-0.4 s for the cut-away's passes), a cost
+// paid once per context, not per frame.
 void MeasureSceneFrame(benchmark::State& state)
 {
     MeasureScene& scene = TheMeasureScene();
     if (!scene.ready ||
         Send(ECM_SCENE_SET_DISPLAY_MODE, static_cast<uint32_t>(state.range(0))) != ERR_OK ||
-        Send(ECM_SCENE_REBUILD_LISTS, 0) != ERR_OK) {
+        Send(ECM_SCENE_REBUILD_LISTS, 0) != ERR_OK || Send(ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL) != ERR_OK ||
+        Send(ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, nullptr, scene.image.data()) != ERR_OK) {
         state.SkipWithError("measurement scene not built (no EGL driver?)");
         return;
     }
