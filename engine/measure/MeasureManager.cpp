@@ -62,6 +62,7 @@ void MeasureManager::Setup(const SceneSetupBlock& block)
     orientation_ = setup.Orientation;
     contours_.Reset(*points);
     done_.fill(false);
+    contoursFilled_ = false;
     for (ContourRing& result : results_) {
         result.Reset(0);
     }
@@ -129,6 +130,7 @@ void MeasureManager::InterpolateContours()
         contours_.Blend(contour, from, to);
         done_[static_cast<size_t>(contour)] = true;
     }
+    contoursFilled_ = true;
 }
 
 void MeasureManager::InterpolateFromKeyContours()
@@ -214,7 +216,7 @@ bool MeasureManager::BuildResultContour(int32_t set, int32_t contour)
 
 bool MeasureManager::BuildResultSet(int32_t set)
 {
-    bool valid = true;
+    bool valid = contoursFilled_;
     for (int32_t contour = 0; contour < ContourRing::kContours && valid; ++contour) {
         valid = BuildResultContour(set, contour);
     }

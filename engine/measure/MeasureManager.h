@@ -39,6 +39,7 @@ public:
     [[nodiscard]] uint32_t RunAtAngle(const MeasureImage& image);
     // Fills every key contour not done by blending the nearest done ones on either side.
     // Raises qexEmpty, after clearing every done mark, when at most half are done.
+    // Until it succeeds after a set-up, no result set is valid.
     void InterpolateContours();
     // Fills the contours between each pair of neighbouring key contours by blending them.
     void InterpolateFromKeyContours();
@@ -81,7 +82,8 @@ public:
     [[nodiscard]] bool KeyDone(int32_t keyIndex) const;
 
 private:
-    // Builds result set 1 or 2 from every contour: valid when each one built.
+    // Builds result set 1 or 2 from every contour: valid when the contours were filled and
+    // each one built.
     bool BuildResultSet(int32_t set);
     // Builds one contour of result set 1 or 2; false when its outline cannot be built.
     bool BuildResultContour(int32_t set, int32_t contour);
@@ -95,6 +97,7 @@ private:
     OrientationPair orientation_;
     ContourRing contours_;
     std::array<bool, ContourRing::kContours> done_{};
+    bool contoursFilled_ = false;
     std::array<ContourRing, 2> results_;
     std::array<bool, 2> resultValid_{};
     SceneMeasureSet set_{SCENE_STATE_NONE, 0, 0, 0};

@@ -272,5 +272,29 @@ TEST(MeasureManagerResults, FlagsFollowTheState)
     EXPECT_THROW(manager.SetMeasureSet(SceneMeasureSet{165, 0, 0, 0}), qex::qexInvalidArgument);
 }
 
+TEST(MeasureManagerResults, NoSetIsValidBeforeTheContoursAreFilled)
+{
+    // After the set-up every contour sits at the centre: a band round it is no result.
+    MeasureManager manager;
+    manager.SelectAlgorithm(3);
+    manager.Setup(Block(30, 16));
+    manager.SetMeasureSet(SceneMeasureSet{SCENE_STATE_BOTH, 0, 10, 5});
+    ResultFlags flags{7, 7, 7};
+    manager.GetResultFlags(flags);
+    EXPECT_EQ(flags, (ResultFlags{7, 0, 0}));
+    // Every key contour found but not yet filled in: still none.
+    RunAngles(manager, {0.0, 30.0, 60.0, 90.0, 120.0, 150.0});
+    manager.GetResultFlags(flags);
+    EXPECT_EQ(flags, (ResultFlags{7, 0, 0}));
+    manager.InterpolateContours();
+    manager.InterpolateFromKeyContours();
+    manager.GetResultFlags(flags);
+    EXPECT_EQ(flags, (ResultFlags{7, 1, 1}));
+    // A new set-up takes the validity away again.
+    manager.Setup(Block(30, 16));
+    manager.GetResultFlags(flags);
+    EXPECT_EQ(flags, (ResultFlags{7, 0, 0}));
+}
+
 }  // namespace
 }  // namespace quadrel
