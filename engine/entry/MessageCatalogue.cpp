@@ -130,12 +130,9 @@ constexpr CatalogueRow WithMissingAnswer(CatalogueRow row, uint32_t missingAnswe
 constexpr uint32_t kUnknown = ERR_UNKNOWN_MESSAGE;
 constexpr uint32_t kBadIndex = ERR_BAD_INDEX;
 constexpr uint32_t kNothingDone = ERR_OK;
-constexpr MessageHandler kMissing = MissingObjectMessage;
 
-// Rows whose object arrives later answer ERR_NULL_OBJECT, through kMissing
-// or through their handler's presence check. Who brings each object:
-// - the orientation renderer, made by the preparation: its rows answer
-//   ERR_NULL_OBJECT through their handlers before it.
+// The orientation renderer is made by the preparation: before it, its rows
+// answer ERR_NULL_OBJECT through their handlers' presence check.
 constexpr std::array<CatalogueRow, QUADREL_MESSAGE_COUNT> kCatalogue{{
     // Set-up, render pass and images
     AnyCmd(QUADREL_MESSAGE(ECM_CREATE_ENGINE), Nothing, CreateEngineMessage),

@@ -76,7 +76,7 @@ std::vector<Point2D> MeshSection::Cut(const ContourMesh& mesh, int32_t planeCode
     }
     // By angle about the origin; a point met through several edges (a mesh point on the
     // plane) then stands next to its copies and is kept once.
-    std::ranges::sort(points, [](const Point2D& a, const Point2D& b) {
+    std::sort(points.begin(), points.end(), [](const Point2D& a, const Point2D& b) {
         const double angleA = std::atan2(a.y, a.x);
         const double angleB = std::atan2(b.y, b.x);
         if (angleA != angleB) {
@@ -84,10 +84,10 @@ std::vector<Point2D> MeshSection::Cut(const ContourMesh& mesh, int32_t planeCode
         }
         return a.x != b.x ? a.x < b.x : a.y < b.y;
     });
-    const auto copies = std::ranges::unique(points, [](const Point2D& a, const Point2D& b) {
+    const auto copies = std::unique(points.begin(), points.end(), [](const Point2D& a, const Point2D& b) {
         return std::abs(a.x - b.x) < 1e-9 && std::abs(a.y - b.y) < 1e-9;
     });
-    points.erase(copies.begin(), copies.end());
+    points.erase(copies, points.end());
     return points;
 }
 

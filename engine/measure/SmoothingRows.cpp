@@ -106,8 +106,12 @@ void PortableSlideBoth(const uint16_t* previous, const uint16_t* plus, const uin
 // from two neighbouring vectors in registers rather than reloaded at an offset,
 // so that no load waits for the stores just made.
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vl"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f,avx512bw,avx512vl")
+#endif
 
 constexpr size_t kLanes = 32;
 
@@ -342,7 +346,11 @@ void Avx512SlideBoth(const uint16_t* previous, const uint16_t* plus, const uint1
     }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 constexpr SmoothingRows kPortable = {
     &PortableNineMean,
