@@ -39,11 +39,12 @@ public:
     // Preset 0..8: 1; 1109 otherwise.
     [[nodiscard]] virtual uint32_t ApplyViewPreset(int32_t preset) = 0;
     virtual void BuildBoxList() = 0;
-    // Region 1..3, sides 1..256: 1; 1109, 1111 otherwise.
+    // Region 1..3, sides 1..256: 1; 1111 for a side out of range. Another region is
+    // passed over with 1.
     [[nodiscard]] virtual uint32_t SetImageRegion(int32_t region, int32_t width,
                                                   int32_t height) = 0;
-    // The region's 24-bit image (borrowed for the call): 1; 1109 for another region, 1108
-    // without a surface.
+    // The region's 24-bit image (borrowed for the call): 1; 1108 without a surface or an
+    // image, 1114 before the region has its size. Another region is passed over with 1.
     [[nodiscard]] virtual uint32_t UploadSliceImage(int32_t region, const uint8_t* image,
                                                     int32_t flag) = 0;
     virtual void Idle() = 0;

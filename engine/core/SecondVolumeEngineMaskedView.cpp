@@ -37,6 +37,10 @@ uint32_t SecondVolumeEngine::RenderMaskedView(uint32_t flags, int16_t plane, int
     if (!walked.Built) {
         return ERR_ALREADY_EXISTS;
     }
+    // The plane walk takes a turned copy of the mask; the caller's mask is never turned
+    // in place, and the 3D render below reads it as drawn. The mask holds the 3D view's
+    // own pixels, which is where the render needs them, and turning it in place would
+    // turn the user's drawing again at every masked view.
     const size_t cells = static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height);
     const std::optional<MaskImage> turned =
         ApplyMaskFixUp(*fixUp, std::span<const uint16_t>(mask.cells, cells), mask.width,

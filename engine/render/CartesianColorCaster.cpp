@@ -206,7 +206,11 @@ public:
     }
 
 private:
-    // Axis-walk modes 25-29 from their first uncut step.
+    // Axis-walk modes 25-29 from their first uncut step. The coarse phase ends at the
+    // first step with a grey opacity (the pass's grey tables), not at the first step
+    // whose grey or extra value is non-empty as in the grey composite: the extra volume
+    // only decides which preview steps are skipped, as in the acquisition families'
+    // modes 25-29, so one volume opens its fine phase at the same step in every family.
     template <typename Sample, typename Ray>
     void MarchComposition(const RayLine& line, const StepRange& range, int64_t first,
                           Ray& ray) const

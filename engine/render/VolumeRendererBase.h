@@ -24,7 +24,8 @@
 //   5  RenderPlaneB                13  ExtractBoxVolumes
 //   6  RenderPlaneA                14  ExtractMaskedSlices
 //   7  RenderCutPlaneC             15  ExtractBoxToBuffers
-// The base bodies of slots 1-15 do nothing and return 1.
+// The base bodies of slots 1-9 and 13-15 do nothing and return 1; slots 10-12
+// render the plain plane of the slot (6, 5, 4) for classes without slabs.
 //
 // No operation throws; running out of memory answers 1108.
 

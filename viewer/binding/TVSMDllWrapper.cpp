@@ -114,8 +114,11 @@ bool TVSMDllWrapper::OwnsBuffer(const void* address)
 
 void TVSMDllWrapper::ClearForeignPointers()
 {
-    // Every request Ptr names caller data (a path, a value, a block), never a
-    // buffer of the binding.
+    // The records keep the words a message does not set, but a Ptr naming caller
+    // data (a path, a value, a block on the sender's stack) would dangle after the
+    // call and reach the library again with the next message that sets no Ptr of
+    // its own. So every request Ptr, and a reply Ptr that is no buffer of the
+    // binding, is cleared after each call.
     request_.Ptr = nullptr;
     if (reply_.Ptr != nullptr && !OwnsBuffer(reply_.Ptr)) {
         reply_.Ptr = nullptr;

@@ -197,7 +197,10 @@ enum class LaneVerdict : uint8_t {
 };
 
 // The march of the ray of a pixel: groups of four lanes from z0, each group
-// carried through the mapping at once. A lane at step w takes part while w <= z1.
+// carried through the mapping at once. A lane at step w takes part while w <= z1:
+// the lanes of a coarse group or of the group after a restart that lie past z1 (up
+// to 12 or 3 steps) are dropped, not sampled, so that a 3D view shows only what lies
+// inside its render box and nothing from beyond the box's far face.
 // The first point of a march, and of the march again after a restart, comes from
 // the pixel's start; later lanes follow by the stepper. `sample(group, lane)` runs
 // for every inside lane in order; `ended()` runs after every group and returns
