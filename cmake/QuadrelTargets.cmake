@@ -6,6 +6,15 @@ if(QUADREL_WERROR)
   list(APPEND QUADREL_WARNINGS -Werror)
 endif()
 
+# In a fuzz tree (QUADREL_FUZZ) the targets of the calling folder and below
+# carry libFuzzer's coverage hooks: the code the fuzz targets reach. The hooks do
+# nothing in a program that is no fuzz target; test code goes without them.
+macro(quadrel_fuzz_coverage)
+  if(QUADREL_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+endmacro()
+
 # quadrel_add_module(<target> KIND STATIC|OBJECT CLASSES A B ... [SOURCES f.cpp ...]
 #                    [DEPENDS t ...] [SYSTEM_LIBS l ...])
 # A class name X stands for X.h and X.cpp in the calling folder.

@@ -1,0 +1,78 @@
+# How the test code builds, decided in one place for every target under tests/.
+#
+# Much of a test file's compile time goes to parsing GoogleTest (and, for the
+# viewer's tests, Qt) again and again. So every target that links GoogleTest
+# precompiles those headers once per target.
+
+# The Qt headers the viewer's widgets and their tests include.
+set(QUADREL_TEST_QT_HEADERS
+  <QApplication> <QWidget> <QPainter> <QImage> <QMouseEvent> <QLabel> <QPushButton>
+  <QComboBox> <QCheckBox> <QGridLayout> <QTimer>)
+
+# Whether `target` reaches `wanted` through its link libraries.
+function(quadrel_links_to target wanted result)
+  set(pending ${target})
+  set(seen)
+  set(found FALSE)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current STREQUAL wanted)
+      set(found TRUE)
+      break()
+    endif()
+    # Imported targets of another folder's find_package are not visible here;
+    # their names still match above.
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+    endif()
+    get_target_property(type ${current} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UNKNOWN_LIBRARY"
+       OR type STREQUAL "SHARED_LIBRARY")
+      get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(links ${current} LINK_LIBRARIES)
+    endif()
+    if(links)
+      list(APPEND pending ${links})
+    endif()
+  endwhile()
+  set(${result} ${found} PARENT_SCOPE)
+endfunction()
+
+# Every target defined in `directory` and the folders below it.
+function(quadrel_targets_below directory result)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(children DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    quadrel_targets_below(${child} child_targets)
+    list(APPEND targets ${child_targets})
+  endforeach()
+  set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(quadrel_precompile_test_headers directory)
+  quadrel_targets_below(${directory} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE" AND NOT type STREQUAL "STATIC_LIBRARY")
+      continue()
+    endif()
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(NOT links OR NOT (GTest::gtest IN_LIST links OR GTest::gtest_main IN_LIST links))
+      continue()
+    endif()
+    set(headers <gtest/gtest.h>)
+    quadrel_links_to(${target} Qt6::Widgets uses_qt)
+    if(uses_qt)
+      list(APPEND headers ${QUADREL_TEST_QT_HEADERS})
+    endif()
+    # C++ only; a '>' inside a generator expression is written $<ANGLE-R>.
+    list(TRANSFORM headers REPLACE ">$" "$<ANGLE-R>")
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${headers}>")
+  endforeach()
+endfunction()
