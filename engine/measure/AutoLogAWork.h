@@ -1,9 +1,9 @@
 #pragma once
 // The automatic contour search behind algorithm type 4: on one 8-bit section
-// image it finds the outline of the structure round the image point (100, 100)
-// and returns p contour points in image pixels, or answers false (the algorithm
-// then falls back to its outline engine). The stages are borrowed; the work
-// buffers are vectors of each run.
+// image it finds the outline of the structure that spans the reference range
+// and returns p contour points in image pixels, answers false (the algorithm
+// then falls back to its outline engine) or refuses an outline that misses the
+// structure. The stages are borrowed; the work buffers are vectors of each run.
 
 #include <cstdint>
 #include <span>
