@@ -119,6 +119,10 @@ void AutoLogAWork::MarkFlatPixels(std::span<const float> values, std::span<float
 
 void AutoLogAWork::MarkBoundaries(std::span<uint8_t> image, int32_t width, int32_t height)
 {
+    if (width < 1 || height < 1 ||
+        image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        throw qex::qexInvalidArgument();
+    }
     const size_t size = Index(0, height, width);
     const std::vector<float> values(image.begin(),
                                     image.begin() + static_cast<std::ptrdiff_t>(size));

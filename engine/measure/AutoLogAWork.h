@@ -48,7 +48,8 @@ public:
                                int32_t width, int32_t height);
 
     // Steps 4 and 5 on a grey image of width x height bytes: 0 on every inner pixel whose
-    // value differs from its right or lower neighbour, 255 elsewhere.
+    // value differs from its right or lower neighbour, 255 elsewhere (qexInvalidArgument when
+    // the sizes do not describe the image).
     static void MarkBoundaries(std::span<uint8_t> image, int32_t width, int32_t height);
     // Step 7: every byte becomes 255 minus itself.
     static void InvertImage(std::span<uint8_t> image);

@@ -158,8 +158,8 @@ int64_t KeepRegionCrossingBand(std::span<uint8_t> mask, int32_t width, int32_t h
     const auto isRegion = [&](size_t at) { return mask[at] == kMark; };
     const bool alongX = band.axis == 'X';
     const int32_t lines = alongX ? width : height;
-    const int32_t first = std::clamp(std::min(band.start, band.end), 0, lines - 1);
-    const int32_t last = std::clamp(std::max(band.start, band.end), 0, lines - 1);
+    const int32_t first = std::max(std::min(band.start, band.end), 0);
+    const int32_t last = std::min(std::max(band.start, band.end), lines - 1);
     int32_t label = 0;
     int32_t kept = 0;
     int64_t keptCount = 0;

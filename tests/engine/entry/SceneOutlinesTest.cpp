@@ -28,7 +28,7 @@ using measure_test::kFixtureSide;
 using test::Msg3DCall;
 
 // Mean and largest distance of the points to the ellipse's edge, leaving out each point that
-// sits on a reference coordinate and its two neighbours.
+// sits on a reference coordinate and its two neighbours (the window-3 smoothing's reach).
 std::pair<double, double> EdgeDistances(const std::vector<Point2D>& points,
                                         const measure_test::TiltedEllipse& ellipse,
                                         const Point2D& first, const Point2D& second)
@@ -36,9 +36,14 @@ std::pair<double, double> EdgeDistances(const std::vector<Point2D>& points,
     const size_t n = points.size();
     std::vector<bool> left(n, false);
     for (size_t i = 0; i < n; ++i) {
-        const Point2D& p = points[i];
-        if ((p.x == first.x && p.y == first.y) || (p.x == second.x && p.y == second.y)) {
-            left[(i + n - 1) % n] = left[i] = left[(i + 1) % n] = true;
+        // The export adds the box centre back, which may round in the last place.
+        const auto on = [&points, i](const Point2D& q) {
+            return std::hypot(points[i].x - q.x, points[i].y - q.y) < 1e-6;
+        };
+        if (on(first) || on(second)) {
+            left[(i + n - 1) % n] = true;
+            left[i] = true;
+            left[(i + 1) % n] = true;
         }
     }
     double sum = 0.0;

@@ -113,6 +113,7 @@ TEST(RegionRoutines, KeepsTheLargestRegionCrossingTheRange)
          60,
          [](int32_t x, int32_t y) { return y >= 2 && y < 8 && x >= 16 && x < 26; }},
         {"nothing crosses", {'Y', 8, 11}, 0, [](int32_t, int32_t) { return false; }},
+        {"a range below the image", {'Y', 45, 90}, 0, [](int32_t, int32_t) { return false; }},
         {"along x: row 20 crosses B and C",
          {'X', 0, 39},
          480,
