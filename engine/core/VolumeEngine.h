@@ -358,6 +358,11 @@ public:
     // Back to SNAPSHOT_MODE_ALONE without restoring slot 2: the second
     // engine ended with the camera read-out.
     void LeaveSecondEngineViewMode();
+    // Back to SNAPSHOT_MODE_ALONE after the second engine's destroy: the view
+    // of slot 2 comes back (SetViewSnapshotMode). An engine without a renderer
+    // (its file cleared, nothing prepared) has no view to give back: it only
+    // leaves the mode and answers 1, since the second engine did end.
+    [[nodiscard]] uint32_t GiveBackViewAfterSecondEngine();
     // The renderer frees the box volumes it handed to the second engine.
     // ---- Box volumes and export ----
     // The 3D view's matrix, inputs and render box to the renderer, then its box

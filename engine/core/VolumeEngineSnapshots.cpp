@@ -112,6 +112,15 @@ uint32_t VolumeEngine::SetViewSnapshotMode(uint16_t mode)
     return RestoreViewSnapshot(kSecondSlot, true);
 }
 
+uint32_t VolumeEngine::GiveBackViewAfterSecondEngine()
+{
+    if (!renderer_) {
+        LeaveSecondEngineViewMode();
+        return ERR_OK;
+    }
+    return SetViewSnapshotMode(SNAPSHOT_MODE_ALONE);
+}
+
 void VolumeEngine::WriteSavedView()
 {
     const ViewSnapshot& snapshot = snapshots_[kSecondSlot];

@@ -1,7 +1,8 @@
 #pragma once
 // The one way the engine runs rows of an image, a box or a volume in parallel:
-// a oneTBB arena of a fixed number of threads, made once by its owner (one per
-// engine) and reused for every pass. A pass hands Run a count of rows and a grain;
+// a oneTBB arena of a fixed number of threads, made by its owner's first pass that
+// has rows for more than one thread (one per engine) and reused for every pass
+// after it; making the owner starts nothing. A pass hands Run a count of rows and a grain;
 // the rows are cut into ranges of at most `grain` rows that idle threads take as
 // they come free, so rows of uneven cost still spread over every thread.
 //
@@ -10,7 +11,10 @@
 // rows is either order-free (a maximum) or summed after the pass on one thread.
 //
 // A one-thread object starts nothing and runs every range on the calling thread;
-// so does one whose workers could not be started.
+// so does one whose workers could not be started. When oneTBB itself fails while
+// it starts or runs workers (out of memory), no runner of the process calls it
+// again: its one-time set-up may be left half done, and its next caller would wait
+// for that forever. Those runners count as one thread from then on.
 
 #include <cstdint>
 #include <functional>
@@ -50,13 +54,16 @@ public:
     // HardwareThreads().
     [[nodiscard]] static int32_t CountFromSetting(const char* setting);
 
-    // The thread count asked for (1 when workers could not be started); the
+    // The thread count asked for (1 once workers could not be started); the
     // object runs at most as many at once as the process may use (two at least).
     [[nodiscard]] int32_t Threads() const { return threads_; }
 
     // Calls body(first, end) for ranges [first, end) that together cover 0..rows-1
     // once each, each at most max(grain, 1) rows long, on the calling thread and
     // the object's workers; returns when all have run. No range for rows <= 0.
+    // An exception of the body (the first one, when several ranges throw) leaves
+    // Run once the ranges under way have ended; ranges not yet begun are skipped.
+    // Call it from one thread at a time.
     template <typename Body>
     void Run(int32_t rows, int32_t grain, const Body& body) const
     {
@@ -64,7 +71,7 @@ public:
             return;
         }
         const int32_t rangeRows = ranges_ == Ranges::OneRow ? 1 : grain;
-        if (arena_ == nullptr || rows <= rangeRows) {
+        if (rows <= rangeRows || !StartWorkers()) {
             body(int32_t{0}, rows);
             return;
         }
@@ -74,11 +81,16 @@ public:
 private:
     struct Arena;
 
+    // Whether the workers run, starting them on the first call that wants them.
+    bool StartWorkers() const;
     void RunRanges(int32_t rows, int32_t grain,
                    const std::function<void(int32_t, int32_t)>& body) const;
+    void GiveUpWorkers() const;
 
-    std::unique_ptr<Arena> arena_;
-    int32_t threads_ = 1;
+    // Made by the first pass that wants workers (Run is const for the passes
+    // that borrow the runner).
+    mutable std::unique_ptr<Arena> arena_;
+    mutable int32_t threads_ = 1;
     Ranges ranges_ = Ranges::AsAsked;
 };
 

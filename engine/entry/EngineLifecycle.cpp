@@ -86,8 +86,14 @@ uint32_t SecondEngineMessage(const Msg3DRequest& request, Msg3DReply&)
     if (request.Cmd == ECC_ENGINE2_CREATE) {
         return CreateSecondEngine();
     }
+    // A destroy without a second engine changes nothing and answers 1: no view
+    // was saved for it, and restoring the never-written snapshot slot would
+    // throw the engine's view (its zoom among it) away.
+    if (!gSecondVolumeEngineExists) {
+        return ERR_OK;
+    }
     EndSecondEngine();
-    return gEngine->SetViewSnapshotMode(SNAPSHOT_MODE_ALONE);
+    return gEngine->GiveBackViewAfterSecondEngine();
 }
 
 uint32_t CameraStateMessage(const Msg3DRequest& request, Msg3DReply& reply)

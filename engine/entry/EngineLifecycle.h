@@ -13,7 +13,9 @@ namespace quadrel {
 // ECM_RELEASE_ENGINE: the scratch buffer, the second engine, then the engine,
 // each through its Exit; the scene is not touched.
 [[nodiscard]] uint32_t ReleaseEngineMessage(const Msg3DRequest& request, Msg3DReply& reply);
-// ECM_SECOND_ENGINE: ECC_ENGINE2_CREATE or ECC_ENGINE2_DESTROY.
+// ECM_SECOND_ENGINE: ECC_ENGINE2_CREATE or ECC_ENGINE2_DESTROY. A destroy
+// without a second engine changes nothing and answers 1; one on an engine
+// without a renderer ends the second engine and answers 1.
 [[nodiscard]] uint32_t SecondEngineMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_CAMERA_STATE: ECC_CAMERA_GET first ends the scene and the second
 // engine; then the engine's camera operation runs.

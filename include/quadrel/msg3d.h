@@ -172,7 +172,7 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 
 /* Second engine, view sizes and setters */
 #define ECM_SECOND_ENGINE 0x1000u
-#define ECC_ENGINE2_DESTROY 0x00u
+#define ECC_ENGINE2_DESTROY 0x00u      /* without a second engine: 1, nothing changes */
 #define ECC_ENGINE2_CREATE 0x10u
 #define ECM_SET_VIEW_SIZE 0x1010u      /* ECC_PLANE_A..ECC_PLANE_3D; P0 width, P1 height */
 #define ECC_VIEW_SIZE_NONE 0x40u       /* (ours) known, does nothing */

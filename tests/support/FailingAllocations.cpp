@@ -1,20 +1,31 @@
 #include "tests/support/FailingAllocations.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
 
-bool gFailureArmed = false;
-size_t gAllocationsLeft = 0;
+// Atomic: the engine's workers allocate beside the test's thread.
+std::atomic<bool> gFailureArmed{false};
+std::atomic<size_t> gAllocationsLeft{0};
+
+// Takes one allocation from those left; false when none is left.
+bool TakeAllocation()
+{
+    size_t left = gAllocationsLeft.load();
+    while (left != 0) {
+        if (gAllocationsLeft.compare_exchange_weak(left, left - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void* Allocate(std::size_t size)
 {
-    if (gFailureArmed) {
-        if (gAllocationsLeft == 0) {
-            throw std::bad_alloc();
-        }
-        --gAllocationsLeft;
+    if (gFailureArmed.load() && !TakeAllocation()) {
+        throw std::bad_alloc();
     }
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
         return memory;
@@ -37,13 +48,13 @@ namespace quadrel::test {
 
 FailingAllocations::FailingAllocations(size_t left)
 {
-    gAllocationsLeft = left;
-    gFailureArmed = true;
+    gAllocationsLeft.store(left);
+    gFailureArmed.store(true);
 }
 
 FailingAllocations::~FailingAllocations()
 {
-    gFailureArmed = false;
+    gFailureArmed.store(false);
 }
 
 }  // namespace quadrel::test

@@ -1,7 +1,9 @@
 // Running out of memory inside the entry (the binary replaces the global
 // operator new through FailingAllocations): every failure point answers 1108
 // and leaves no half-made engine or second engine behind (the sanitizer build
-// reports any leak).
+// reports any leak), whether the engine runs on the calling thread or with
+// workers (an engine starts its workers on its first parallel pass, so making
+// one allocates the same on every thread count).
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,8 +13,8 @@
 #include "engine/core/VolumeEngine.h"
 #include "engine/document/VolumeDocument.h"
 #include "quadrel/msg3d.h"
+#include "tests/engine/core/AllocationThreadsTest.h"
 #include "tests/support/ByteBlocks.h"
-#include "tests/support/EngineStateTest.h"
 #include "tests/support/FailingAllocations.h"
 #include "tests/support/Msg3DCall.h"
 
@@ -20,7 +22,7 @@ namespace quadrel {
 namespace {
 
 using test::Msg3DCall;
-using CreateEngineAllocation = test::EngineStateTest;
+using CreateEngineAllocation = test::AllocationThreadsTest;
 
 // One entry call during which only `allowed` allocations succeed.
 uint32_t CallWithAllocations(size_t allowed, uint32_t msg, uint32_t cmd, void* ptr = nullptr)
@@ -35,7 +37,7 @@ uint32_t CallWithAllocations(size_t allowed, uint32_t msg, uint32_t cmd, void* p
 // at the first success well before it.
 constexpr size_t kEnoughAllocations = 64;
 
-TEST_F(CreateEngineAllocation, EveryFailurePointAnswers1108AndLeavesNoEngine)
+TEST_P(CreateEngineAllocation, EveryFailurePointAnswers1108AndLeavesNoEngine)
 {
     size_t failures = 0;
     for (size_t allowed = 0; allowed < kEnoughAllocations; ++allowed) {
@@ -46,6 +48,7 @@ TEST_F(CreateEngineAllocation, EveryFailurePointAnswers1108AndLeavesNoEngine)
             EXPECT_NE(gEngine->Document(), nullptr);
             EXPECT_TRUE(gEngine->HasGrayMap());
             EXPECT_TRUE(gEngine->HasVolumeFilter());
+            EXPECT_EQ(gEngine->RenderThreads(), GetParam());
             break;
         }
         EXPECT_EQ(result, ERR_NULL_OBJECT);
@@ -56,7 +59,7 @@ TEST_F(CreateEngineAllocation, EveryFailurePointAnswers1108AndLeavesNoEngine)
     EXPECT_EQ(failures, 4u);
 }
 
-TEST_F(CreateEngineAllocation, FailedCreateReleasesTheOldEngineFirst)
+TEST_P(CreateEngineAllocation, FailedCreateReleasesTheOldEngineFirst)
 {
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     ASSERT_EQ(Msg3DCall(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE).Result, ERR_OK);
@@ -67,7 +70,7 @@ TEST_F(CreateEngineAllocation, FailedCreateReleasesTheOldEngineFirst)
     EXPECT_FALSE(gSecondVolumeEngineExists);
 }
 
-TEST_F(CreateEngineAllocation, FailedSecondEngineLeavesNothingHalfMade)
+TEST_P(CreateEngineAllocation, FailedSecondEngineLeavesNothingHalfMade)
 {
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     size_t failures = 0;
@@ -92,7 +95,7 @@ TEST_F(CreateEngineAllocation, FailedSecondEngineLeavesNothingHalfMade)
     EXPECT_EQ(failures, 6u);
 }
 
-TEST_F(CreateEngineAllocation, FailedFileClearKeepsTheDocument)
+TEST_P(CreateEngineAllocation, FailedFileClearKeepsTheDocument)
 {
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
@@ -102,10 +105,11 @@ TEST_F(CreateEngineAllocation, FailedFileClearKeepsTheDocument)
 
     EXPECT_EQ(CallWithAllocations(0, ECM_FILE_CLEAR, 0), ERR_NULL_OBJECT);
     std::vector<uint8_t> copy(SCAN_INFO_BLOCK_BYTES, 0);
-    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, copy.data()).Result,
-              ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, copy.data()).Result, ERR_OK);
     EXPECT_EQ(copy, block);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, CreateEngineAllocation, test::kAllocationThreadCounts);
 
 }  // namespace
 }  // namespace quadrel

@@ -1,20 +1,21 @@
 // ECM_SCENE_CREATE running out of memory (the binary replaces the global
 // operator new through FailingAllocations): every failure point answers 1108
 // and leaves no scene, not even a holder with missing parts; an old scene is
-// gone first. The sanitizer build reports any leak.
+// gone first, on every thread count of the engine. The sanitizer build reports
+// any leak.
 #include <gtest/gtest.h>
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/Scene3D.h"
 #include "quadrel/msg3d.h"
-#include "tests/support/EngineStateTest.h"
+#include "tests/engine/core/AllocationThreadsTest.h"
 #include "tests/support/FailingAllocations.h"
 #include "tests/support/Msg3DCall.h"
 
 namespace quadrel {
 namespace {
 
-using SceneCreateAllocation = test::EngineStateTest;
+using SceneCreateAllocation = test::AllocationThreadsTest;
 
 uint32_t CreateWithAllocations(size_t allowed)
 {
@@ -24,7 +25,7 @@ uint32_t CreateWithAllocations(size_t allowed)
     return Msg3DPool(&request, &reply);
 }
 
-TEST_F(SceneCreateAllocation, EveryFailurePointAnswers1108AndLeavesNoScene)
+TEST_P(SceneCreateAllocation, EveryFailurePointAnswers1108AndLeavesNoScene)
 {
     constexpr size_t kEnoughAllocations = 256;
     size_t failures = 0;
@@ -48,6 +49,8 @@ TEST_F(SceneCreateAllocation, EveryFailurePointAnswers1108AndLeavesNoScene)
     EXPECT_GE(failures, 4u);
     EXPECT_LT(failures, kEnoughAllocations);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, SceneCreateAllocation, test::kAllocationThreadCounts);
 
 }  // namespace
 }  // namespace quadrel

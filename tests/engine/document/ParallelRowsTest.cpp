@@ -1,12 +1,14 @@
 // The row runner: which thread count a setting asks for (good counts kept, bad
-// ones fall back to the machine's threads), and that a pass runs every row once
-// in ranges no longer than asked, on one thread or many.
+// ones fall back to the machine's threads), that a pass runs every row once in
+// ranges no longer than asked, on one thread or many, and that a body's
+// exception leaves the pass without costing the runner its workers.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,38 @@ TEST(ParallelRowsTest, EveryRowRunsOnceInRangesNoLongerThanAsked)
                         EXPECT_LE(longest.load(), limit);
                     }
                 }
+            }
+        }
+    }
+}
+
+// A body that throws: the first exception leaves Run (on the calling thread,
+// whichever thread threw), and the runner keeps its thread count and runs the
+// next pass in full.
+TEST(ParallelRowsTest, ABodysExceptionLeavesThePassAndTheWorkersStay)
+{
+    for (const int32_t threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        const ParallelRows runner(threads, ParallelRows::Ranges::OneRow);
+        constexpr int32_t kRows = 200;
+        for (const int32_t failing : {0, 17, kRows - 1}) {
+            SCOPED_TRACE(failing);
+            EXPECT_THROW(runner.Run(kRows, 1,
+                                    [&](int32_t first, int32_t end) {
+                                        if (first <= failing && failing < end) {
+                                            throw std::runtime_error("row failed");
+                                        }
+                                    }),
+                         std::runtime_error);
+            EXPECT_EQ(runner.Threads(), threads);
+            std::vector<std::atomic<int32_t>> visits(static_cast<size_t>(kRows));
+            runner.Run(kRows, 1, [&](int32_t first, int32_t end) {
+                for (int32_t r = first; r < end; ++r) {
+                    ++visits[static_cast<size_t>(r)];
+                }
+            });
+            for (const auto& v : visits) {
+                EXPECT_EQ(v.load(), 1);
             }
         }
     }

@@ -89,10 +89,11 @@ TEST_F(EngineLifecycle, SecondEngineOnceAtATimeAndAgainAfterItsDestroy)
     EXPECT_EQ(gScratchBuffer.get(), firstScratch);
     EXPECT_TRUE(gSecondVolumeEngineExists);
 
-    // The destroy ends the second engine; its answer is the engine's view
-    // restore, which needs the renderer.
-    EXPECT_TRUE(ReplyMatches(Msg3DCall(ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY),
-                             ExpectedReply{.Result = ERR_NULL_OBJECT}));
+    // The destroy ends the second engine. An engine without a renderer has no
+    // view to give back, so the destroy answers 1 (not the view restore's
+    // missing renderer).
+    EXPECT_TRUE(ReplyMatches(Msg3DCall(ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY), ExpectedReply{}));
+    EXPECT_EQ(gEngine->ViewSnapshotMode(), SNAPSHOT_MODE_ALONE);
     EXPECT_FALSE(gSecondVolumeEngineExists);
     EXPECT_EQ(gSecondVolumeEngine, nullptr);
     EXPECT_EQ(gScratchBuffer, nullptr);

@@ -52,8 +52,8 @@ constexpr std::array<KnownMessage, QUADREL_MESSAGE_COUNT> kKnownMessages{{
     {MESSAGE(ECM_EXECUTE), ECC_EXECUTE_ALL, kMissing, kMissing},
     {MESSAGE(ECM_GET_IMAGE), ECC_IMAGE_A, kMissing, kMissing},
     {MESSAGE(ECM_RELEASE_ENGINE), 0, kOk, kOk},
-    // The destroy restores the engine's view, which needs the renderer.
-    {MESSAGE(ECM_SECOND_ENGINE), ECC_ENGINE2_DESTROY, kMissing, kMissing},
+    // A destroy without a second engine changes nothing and answers 1.
+    {MESSAGE(ECM_SECOND_ENGINE), ECC_ENGINE2_DESTROY, kMissing, kOk},
     {MESSAGE(ECM_SET_VIEW_SIZE), ECC_PLANE_A, kMissing, kMissing},
     {MESSAGE(ECM_SET_RENDER_MODE), 0, kMissing, kMissing},
     {MESSAGE(ECM_GET_CROP_BOX), ECC_AXIS_X, kMissing, kOk},

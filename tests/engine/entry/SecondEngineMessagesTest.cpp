@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -333,6 +334,85 @@ TEST_F(SecondEngineMessages, DestroyRestoresTheEnginesRotatedView)
     ASSERT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY), ERR_OK);
     ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_VIEW, kFullQuality, kGreyChannel), ERR_OK);
     EXPECT_EQ(FetchImage(ECC_IMAGE_3D, kViewPixels), engineView);
+}
+
+// The view state record (7 doubles, zoom at byte 48).
+std::array<uint8_t, 56> ViewStateRecord()
+{
+    std::array<uint8_t, 56> state{};
+    EXPECT_EQ(Msg3DCall(ECM_GET_VIEW_STATE, 0, 0, 0, 0, nullptr, state.data()).Result, ERR_OK);
+    return state;
+}
+
+double ZoomOf(const std::array<uint8_t, 56>& state)
+{
+    double zoom = 0.0;
+    std::memcpy(&zoom, state.data() + 48, sizeof(zoom));
+    return zoom;
+}
+
+// A destroy without a second engine answers 1 and changes nothing: there is no
+// saved view to give back, so the engine keeps its zoom (restoring the slot
+// that was never written, as a plain reading of the destroy would, dropped it
+// to 1.0) and renders the same view.
+TEST_F(SecondEngineMessages, StrayDestroyAnswersOneAndKeepsTheEnginesView)
+{
+    LoadFamily(kCartesian, DATA_CODE_GREY);
+    ASSERT_EQ(Call(ECM_SET_MAGNIFICATION, 0, 200), ERR_OK);
+    ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_VIEW, kFullQuality, kGreyChannel), ERR_OK);
+    const std::array<uint8_t, 56> state = ViewStateRecord();
+    ASSERT_EQ(ZoomOf(state), 2.0);
+    const std::vector<uint8_t> view = FetchImage(ECC_IMAGE_3D, kViewPixels);
+
+    EXPECT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY), ERR_OK);
+    EXPECT_EQ(ViewStateRecord(), state);
+    EXPECT_EQ(gEngine->ViewSnapshotMode(), SNAPSHOT_MODE_ALONE);
+    EXPECT_FALSE(gSecondVolumeEngineExists);
+    ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_VIEW, kFullQuality, kGreyChannel), ERR_OK);
+    EXPECT_EQ(FetchImage(ECC_IMAGE_3D, kViewPixels), view);
+}
+
+// After ECM_FILE_CLEAR the engine has no view to give back: the destroy ends
+// the second engine and answers 1 (not the missing renderer of the view
+// restore); a second destroy is a stray one and answers 1 too.
+TEST_F(SecondEngineMessages, DestroyAfterAFileClearEndsTheSecondEngineAndAnswersOne)
+{
+    LoadFamily(kCartesian, DATA_CODE_GREY);
+    HandOver();
+    ASSERT_EQ(Call(ECM_FILE_CLEAR, 0), ERR_OK);
+    EXPECT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY), ERR_OK);
+    EXPECT_FALSE(gSecondVolumeEngineExists);
+    EXPECT_EQ(gSecondVolumeEngine, nullptr);
+    EXPECT_EQ(gScratchBuffer, nullptr);
+    EXPECT_EQ(gEngine->ViewSnapshotMode(), SNAPSHOT_MODE_ALONE);
+    EXPECT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_DESTROY), ERR_OK);
+    EXPECT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE), ERR_OK);
+}
+
+// While a second engine exists, ECM_SET_MAGNIFICATION hands it the zoom
+// relative to the last engine-only zoom, trunc(P0 x 100 / memo + 0.5), and the
+// engine P0 itself: 133 after an engine-only 100 and also after an engine-only
+// 150 with P0 200 (133.8), so both second engines, holding the same box volumes
+// (extracted before the engine-only zoom, which would resample them), show the
+// same view; P0 200 after an engine-only 100 hands over 200 and shows another.
+TEST_F(SecondEngineMessages, MagnificationHandsTheSecondEngineTheMirroredZoom)
+{
+    const auto secondView = [this](int32_t engineOnlyZoom, int32_t zoom) {
+        LoadFamily(kCartesian, DATA_CODE_GREY);
+        EXPECT_EQ(Call(ECM_EXTRACT_BOX_VOLUMES, 0), ERR_OK);
+        EXPECT_EQ(Call(ECM_SET_MAGNIFICATION, 0, engineOnlyZoom), ERR_OK);
+        EXPECT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE), ERR_OK);
+        EXPECT_EQ(Call(ECM_SECOND_ENGINE_LOAD, 0), ERR_OK);
+        EXPECT_EQ(Call(ECM_CUT_ATTACH, 0), ERR_OK);
+        EXPECT_EQ(Call(ECM_SET_MAGNIFICATION, 0, zoom), ERR_OK);
+        EXPECT_EQ(ZoomOf(ViewStateRecord()), zoom / 100.0);
+        EXPECT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_SECOND_VIEW, kFullQuality, kGreyChannel), ERR_OK);
+        return FetchImage(ECC_IMAGE_3D, kViewPixels);
+    };
+    const std::vector<uint8_t> at133 = secondView(100, 133);
+    EXPECT_GT(std::count_if(at133.begin(), at133.end(), [](uint8_t b) { return b != 0; }), 0);
+    EXPECT_EQ(secondView(150, 200), at133);
+    EXPECT_NE(secondView(100, 200), at133);
 }
 
 TEST_F(SecondEngineMessages, CutHistoryAcrossRenders)

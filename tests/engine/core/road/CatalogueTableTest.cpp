@@ -204,9 +204,8 @@ const Row kRows[] = {
 
     // ---- Second engine, view sizes and setters ----
     {LISTED(ECM_SECOND_ENGINE), ECC_ENGINE2_CREATE, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
-    // The destroy restores the engine's view, which needs the view geometry.
-    {LISTED(ECM_SECOND_ENGINE), ECC_ENGINE2_DESTROY, kListed, 0, 0, 0, Input::None, A(kMissing),
-     A(kOk)},
+    // A destroy without a second engine changes nothing and answers 1.
+    {LISTED(ECM_SECOND_ENGINE), ECC_ENGINE2_DESTROY, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
     {OTHER(ECM_SECOND_ENGINE), 0x20, kOther, 0, 0, 0, Input::None, A(kUnknown), A(kUnknown)},
     {LISTED(ECM_SET_VIEW_SIZE), ECC_PLANE_A, kListed, 32, 40, 0, Input::None, A(kMissing), A(kOk)},
     {LISTED(ECM_SET_VIEW_SIZE), ECC_PLANE_B, kListed, 32, 40, 0, Input::None, A(kMissing), A(kOk)},
