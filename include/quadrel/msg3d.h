@@ -473,9 +473,10 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define SCENE_SLICE_SIDE 200         /* ECM_SCENE_CONTOUR_SLICES: 200 x 200 byte slices */
 #define SCENE_SLICE_BYTES 40000
 /* ECM_SCENE_CONTOUR_SLICES draws at most this many bytes of slices, count x
- * SCENE_SLICE_BYTES (250 slices: about a second of work); a longer stack
+ * SCENE_SLICE_BYTES: 200 slices, a model 200 pixels tall at zoom 100, about a
+ * second of drawing and sampling at 1000 points per contour. A longer stack
  * answers 1111 before anything is drawn. */
-#define SCENE_SLICE_STACK_MAX_BYTES (250u * SCENE_SLICE_BYTES)
+#define SCENE_SLICE_STACK_MAX_BYTES (200u * SCENE_SLICE_BYTES)
 #define SCENE_STATE_FIRST 161        /* measurement set states */
 #define SCENE_STATE_SECOND 162
 #define SCENE_STATE_BOTH 163
