@@ -28,14 +28,14 @@ Vec3 UnitOr(const Vec3& v, const Vec3& fallback)
 // first corner).
 double SignedVolumeTimesSix(std::span<const Vec3> positions, int32_t n)
 {
-    const ContourMeshView layout{n, {}, {}, {}};
     double sum = 0.0;
     for (int32_t i = 0; i < ContourMeshView::kContours; ++i) {
         for (int32_t j = 0; j < n; ++j) {
             const std::array<ContourMeshView::Corner, 4> quad = ContourMeshView::Quad(n, 1, i, j);
             std::array<Vec3, 4> p{};
             for (size_t c = 0; c < p.size(); ++c) {
-                p[c] = positions[layout.Index(quad[c].contour, quad[c].point)];
+                p[c] = positions[static_cast<size_t>(quad[c].contour) * static_cast<size_t>(n) +
+                                 static_cast<size_t>(quad[c].point)];
             }
             for (size_t c = 1; c + 1 < p.size(); ++c) {
                 Vec3 cross{};
