@@ -311,7 +311,7 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_SCENE_SET_RENDER_KIND 0x11000u
 #define ECM_SCENE_SET_DISPLAY_OPTION 0x1a000u
 #define ECM_SCENE_ADD_RESULT 0x20004u
-#define ECM_SCENE_CONTOUR_SLICES 0x113000u
+#define ECM_SCENE_CONTOUR_SLICES 0x113000u /* plane A 200 x 200 (else 1110); at most SCENE_SLICE_STACK_MAX_BYTES of slices (else 1111) */
 
 /* View, orientation and oblique contour */
 #define ECM_IMPORT_VOLUME 0x100000u
