@@ -7,6 +7,9 @@
 //   outline, its largest source) against one labelling pass (FindRoot on every
 //   pixel, then ResolveLabels); goal at most 120x.
 // - RunAutoLogA at 200 x 200 against one box mean at stage A's half-width (7).
+// - ContourModel3D::RasteriseSlices of the longest stack ECM_SCENE_CONTOUR_SLICES
+//   draws, SCENE_SLICE_STACK_MAX_BYTES (200 slices of 200 x 200), from a sphere of
+//   1000 points per contour: the scene's share of the message's second.
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +26,13 @@
 #include "bench/BenchRatios.h"
 #include "engine/measure/AutoBreastWork.h"
 #include "engine/measure/AutoLogAWork.h"
+#include "engine/measure/ContourModel3D.h"
 #include "engine/measure/ContourShell.h"
 #include "engine/measure/LeastBreastStages.h"
 #include "engine/measure/LeastLogAStages.h"
+#include "engine/measure/MeasureManager.h"
 #include "engine/measure/RimDetector.h"
+#include "quadrel/msg3d.h"
 
 namespace {
 
@@ -229,6 +235,35 @@ void BoxMean200(benchmark::State& state)
     }
 }
 BENCHMARK(BoxMean200)->Unit(benchmark::kMillisecond);
+
+// A sphere 200 pixels across, 1000 points per contour (algorithm 1 on a square box, every key
+// angle), its slices rasterised as many as the message's bound lets it draw.
+void ContourSlicesAtTheBound(benchmark::State& state)
+{
+    constexpr double kRadius = 100.0;
+    constexpr int32_t kPoints = SCENE_POINTS_MAX;
+    quadrel::MeasureManager manager;
+    manager.SelectAlgorithm(1);
+    manager.Setup(SceneSetupBlock{30.0, kPoints, 500.0 - kRadius, 500.0 - kRadius,
+                                  500.0 + kRadius, 500.0 + kRadius, 0, 0});
+    for (const double angle : {0.0, 30.0, 60.0, 90.0, 120.0, 150.0}) {
+        static_cast<void>(manager.RunAtAngle(quadrel::MeasureImage{angle, 4, 4, nullptr}));
+    }
+    manager.InterpolateContours();
+    manager.InterpolateFromKeyContours();
+    quadrel::ContourModel3D model(kPoints);
+    model.BuildFromContours(&manager);
+    SceneSliceRange range{};
+    model.GetSliceRange(range);
+    range.Count = static_cast<int32_t>(SCENE_SLICE_STACK_MAX_BYTES / SCENE_SLICE_BYTES);
+    std::vector<uint8_t> slices(SCENE_SLICE_STACK_MAX_BYTES);
+    for (auto _ : state) {
+        std::fill(slices.begin(), slices.end(), uint8_t{0});
+        model.RasteriseSlices(range, slices.data(), slices.size());
+        benchmark::DoNotOptimize(slices.data());
+    }
+}
+BENCHMARK(ContourSlicesAtTheBound)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -389,15 +389,19 @@ public:
     // or no renderer; 1114 when the renderer's volumes are not that stack's.
     [[nodiscard]] uint32_t BuildSliceStackHeader(uint8_t* block, uint16_t& gridFlag,
                                                  uint16_t& presetIndex) const;
+    // What ExtractContourSlices would refuse before a mask is drawn: 1108
+    // without renderer or view geometry; 1111 a count below 1 or one whose
+    // stack exceeds SCENE_SLICE_STACK_MAX_BYTES; 1110 a plane A whose view is
+    // not SCENE_SLICE_SIDE x SCENE_SLICE_SIDE (the mask's rows are that wide);
+    // 1114 a renderer family that extracts no slices; else 1.
+    [[nodiscard]] uint32_t CheckContourSlices(int16_t count) const;
     // `count` slices of plane A from slice `first` on, kept where the mask
     // is not 0, into the renderer's box volumes (its slot 14): the mask holds
-    // count x W x H bytes for plane A's view of W x H pixels. On success the
-    // stack (first, count, W, H) is kept, the slices-extracted flag set, the
-    // view saved into snapshot slot 2 and the snapshot flag cleared. 1108
-    // without renderer or view geometry or for a null mask; 1111 a count
-    // below 1; 1110 a mask of another length; 1114 a renderer family that
-    // extracts no slices; else the slot's status. Only success changes the
-    // engine.
+    // count x SCENE_SLICE_BYTES bytes. On success the stack (first, count,
+    // W, H) is kept, the slices-extracted flag set, the view saved into
+    // snapshot slot 2 and the snapshot flag cleared. The refusals of
+    // CheckContourSlices; 1108 for a null mask; 1110 a mask of another length;
+    // else the slot's status. Only success changes the engine.
     [[nodiscard]] uint32_t ExtractContourSlices(const uint8_t* mask, size_t maskBytes,
                                                 int16_t first, int16_t count);
     // Plane A's box resampled by the renderer and written as a volume file

@@ -178,25 +178,40 @@ uint32_t VolumeEngine::BuildSliceStackHeader(uint8_t* block, uint16_t& gridFlag,
     return BuildHeaderOfBoxVolumes(true, block, gridFlag, presetIndex);
 }
 
-uint32_t VolumeEngine::ExtractContourSlices(const uint8_t* mask, size_t maskBytes, int16_t first,
-                                            int16_t count)
+uint32_t VolumeEngine::CheckContourSlices(int16_t count) const
 {
-    if (!renderer_ || !viewGeometry_ || mask == nullptr) {
+    if (!renderer_ || !viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
-    if (count < 1) {
+    if (count < 1 || static_cast<size_t>(count) * SCENE_SLICE_BYTES > SCENE_SLICE_STACK_MAX_BYTES) {
         return ERR_OUT_OF_RANGE;
     }
     int32_t width = 0;
     int32_t height = 0;
     int32_t depth = 0;
-    uint32_t status = viewGeometry_->GetViewSize(kPlaneA, width, height, depth);
+    const uint32_t status = viewGeometry_->GetViewSize(kPlaneA, width, height, depth);
     if (status != ERR_OK) {
         return status;
     }
-    if (width < 1 || height < 1 ||
-        maskBytes != static_cast<size_t>(count) * static_cast<size_t>(width) *
-                         static_cast<size_t>(height)) {
+    // The mask comes in rows of SCENE_SLICE_SIDE bytes: a plane of the same
+    // byte count but another shape would read it at the wrong width.
+    if (width != SCENE_SLICE_SIDE || height != SCENE_SLICE_SIDE) {
+        return ERR_BAD_SIZE;
+    }
+    return renderer_->ExtractsMaskedSlices() ? ERR_OK : ERR_ALREADY_EXISTS;
+}
+
+uint32_t VolumeEngine::ExtractContourSlices(const uint8_t* mask, size_t maskBytes, int16_t first,
+                                            int16_t count)
+{
+    uint32_t status = CheckContourSlices(count);
+    if (status != ERR_OK) {
+        return status;
+    }
+    if (mask == nullptr) {
+        return ERR_NULL_OBJECT;
+    }
+    if (maskBytes != static_cast<size_t>(count) * SCENE_SLICE_BYTES) {
         return ERR_BAD_SIZE;
     }
     ViewMatrix matrix{};
@@ -210,21 +225,11 @@ uint32_t VolumeEngine::ExtractContourSlices(const uint8_t* mask, size_t maskByte
     if (status != ERR_OK) {
         return status;
     }
-    // Every family with a slot 14 writes fresh volumes on success; the base
-    // slot writes nothing, so unchanged volumes mean the family has none.
-    std::shared_ptr<BoxVolume> before;
-    std::shared_ptr<BoxVolume> companion;
-    static_cast<void>(renderer_->GetBoxVolumes(before, companion));
     status = renderer_->ExtractMaskedSlices(mask, maskBytes, first, count);
     if (status != ERR_OK) {
         return status;
     }
-    std::shared_ptr<BoxVolume> after;
-    if (renderer_->GetBoxVolumes(after, companion) != ERR_OK || after == before ||
-        after->WrittenBy() != BoxVolume::Source::MaskedSlices) {
-        return ERR_ALREADY_EXISTS;
-    }
-    sliceStack_ = SliceStack{first, count, width, height};
+    sliceStack_ = SliceStack{first, count, SCENE_SLICE_SIDE, SCENE_SLICE_SIDE};
     slicesExtracted_ = true;
     return SaveViewSnapshot(0, true);
 }

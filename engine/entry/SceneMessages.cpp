@@ -278,14 +278,23 @@ uint32_t SceneContourSlicesMessage(const Msg3DRequest&, Msg3DReply&)
         return ERR_OUT_OF_RANGE;
     }
     const auto count = static_cast<int16_t>(range.Count);
-    DispatchMemo.ContourSliceCount = count;
-    std::vector<uint8_t> slices(static_cast<size_t>(count) * SCENE_SLICE_BYTES, 0);
-    const uint32_t status = Scene().RasteriseSlices(range, slices.data(), slices.size());
-    if (status != ERR_OK) {
-        return status;
+    // Every refusal the engine would give after the slices are drawn is asked
+    // for first: a stack it cannot take is refused at once, not after seconds
+    // of drawing.
+    const uint32_t engineStatus = gEngine->CheckContourSlices(count);
+    if (engineStatus != ERR_OK) {
+        return engineStatus;
     }
-    return gEngine->ExtractContourSlices(slices.data(), slices.size(), static_cast<int16_t>(first),
-                                         count);
+    std::vector<uint8_t> slices(static_cast<size_t>(count) * SCENE_SLICE_BYTES, 0);
+    uint32_t status = Scene().RasteriseSlices(range, slices.data(), slices.size());
+    if (status == ERR_OK) {
+        status = gEngine->ExtractContourSlices(slices.data(), slices.size(),
+                                               static_cast<int16_t>(first), count);
+    }
+    if (status == ERR_OK) {
+        DispatchMemo.ContourSliceCount = count;
+    }
+    return status;
 }
 
 uint32_t SceneRenderMessage(const Msg3DRequest&, Msg3DReply&)

@@ -58,8 +58,11 @@ namespace quadrel {
 // ECM_SCENE_CONTOUR_SLICES: needs the engine, then the scene (1108 without either). The
 // model's transform (its status ends the message unless 1), its slice range (count 1 to
 // 32,767 and a first slice shifted by half plane A's view height within 16 bits, else 1111),
-// a zeroed local buffer of count x SCENE_SLICE_BYTES, the model's slices rasterised into it,
-// and on success the engine's masked slices of plane A from it.
+// the engine's refusals of VolumeEngine::CheckContourSlices (a stack above
+// SCENE_SLICE_STACK_MAX_BYTES, plane A other than 200 x 200, a family without slices), all
+// before anything is drawn; then a zeroed local buffer of count x SCENE_SLICE_BYTES, the
+// model's slices rasterised into it and the engine's masked slices of plane A from it. The
+// slice count is kept only on success.
 [[nodiscard]] uint32_t SceneContourSlicesMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_EXECUTE ECC_EXECUTE_SCENE_MODEL and ECM_GET_IMAGE ECC_IMAGE_SCENE.
 [[nodiscard]] uint32_t SceneRenderMessage(const Msg3DRequest& request, Msg3DReply& reply);

@@ -172,34 +172,15 @@ void MeasureGlView::DrawMesh(const GlApi& gl, const ContourMeshView& mesh) const
 {
     const int32_t s = renderKind_ == kRenderKindFull ? 1 : 2;
     const int32_t n = mesh.n;
-    const int32_t half = n / 2;
     const std::span<const Vec3> positions = displayMode_ == kDisplayCutAway ? mesh.second : mesh.current;
-    // Point k of a contour, k taken modulo n into 0..n-1.
-    const auto wrap = [n](int32_t k) { return ((k % n) + n) % n; };
-    const auto emit = [&](int32_t contour, int32_t point) {
-        const size_t index = mesh.Index(contour, point);
-        const Vec3& normal = mesh.normal[index];
-        gl.Normal3d(normal[0], normal[1], normal[2]);
-        Vertex(gl, positions[index]);
-    };
     gl.Begin(GL_QUADS);
     for (int32_t i = 0; i < ContourMeshView::kContours && n > 0; i += s) {
-        const int32_t next = i + s;
         for (int32_t j = 0; j < n; j += s) {
-            const int32_t step = wrap(j + s);
-            if (next < ContourMeshView::kContours) {
-                if (j < half) {
-                    emit(i, j), emit(i, step), emit(next, step), emit(next, j);
-                } else {
-                    emit(i, j), emit(next, j), emit(next, step), emit(i, step);
-                }
-            } else {
-                // The strip closes onto contour 0 taken in reverse point order.
-                if (j < half) {
-                    emit(i, j), emit(i, step), emit(0, wrap(n - s - j)), emit(0, wrap(n - j));
-                } else {
-                    emit(i, j), emit(0, wrap(n - j)), emit(0, wrap(n - s - j)), emit(i, step);
-                }
+            for (const ContourMeshView::Corner& corner : ContourMeshView::Quad(n, s, i, j)) {
+                const size_t index = mesh.Index(corner.contour, corner.point);
+                const Vec3& normal = mesh.normal[index];
+                gl.Normal3d(normal[0], normal[1], normal[2]);
+                Vertex(gl, positions[index]);
             }
         }
     }

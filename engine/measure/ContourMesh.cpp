@@ -23,6 +23,30 @@ Vec3 UnitOr(const Vec3& v, const Vec3& fallback)
     return Vec3{v[0] / length, v[1] / length, v[2] / length};
 }
 
+// Six times the volume the drawn quads enclose, positive when they wind
+// counter-clockwise seen from outside (each quad as two triangles from its
+// first corner).
+double SignedVolumeTimesSix(std::span<const Vec3> positions, int32_t n)
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < ContourMeshView::kContours; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            const std::array<ContourMeshView::Corner, 4> quad = ContourMeshView::Quad(n, 1, i, j);
+            std::array<Vec3, 4> p{};
+            for (size_t c = 0; c < p.size(); ++c) {
+                p[c] = positions[static_cast<size_t>(quad[c].contour) * static_cast<size_t>(n) +
+                                 static_cast<size_t>(quad[c].point)];
+            }
+            for (size_t c = 1; c + 1 < p.size(); ++c) {
+                Vec3 cross{};
+                Vec3Cross(cross, p[c], p[c + 1]);
+                sum += Vec3Dot(p[0], cross);
+            }
+        }
+    }
+    return sum;
+}
+
 }  // namespace
 
 size_t ContourMesh::Index(int32_t contour, int32_t point) const
@@ -49,15 +73,28 @@ void ContourMesh::Build(const ContourRing& ring)
 {
     Resize(ring.Points());
     const int32_t n = points_;
+    // Mesh point j is ring point j + shift. The outlines come with point 0 on
+    // top of the image and y down, which winds the drawn quads clockwise seen
+    // from outside: the view, which culls back faces, would drop every face
+    // toward the camera. Starting each contour half way round (the same
+    // points, the same seam) turns every quad outwards.
+    int32_t shift = 0;
     auto position = [&](int32_t contour, int32_t point) {
         const double angle = static_cast<double>(contour) * 6.0 * kRadiansPerDegree;
-        const Point2D p = ring.At(contour, point);
+        const Point2D p = ring.At(contour, (point + shift) % n);
         return Vec3{SnapToZero(p.x * std::cos(angle)), SnapToZero(p.x * std::sin(angle)), p.y};
     };
-    for (int32_t k = 0; k < kContours; ++k) {
-        for (int32_t j = 0; j < n; ++j) {
-            built_[Index(k, j)] = position(k, j);
+    auto place = [&] {
+        for (int32_t k = 0; k < kContours; ++k) {
+            for (int32_t j = 0; j < n; ++j) {
+                built_[Index(k, j)] = position(k, j);
+            }
         }
+    };
+    place();
+    if (SignedVolumeTimesSix(built_, n) < 0.0) {
+        shift = n / 2;
+        place();
     }
     Vec3 centre{};
     for (const Vec3& p : built_) {

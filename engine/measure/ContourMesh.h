@@ -30,7 +30,9 @@ public:
 
     // Builds the positions from the ring's contours and normals from the differences along
     // and across the contours (the strip past contour 29 closes onto contour 0 in reverse
-    // point order), turned outwards; current = built.
+    // point order), turned outwards; current = built. Point j of a mesh contour is the
+    // ring's point j, or j + n / 2 where that makes the quads the view draws
+    // (ContourMeshView::Quad) wind counter-clockwise seen from outside.
     void Build(const ContourRing& ring);
     // current = built x transform (row vectors); normals turned with it and kept unit.
     void Place(const Matrix4& transform);

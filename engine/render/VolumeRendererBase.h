@@ -172,6 +172,9 @@ public:
     // of maskBytes bytes (read only inside it).
     [[nodiscard]] virtual uint32_t ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
                                                        int16_t first, int16_t count);
+    // Whether slot 14 of the class writes slices (the base body writes nothing), so that a
+    // caller can refuse before it draws a mask.
+    [[nodiscard]] virtual bool ExtractsMaskedSlices() const { return false; }
     // Slot 15: resample the render box into caller buffers (one per channel).
     [[nodiscard]] virtual uint32_t ExtractBoxToBuffers(uint8_t* first, uint8_t* second,
                                                        uint8_t* third);

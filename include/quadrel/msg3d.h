@@ -311,7 +311,7 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_SCENE_SET_RENDER_KIND 0x11000u
 #define ECM_SCENE_SET_DISPLAY_OPTION 0x1a000u
 #define ECM_SCENE_ADD_RESULT 0x20004u
-#define ECM_SCENE_CONTOUR_SLICES 0x113000u
+#define ECM_SCENE_CONTOUR_SLICES 0x113000u /* plane A 200 x 200 (else 1110); at most SCENE_SLICE_STACK_MAX_BYTES of slices (else 1111) */
 
 /* View, orientation and oblique contour */
 #define ECM_IMPORT_VOLUME 0x100000u
@@ -472,6 +472,11 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define SCENE_ZOOM_MAX 400
 #define SCENE_SLICE_SIDE 200         /* ECM_SCENE_CONTOUR_SLICES: 200 x 200 byte slices */
 #define SCENE_SLICE_BYTES 40000
+/* ECM_SCENE_CONTOUR_SLICES draws at most this many bytes of slices, count x
+ * SCENE_SLICE_BYTES: 200 slices, a model 200 pixels tall at zoom 100, about a
+ * second of drawing and sampling at 1000 points per contour. A longer stack
+ * answers 1111 before anything is drawn. */
+#define SCENE_SLICE_STACK_MAX_BYTES (200u * SCENE_SLICE_BYTES)
 #define SCENE_STATE_FIRST 161        /* measurement set states */
 #define SCENE_STATE_SECOND 162
 #define SCENE_STATE_BOTH 163

@@ -55,6 +55,7 @@ public:
     // Masked plane-A slices into box volumes 1-2; see ExtractMaskedSlicesWith.
     [[nodiscard]] uint32_t ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
                                                int16_t first, int16_t count) override;
+    [[nodiscard]] bool ExtractsMaskedSlices() const override { return true; }
 
 protected:
     // The flag bits that choose the quality (0 preview, 1 full) and the pass scale

@@ -51,6 +51,7 @@ public:
     // memory runs out. Refusals keep the old volumes.
     [[nodiscard]] uint32_t ExtractMaskedSlices(const uint8_t* mask, size_t maskBytes,
                                                int16_t first, int16_t count) override;
+    [[nodiscard]] bool ExtractsMaskedSlices() const override { return true; }
 
 protected:
     // The cut plane of plane 70, 71 or 72 along the base's cut line.

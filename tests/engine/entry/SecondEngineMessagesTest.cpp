@@ -551,27 +551,37 @@ TEST_F(SecondEngineMessages, MaskedViewRefusalsChangeNoByte)
     EXPECT_EQ(BytesOf(*first), box);
 }
 
-// count slices of plane A's W x H pixels, cells set in a square per slice.
+// count slices of the mask's 200 x 200 pixels, cells set in a square per slice
+// (low in plane A, where both families' scanned regions lie).
 std::vector<uint8_t> SliceMask(int32_t count)
 {
-    std::vector<uint8_t> mask(static_cast<size_t>(count) * kPlaneSide * kPlaneSide, 0);
+    constexpr int32_t kSide = SCENE_SLICE_SIDE;
+    std::vector<uint8_t> mask(static_cast<size_t>(count) * SCENE_SLICE_BYTES, 0);
     for (int32_t k = 0; k < count; ++k) {
-        for (int32_t y = 8; y < 32; ++y) {
-            for (int32_t x = 8; x < 32; ++x) {
-                mask[static_cast<size_t>((k * kPlaneSide + y) * kPlaneSide + x)] = 1;
+        for (int32_t y = 150; y < 190; ++y) {
+            for (int32_t x = 80; x < 120; ++x) {
+                mask[static_cast<size_t>((k * kSide + y) * kSide + x)] = 1;
             }
         }
     }
     return mask;
 }
 
+// Contour slices are cut from plane A at the mask's size.
+void SizePlaneAForSlices()
+{
+    ASSERT_EQ(test::SetViewSize(0, SCENE_SLICE_SIDE, SCENE_SLICE_SIDE), ERR_OK);
+}
+
 TEST_F(SecondEngineMessages, ContourSlicesGoToTheSecondEngineAsAStack)
 {
     constexpr int16_t kCount = 3;
+    constexpr int16_t kMiddleDepth = SCENE_SLICE_SIDE / 2 - 1;
     for (const int32_t family : {0, 1}) {
         for (const int32_t code : kDataCodes) {
             SCOPED_TRACE("family " + std::to_string(family) + " code " + std::to_string(code));
             LoadFamily(family, code);
+            SizePlaneAForSlices();
             const std::vector<uint8_t> mask = SliceMask(kCount);
             std::array<uint8_t, SCAN_INFO_BLOCK_BYTES> block{};
             uint16_t grid = 0;
@@ -589,7 +599,9 @@ TEST_F(SecondEngineMessages, ContourSlicesGoToTheSecondEngineAsAStack)
             ASSERT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE), ERR_OK);
             EXPECT_EQ(Call(ECM_SECOND_ENGINE_LOAD_FULL, 0), ERR_ALREADY_EXISTS);
 
-            ASSERT_EQ(gEngine->ExtractContourSlices(mask.data(), mask.size(), 0, kCount), ERR_OK);
+            // Slices about the middle of plane A's depth, inside the scanned region.
+            ASSERT_EQ(gEngine->ExtractContourSlices(mask.data(), mask.size(), kMiddleDepth, kCount),
+                      ERR_OK);
             EXPECT_TRUE(gEngine->SlicesExtracted());
             std::shared_ptr<BoxVolume> stack;
             std::shared_ptr<BoxVolume> companion;
@@ -600,7 +612,7 @@ TEST_F(SecondEngineMessages, ContourSlicesGoToTheSecondEngineAsAStack)
             EXPECT_EQ(DispatchMemo.SecondOrientation, 2);
             EXPECT_EQ(DispatchMemo.SecondGridFlag, 1);
             ScanInfoBlock header = SecondHeader();
-            ExpectBoxHeader(header, {kPlaneSide, kPlaneSide, kCount}, family, code);
+            ExpectBoxHeader(header, {SCENE_SLICE_SIDE, SCENE_SLICE_SIDE, kCount}, family, code);
             // The second engine renders the stack's bytes.
             ASSERT_EQ(Call(ECM_CUT_ATTACH, 0), ERR_OK);
             EXPECT_EQ(ShownChannels()[0], BytesOf(*stack));
@@ -616,6 +628,7 @@ TEST_F(SecondEngineMessages, ContourSlicesGoToTheSecondEngineAsAStack)
 TEST_F(SecondEngineMessages, CartesianRenderersExtractNoContourSlices)
 {
     LoadFamily(kCartesian, DATA_CODE_GREY);
+    SizePlaneAForSlices();
     ASSERT_EQ(Call(ECM_EXTRACT_BOX_VOLUMES, 0), ERR_OK);
     std::shared_ptr<BoxVolume> first;
     std::shared_ptr<BoxVolume> second;
@@ -669,13 +682,15 @@ TEST_F(SecondEngineMessages, CutAlongEachPlaneErasesTheWorkingCopies)
 TEST_F(SecondEngineMessages, RotationAfterASliceStackTurnsTheEngineAboutZ)
 {
     constexpr int16_t kCount = 2;
-    constexpr size_t kPlanePixels = static_cast<size_t>(kPlaneSide) * kPlaneSide;
+    constexpr size_t kPlanePixels = SCENE_SLICE_BYTES;
     LoadFamily(0, DATA_CODE_GREY);
+    SizePlaneAForSlices();
     ASSERT_EQ(Call(ECM_SET_VIEW_ANGLE, ECC_AXIS_Z, -30), ERR_OK);
     ASSERT_EQ(Call(ECM_EXECUTE, ECC_EXECUTE_A_UPDATE, 0), ERR_OK);
     const std::vector<uint8_t> turnedAlone = FetchImage(ECC_IMAGE_A, kPlanePixels);
 
     LoadFamily(0, DATA_CODE_GREY);
+    SizePlaneAForSlices();
     const std::vector<uint8_t> mask = SliceMask(kCount);
     ASSERT_EQ(gEngine->ExtractContourSlices(mask.data(), mask.size(), 0, kCount), ERR_OK);
     ASSERT_EQ(Call(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE), ERR_OK);

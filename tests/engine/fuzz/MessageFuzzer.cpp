@@ -42,13 +42,13 @@ constexpr uint32_t kRawNumber = 0x80000000u;
 constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 
 // Also left out: the measurement scene's angle block, which carries an image
-// pointer, and the contour slices, whose cost grows with the model (up to
-// 32,767 slices of 40,000 bytes).
-constexpr std::array<uint32_t, 11> kLeftOut{
+// pointer. The contour slices are sent: every refusal comes before a slice is
+// drawn, and a stack holds at most SCENE_SLICE_STACK_MAX_BYTES (about a second).
+constexpr std::array<uint32_t, 10> kLeftOut{
     ECM_SET_SCAN_INFO,          ECM_SET_VOLUME,          ECM_FILE_SAVE,
     ECM_FILE_RESERVED_1,        ECM_FILE_LOAD,           ECM_FILE_RESERVED_2,
     ECM_IMPORT_VOLUME,          ECM_SET_USER_INFO,       ECM_SET_USER2_INFO,
-    ECM_SCENE_SET_SOURCE_IMAGE, ECM_SCENE_CONTOUR_SLICES};
+    ECM_SCENE_SET_SOURCE_IMAGE};
 
 uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, int32_t p2 = 0,
               void* ptr = nullptr)

@@ -1,6 +1,6 @@
 // The measurement view on the real driver (llvmpipe, no display): a
 // spheroid mesh in state 164, display mode 1, draws an orange lit shape
-// (red above green above blue) on black; render kind 4098 lights fewer
+// (red above green above blue, the middle above ambient light) on black; render kind 4098 lights fewer
 // pixels; the cut-away display clears to grey; frames repeat exactly and GL
 // reports no error. Colours within 1 per byte; no golden images.
 
@@ -73,6 +73,8 @@ TEST_F(MeasureViewRender, SurfaceIsOrangeOnBlackAndRepeats)
     EXPECT_GT(centre[2], centre[1]);
     EXPECT_GT(centre[1], centre[0]);
     EXPECT_GT(centre[2], 60);
+    // Lit from the front, not ambient light alone (0.6 x 125 in green).
+    EXPECT_GT(centre[1], 75 + 40);
     EXPECT_EQ(Frame(), image);
 }
 

@@ -1,11 +1,15 @@
 // The 3D contour model on circle contours, whose mesh is a sphere: the mesh
 // positions and normals, round sections on the three planes, the volume
-// against the analytic one, disc slices, and the transform it reports.
+// against the analytic one, disc slices, and the transform it reports; and the
+// winding of the faces the view draws over any of its meshes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <span>
+#include <utility>
 #include <numbers>
 #include <vector>
 
@@ -37,12 +41,77 @@ std::unique_ptr<MeasureManager> SphereManager()
     return manager;
 }
 
+// The quad the measurement view draws at contour i and point j with step s (1, or 2 for
+// every second contour and point): contour i to i + s, and past contour 29 onto contour 0
+// in reverse point order; the corner order turns at the half contour.
+std::array<std::pair<int32_t, int32_t>, 4> DrawnQuad(int32_t n, int32_t s, int32_t i, int32_t j)
+{
+    const auto m = [n](int32_t k) { return ((k % n) + n) % n; };
+    const int32_t next = i + s;
+    if (next < ContourMesh::kContours) {
+        return j < n / 2 ? std::array{std::pair{i, j}, std::pair{i, m(j + s)}, std::pair{next, m(j + s)},
+                                      std::pair{next, j}}
+                         : std::array{std::pair{i, j}, std::pair{next, j}, std::pair{next, m(j + s)},
+                                      std::pair{i, m(j + s)}};
+    }
+    return j < n / 2 ? std::array{std::pair{i, j}, std::pair{i, m(j + s)}, std::pair{0, m(n - s - j)},
+                                  std::pair{0, m(n - j)}}
+                     : std::array{std::pair{i, j}, std::pair{0, m(n - j)}, std::pair{0, m(n - s - j)},
+                                  std::pair{i, m(j + s)}};
+}
+
+// Every quad the view draws (both steps) winds counter-clockwise seen from outside: its
+// normal by that rule (Newell's sum over its corners, which also serves the triangles at
+// the poles) points away from the body's centre and along the mesh's own normals there.
+void ExpectFacesOutward(const ContourMesh& mesh, const Vec3& centre)
+{
+    const int32_t n = mesh.Points();
+    ASSERT_GT(n, 0);
+    for (const int32_t s : {1, 2}) {
+        for (int32_t i = 0; i < ContourMesh::kContours; i += s) {
+            for (int32_t j = 0; j < n; j += s) {
+                const auto quad = DrawnQuad(n, s, i, j);
+                Vec3 winding{};
+                Vec3 middle{};
+                Vec3 normals{};
+                for (size_t c = 0; c < quad.size(); ++c) {
+                    const Vec3 p = mesh.GetCurrentPoint(quad[c].first, quad[c].second);
+                    const Vec3 q = mesh.GetCurrentPoint(quad[(c + 1) % 4].first, quad[(c + 1) % 4].second);
+                    const Vec3 normal = mesh.GetCurrentNormal(quad[c].first, quad[c].second);
+                    winding[0] += (p[1] - q[1]) * (p[2] + q[2]);
+                    winding[1] += (p[2] - q[2]) * (p[0] + q[0]);
+                    winding[2] += (p[0] - q[0]) * (p[1] + q[1]);
+                    for (size_t a = 0; a < 3; ++a) {
+                        middle[a] += (p[a] - centre[a]) / 4.0;
+                        normals[a] += normal[a];
+                    }
+                }
+                ASSERT_GT(Vec3Length(winding), 1e-6) << "step " << s << " quad " << i << ", " << j;
+                ASSERT_GT(Vec3Dot(winding, middle), 0.0) << "step " << s << " quad " << i << ", " << j;
+                ASSERT_GT(Vec3Dot(winding, normals), 0.0) << "step " << s << " quad " << i << ", " << j;
+            }
+        }
+    }
+}
+
 class SphereModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
         manager_ = SphereManager();
         model_.BuildFromContours(manager_.get());
+    }
+
+    // Both result sets, 10 pixels inside and 5 outside the contours, and their meshes.
+    ResultFlags BuildBothResultSets()
+    {
+        manager_->SetMeasureSet(SceneMeasureSet{SCENE_STATE_BOTH, 0, 10, 5});
+        model_.SetMeasureSet(SceneMeasureSet{SCENE_STATE_BOTH, 0, 10, 5});
+        ResultFlags flags{1, 0, 0};
+        manager_->GetResultFlags(flags);
+        EXPECT_EQ(flags, (ResultFlags{1, 1, 1}));
+        model_.UpdateResultMeshes(*manager_, flags);
+        return flags;
     }
 
     std::unique_ptr<MeasureManager> manager_;
@@ -67,7 +136,7 @@ TEST_F(SphereModel, ContourPointsLieOnTheSphereWithOutwardUnitNormals)
     // Contour 15 lies at 90 degrees: its image x becomes the model's y.
     const Vec3 side = mesh.GetCurrentPoint(15, kPoints / 4);
     EXPECT_NEAR(side[0], 0.0, 1e-9);
-    EXPECT_NEAR(side[1], kRadius, 1e-9);
+    EXPECT_NEAR(std::abs(side[1]), kRadius, 1e-9);
     EXPECT_NEAR(side[2], 0.0, 1e-9);
 }
 
@@ -154,12 +223,13 @@ TEST_F(SphereModel, SlicesAreDiscs)
 
 TEST_F(SphereModel, ZoomRotationAndShiftPlaceTheMesh)
 {
-    const Vec3 top = model_.General().GetCurrentPoint(0, 0);
-    EXPECT_NEAR(top[2], -kRadius, 1e-9);
+    // The mesh's point 0 lies on the axis, at the pole of largest z.
+    const Vec3 pole = model_.General().GetCurrentPoint(0, 0);
+    EXPECT_NEAR(pole[2], kRadius, 1e-9);
     model_.SetBaseZoom(100);
     model_.SetZoom(200);
-    EXPECT_NEAR(model_.General().GetCurrentPoint(0, 0)[2], -2.0 * kRadius, 1e-9);
-    // A quarter turn about x takes -z to +y (row vectors).
+    EXPECT_NEAR(model_.General().GetCurrentPoint(0, 0)[2], 2.0 * kRadius, 1e-9);
+    // A quarter turn about x takes z to the y axis.
     model_.Rotate(1, 90);
     const Vec3 turned = model_.General().GetCurrentPoint(0, 0);
     EXPECT_NEAR(std::abs(turned[1]), 2.0 * kRadius, 1e-9);
@@ -167,7 +237,7 @@ TEST_F(SphereModel, ZoomRotationAndShiftPlaceTheMesh)
     model_.Translate(1, 5.0);
     EXPECT_NEAR(model_.General().GetCurrentPoint(0, 0)[0], turned[0] + 5.0, 1e-9);
     model_.Reset();
-    EXPECT_NEAR(model_.General().GetCurrentPoint(0, 0)[2], -kRadius, 1e-9);
+    EXPECT_NEAR(model_.General().GetCurrentPoint(0, 0)[2], kRadius, 1e-9);
     EXPECT_NEAR(model_.General().GetCurrentPoint(0, 0)[0], 0.0, 1e-9);
 }
 
@@ -195,12 +265,7 @@ TEST_F(SphereModel, TransformRecordsTheTurnsModThreeSixty)
 
 TEST_F(SphereModel, ResultMeshesFollowTheFlags)
 {
-    manager_->SetMeasureSet(SceneMeasureSet{SCENE_STATE_BOTH, 0, 10, 5});
-    model_.SetMeasureSet(SceneMeasureSet{SCENE_STATE_BOTH, 0, 10, 5});
-    ResultFlags flags{1, 0, 0};
-    manager_->GetResultFlags(flags);
-    ASSERT_EQ(flags, (ResultFlags{1, 1, 1}));
-    model_.UpdateResultMeshes(*manager_, flags);
+    const ResultFlags flags = BuildBothResultSets();
     // The result outlines come from the contour shell, which draws and traces whole pixels:
     // each point within 3.5 px of the band's edge, the whole outline at most 2 px inwards on
     // average (ContourShellTest), so the inner sphere's radius lies between 28 and 30.5.
@@ -237,6 +302,58 @@ TEST_F(SphereModel, ProfileIsReadOnceAfterItIsBuilt)
     EXPECT_EQ(std::memcmp(profile.get(), built.get(), sizeof(SceneProfile)), 0);
     EXPECT_THROW(model_.ReadProfile(*profile), qex::qexNullPoint);
     EXPECT_THROW(model_.BuildProfile(SceneProfilePlane{144}, nullptr), qex::qexInvalidArgument);
+}
+
+// Circle and ellipse contours in every order an outline may come in (point 0 on top or at
+// the bottom of the image, y down, first half on either side) give a mesh whose drawn faces
+// all face out.
+TEST(ContourMeshWinding, EveryDrawnFaceFacesOutWhateverTheContourOrder)
+{
+    struct Case {
+        const char* name;
+        double side;    // +1: the first half runs through x > 0
+        double top;     // +1: point 0 at the image's top (smallest y)
+        double width;
+        double height;
+        double centreY;
+    };
+    const Case cases[] = {
+        {"top, right first", 1, 1, 40, 40, 0},  {"top, left first", -1, 1, 40, 40, 0},
+        {"bottom, right first", 1, -1, 40, 40, 0}, {"bottom, left first", -1, -1, 40, 40, 0},
+        {"tall ellipse off the centre", 1, 1, 25, 60, 12},
+    };
+    for (const int32_t points : {8, 40, 80}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << points << " points");
+            ContourRing ring;
+            ring.Reset(points);
+            for (int32_t k = 0; k < ContourRing::kContours; ++k) {
+                std::span<Point2D> contour = ring.Contour(k);
+                for (int32_t j = 0; j < points; ++j) {
+                    const double t = 2.0 * std::numbers::pi * j / points;
+                    contour[static_cast<size_t>(j)] =
+                        Point2D{c.side * c.width * std::sin(t), c.centreY - c.top * c.height * std::cos(t)};
+                }
+            }
+            ContourMesh mesh;
+            mesh.Build(ring);
+            ExpectFacesOutward(mesh, Vec3{0.0, 0.0, c.centreY});
+        }
+    }
+}
+
+// The result meshes, built from the contour shell's outlines, face out as the general one.
+TEST_F(SphereModel, GeneralAndResultMeshesFaceOut)
+{
+    ExpectFacesOutward(model_.General(), Vec3{});
+    static_cast<void>(BuildBothResultSets());
+    ExpectFacesOutward(model_.FirstResult(), Vec3{});
+    ExpectFacesOutward(model_.SecondResult(), Vec3{});
+    // Turned and zoomed, the faces still face out.
+    model_.Rotate(2, 40);
+    model_.SetZoom(150);
+    ExpectFacesOutward(model_.General(), Vec3{});
+    ExpectFacesOutward(model_.SecondResult(), Vec3{});
 }
 
 TEST(ContourModelEmpty, NothingBuiltMeansNoSlicesAndNoProfile)

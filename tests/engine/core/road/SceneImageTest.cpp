@@ -1,7 +1,8 @@
 // The measurement scene's picture through Msg3DPool on the real driver
 // (llvmpipe, no display), with no engine: a measured sphere drawn lit (black
-// corners, an orange middle), then cut away with a slice image (grey
-// clear), and its section through the centre.
+// corners, an orange middle brighter than ambient light and than its rim),
+// then cut away with a slice image (grey clear), and its section through the
+// centre; a shown result set draws its shell.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,22 @@ protected:
         }
     }
 
+    // A sphere of radius 60 pixels: algorithm 1 on a square box, one image per key angle.
+    static void MeasureSphere()
+    {
+        ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK);
+        ASSERT_EQ(Msg3DCall(ECM_SCENE_SELECT_ALGORITHM, 1).Result, ERR_OK);
+        SceneSetupBlock setup{30.0, 40.0, 240.0, 240.0, 360.0, 360.0, 0, 0};
+        ASSERT_EQ(Msg3DCall(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, &setup).Result, ERR_OK);
+        ASSERT_EQ(Msg3DCall(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0).Result, ERR_OK);
+        std::vector<uint8_t> source(64 * 48, 90);
+        for (const double angle : {0.0, 30.0, 60.0, 90.0, 120.0, 150.0}) {
+            SceneAngleBlock block{angle, 64.0, 48.0, source.data()};
+            ASSERT_EQ(Msg3DCall(ECM_SCENE_SET_SOURCE_IMAGE, 0, 0, 0, 0, &block).Result, ERR_OK);
+        }
+        ASSERT_EQ(Msg3DCall(ECM_SCENE_COMPUTE_CONTOURS, 0).Result, ERR_OK);
+    }
+
     static std::vector<uint8_t> RenderAndCopy()
     {
         EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL).Result, ERR_OK);
@@ -54,18 +71,7 @@ protected:
 
 TEST_F(SceneImage, MeasuredSphereLitThenCutAwayWithoutAnEngine)
 {
-    // A sphere of radius 60 pixels: algorithm 1 on a square box, one image per key angle.
-    ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK);
-    ASSERT_EQ(Msg3DCall(ECM_SCENE_SELECT_ALGORITHM, 1).Result, ERR_OK);
-    SceneSetupBlock setup{30.0, 40.0, 240.0, 240.0, 360.0, 360.0, 0, 0};
-    ASSERT_EQ(Msg3DCall(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, &setup).Result, ERR_OK);
-    ASSERT_EQ(Msg3DCall(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0).Result, ERR_OK);
-    std::vector<uint8_t> source(64 * 48, 90);
-    for (const double angle : {0.0, 30.0, 60.0, 90.0, 120.0, 150.0}) {
-        SceneAngleBlock block{angle, 64.0, 48.0, source.data()};
-        ASSERT_EQ(Msg3DCall(ECM_SCENE_SET_SOURCE_IMAGE, 0, 0, 0, 0, &block).Result, ERR_OK);
-    }
-    ASSERT_EQ(Msg3DCall(ECM_SCENE_COMPUTE_CONTOURS, 0).Result, ERR_OK);
+    MeasureSphere();
 
     std::vector<uint8_t> unrendered(kImageBytes);
     EXPECT_EQ(Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_SCENE, 0, 0, 0, nullptr, unrendered.data())
@@ -107,6 +113,56 @@ TEST_F(SceneImage, MeasuredSphereLitThenCutAwayWithoutAnEngine)
     EXPECT_GT(section->Counts[0], 30.0);
     ASSERT_EQ(Msg3DCall(ECM_SCENE_DESTROY, 0).Result, ERR_OK);
     EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_SCENE_MODEL).Result, ERR_NULL_OBJECT);
+}
+
+// Display mode 1 lights the side of the sphere toward the camera: its middle is well above
+// the ambient level (0.6 x the surface colour (255, 125, 57), 262 summed over the channels,
+// all a surface seen from behind would show) and brighter than a point near its rim, whose
+// normal turns away from the light. The view is 200 model pixels across, so the sphere's
+// 60 pixels project to 0.3 of the image side.
+TEST_F(SceneImage, LitSphereIsBrightestInTheMiddle)
+{
+    MeasureSphere();
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE_OFFSCREEN_VIEW, 0, kSide, kSide).Result, ERR_OK);
+    const std::vector<uint8_t> lit = RenderAndCopy();
+    const auto brightness = [&](int32_t x, int32_t y) {
+        const Pixel p = At(lit, x, y);
+        return p.Red + p.Green + p.Blue;
+    };
+    constexpr int32_t kCentre = kSide / 2;
+    constexpr int32_t kProjectedRadius = kSide * 3 / 10;
+    constexpr int kAmbient = 153 + 75 + 34;
+    const int middle = brightness(kCentre, kCentre);
+    EXPECT_GT(middle, kAmbient + 100);
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        const int32_t reach = kProjectedRadius * 85 / 100;
+        const int rim = brightness(kCentre + dx * reach, kCentre + dy * reach);
+        EXPECT_GT(rim, 0) << dx << ", " << dy;
+        EXPECT_GT(middle, rim + 40) << dx << ", " << dy;
+    }
+}
+
+// A shown result set (the second, 20 pixels outside the contour) draws its translucent shell:
+// pixels between the sphere's rim and the shell's, black before, take the shell's colour.
+TEST_F(SceneImage, ShownResultSetDrawsItsShell)
+{
+    MeasureSphere();
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE_OFFSCREEN_VIEW, 0, kSide, kSide).Result, ERR_OK);
+    const std::vector<uint8_t> plain = RenderAndCopy();
+    SceneMeasureSet set{SCENE_STATE_SECOND, 0, 0, 20};
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_SET_MEASURE_KIND, 0, 0, 0, 0, &set).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_SCENE_RECOMPUTE_RESULT, SCENE_UPDATE_RESULTS).Result, ERR_OK);
+    const std::vector<uint8_t> shell = RenderAndCopy();
+    constexpr int32_t kCentre = kSide / 2;
+    // Sphere 60 and shell 80 pixels project to 0.3 and 0.4 of the side: between them at 0.35.
+    constexpr int32_t kBetween = kSide * 35 / 100;
+    for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        const Pixel before = At(plain, kCentre + dx * kBetween, kCentre + dy * kBetween);
+        const Pixel after = At(shell, kCentre + dx * kBetween, kCentre + dy * kBetween);
+        EXPECT_EQ(before.Red + before.Green + before.Blue, 0) << dx << ", " << dy;
+        EXPECT_GT(after.Red, 40) << dx << ", " << dy;
+        EXPECT_GT(after.Red, after.Blue) << dx << ", " << dy;
+    }
 }
 
 }  // namespace
