@@ -2,12 +2,14 @@
 // virtual-scan library and engine: an engine file whose record holds a zoom
 // of 200 % and preset index 0 (preset 103), and a scanner file whose settings
 // record asks for preset 5 and a zoom of 200 %. Their first page equals, pixel
-// for pixel, the page of the same volume stored at 100 % with the zoom then
-// set to 200 % by hand, on the same plane; the zoom slider shows the stored
-// zoom. A volume without a stored view keeps the program's zoom, and the
-// second user block the library holds after a load is the file's.
+// for pixel, the page of the same volume stored at 100 % (same preset) with
+// the zoom then set to 200 % by hand, on the same plane; the zoom slider
+// shows the stored zoom. A volume without a stored view keeps the program's
+// zoom, and the second user block the library holds after a load is the
+// file's.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QImage>
 #include <array>
 #include <cstdint>
@@ -197,14 +199,19 @@ TEST_F(StoredViewTest, AStoredZoomShowsAsTheSameZoomSetByHand)
         const char* kind;
         const char* stored200;
         const char* stored100;
-    } kinds[] = {{"engine file", "stored-200.qdr", "stored-100.qdr"},
-                 {"scanner file", "stored-200.vol", "stored-100.vol"}};
+        int32_t plane;
+    } kinds[] = {{"engine file", "stored-200.qdr", "stored-100.qdr", 0},
+                 {"engine file", "stored-200.qdr", "stored-100.qdr", 2},
+                 {"scanner file", "stored-200.vol", "stored-100.vol", 0}};
     for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.kind);
-        // Each kind starts from a window at 100 % on plane A.
+        SCOPED_TRACE(std::string(kind.kind) + ", plane " + std::to_string(kind.plane));
+        // Each case starts from a window at 100 % on its plane, which the
+        // stored view keeps.
         View().SetZoom(100);
-        ASSERT_EQ(View().PlaneType(), 0);
+        View().SetReferencePlane(kind.plane);
         Load(kind.stored200);
+        EXPECT_EQ(View().PlaneType(), kind.plane);
+        EXPECT_EQ(window_->PlaneSelector().currentIndex(), kind.plane);
         EXPECT_EQ(View().Zoom(), 200);
         EXPECT_EQ(ZoomSlider(), 200);
         const std::vector<QImage> opened = Page();
