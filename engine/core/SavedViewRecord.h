@@ -15,31 +15,36 @@
 
 #include "engine/document/InfoBlock.h"
 #include "engine/maths/ViewMatrix.h"
+#include "quadrel/msg3d.h"
 
 namespace quadrel {
 
-// User block offsets of the record (bytes; little-endian doubles).
-inline constexpr size_t kSavedZoomPercent = 240;
-inline constexpr size_t kSavedPresetIndex = 256;
-inline constexpr size_t kSavedResetFlag = 272;
-inline constexpr size_t kSavedRotationSwitch = 312;
-inline constexpr size_t kSavedMarker = 368;
-inline constexpr std::array<size_t, 4> kSavedMatrices{472, 600, 728, 856};
-inline constexpr size_t kSavedQuaternion = 984;
-inline constexpr size_t kSavedFrames = 7024;
+// User block offsets of the record (bytes; little-endian doubles), from the
+// public block layout the program reads too.
+inline constexpr size_t kSavedZoomPercent = USER_SAVED_ZOOM_PERCENT;
+inline constexpr size_t kSavedPresetIndex = USER_SAVED_PRESET_INDEX;
+inline constexpr size_t kSavedResetFlag = USER_SAVED_RESET_FLAG;
+inline constexpr size_t kSavedRotationSwitch = USER_SAVE_EXTRAS;
+inline constexpr size_t kSavedMarker = USER_SAVED_VIEW_MARKER;
+inline constexpr std::array<size_t, 4> kSavedMatrices{
+    USER_SAVED_MATRICES, USER_SAVED_MATRICES + USER_SAVED_MATRIX_BYTES,
+    USER_SAVED_MATRICES + 2 * USER_SAVED_MATRIX_BYTES,
+    USER_SAVED_MATRICES + 3 * USER_SAVED_MATRIX_BYTES};
+inline constexpr size_t kSavedQuaternion = USER_SAVED_QUATERNION;
+inline constexpr size_t kSavedFrames = USER_SAVED_FRAMES;
 // The first 48 bytes of the view state record.
 inline constexpr size_t kSavedViewState = 48;
 inline constexpr size_t kSavedViewStateBytes = 48;
 inline constexpr size_t kVectorBytes = 3 * sizeof(double);
 // Second user block: the engine rotation record w, x, y, z.
-inline constexpr size_t kSavedEngineRotation = 2224;
+inline constexpr size_t kSavedEngineRotation = USER2_ENGINE_ROTATION;
 
 // Markers: a record is restored from kRestoreMarker on; frames are taken from
 // the record between kFramesMarkerLow and kFramesMarkerHigh; the rotation
 // record from kFramesMarkerHigh on.
-inline constexpr double kRestoreMarker = 130.0;
-inline constexpr double kFramesMarkerLow = 170.0;
-inline constexpr double kFramesMarkerHigh = 180.0;
+inline constexpr double kRestoreMarker = USER_SAVED_VIEW_FIRST_MARKER;
+inline constexpr double kFramesMarkerLow = USER_SAVED_FRAMES_FIRST_MARKER;
+inline constexpr double kFramesMarkerHigh = USER_SAVED_FRAMES_LAST_MARKER;
 
 struct SavedView {
     using Vector = std::array<double, 3>;

@@ -457,6 +457,26 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define USER_CHECKED_VALUE_2 200
 #define USER_SAVE_EXTRAS 312         /* 1.0: user2 block and contour records are saved */
 
+/* The view saved into the user block (a save writes it, a scanner import
+ * builds it) and restored at the first preparation after a load. A view is
+ * stored when the marker is USER_SAVED_VIEW_FIRST_MARKER or more and the
+ * record is usable: finite matrices, a finite non-zero quaternion and, for
+ * markers USER_SAVED_FRAMES_FIRST_MARKER to USER_SAVED_FRAMES_LAST_MARKER,
+ * finite frame vectors whose first three are not zero. */
+#define USER_SAVED_ZOOM_PERCENT 240  /* not finite or not above 0: 100; else 25..400 */
+#define USER_SAVED_PRESET_INDEX 256  /* 0..5: presets 103, 104, 100, 102, 105, 101 */
+#define USER_SAVED_RESET_FLAG 272    /* non-zero: reset the view instead of restoring it */
+#define USER_SAVED_VIEW_MARKER 368
+#define USER_SAVED_MATRICES 472      /* four 4 x 4 row-major matrices, 128 bytes apart: A, B, C, 3D */
+#define USER_SAVED_MATRIX_BYTES 128
+#define USER_SAVED_QUATERNION 984    /* four doubles */
+#define USER_SAVED_FRAMES 7024       /* five vectors of three doubles */
+#define USER_SAVED_VIEW_FIRST_MARKER 130.0
+#define USER_SAVED_FRAMES_FIRST_MARKER 170.0
+#define USER_SAVED_FRAMES_LAST_MARKER 180.0
+/* User2InfoBlock: the engine rotation record w, x, y, z (four doubles). */
+#define USER2_ENGINE_ROTATION 2224
+
 /* ---- Measurement scene blocks (ours) --------------------------------------
  * Positions are pixels of the source images; the model's contours lie about
  * the centre of the set-up block's reference box. Image buffers are 24-bit

@@ -4,7 +4,8 @@
 //   demo.qdr      a 192^3 grey phantom, written by the engine itself through
 //                 its entry (create, scan info, volume, user block, save);
 //   demo-fan.vol  a scanner file of format version 1 with a fan geometry
-//                 (scan mode 0) whose voxels sample the same phantom.
+//                 (scan mode 0) whose voxels sample the same phantom; its
+//                 settings record stores a view (preset code 0, 125 %).
 // With --fan-qdr it writes instead two acquisition-grid volumes of
 // geometry 1 (sampling 40) with a bright ball in the middle of the fan, each
 // written by the engine (scan info, angle tables, voxels, user block, save):
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,12 @@ constexpr int16_t FanFormatVersion = 0x0010;
 // The settings record's preset code 0 saves preset index 5, which the user
 // block holds at this offset.
 constexpr double FanSavedPresetIndex = 5.0;
-constexpr size_t SavedPresetIndexOffset = 256;
+// The fan opens at this zoom: the settings record stores the scanner's
+// distance d, which the import turns into 130 x 3.8926528342849 / d percent
+// at offset 240 of the user block. The geometry-1 volumes store no distance
+// and open at 100 %.
+constexpr double FanSavedZoomPercent = 125.0;
+constexpr double ScannerZoomNumerator = 130.0 * 3.8926528342849;
 
 // The geometry-1 volumes: a smaller fan of the same radii and width, and the
 // ball in its middle (radius in samples, echo levels of ball and tissue,
@@ -119,8 +126,8 @@ bool WriteDemoQdr(const std::string& path)
     // A fresh view: marker 100 (no stored view), zoom 100 %, window 25 to
     // 255, the checked values at 100.
     std::vector<uint8_t> user(USER_INFO_BLOCK_BYTES, 0);
-    PutDouble(user, 368, 100.0);
-    PutDouble(user, 240, 100.0);
+    PutDouble(user, USER_SAVED_VIEW_MARKER, 100.0);
+    PutDouble(user, USER_SAVED_ZOOM_PERCENT, 100.0);
     PutDouble(user, USER_VALUE_LOW, 25.0);
     PutDouble(user, USER_VALUE_HIGH, 255.0);
     PutDouble(user, USER_CHECKED_VALUE, 100.0);
@@ -195,13 +202,18 @@ std::vector<uint8_t> SampleFan(const Fan& fan, Echo echo)
     return voxels;
 }
 
-bool WriteFanFile(const std::string& path, const Fan& fan, const std::vector<uint8_t>& voxels)
+// The scanner's stored view: no rotation, grey window 25 to 255, the zoom
+// given (100 % when none).
+bool WriteFanFile(const std::string& path, const Fan& fan, const std::vector<uint8_t>& voxels,
+                  std::optional<double> zoomPercent = std::nullopt)
 {
-    // The scanner's stored view: no rotation, grey window 25 to 255.
     std::vector<uint8_t> settings(524, 0);
     PutDouble(settings, 64, 1.0);
     PutDouble(settings, 96, 1.0);
     PutDouble(settings, 128, 1.0);
+    if (zoomPercent) {
+        PutDouble(settings, 256, ScannerZoomNumerator / *zoomPercent);
+    }
     settings[376] = 25;
     settings[378] = 255;
 
@@ -234,7 +246,7 @@ bool WriteDemoFan(const std::string& path)
         return phantom.Sample(x / (Reach * 0.6), y / (Reach * 0.6),
                               (z - Reach * 0.6) / (Reach * 0.4));
     });
-    return WriteFanFile(path, fan, voxels);
+    return WriteFanFile(path, fan, voxels, FanSavedZoomPercent);
 }
 
 struct Blocks {
@@ -368,16 +380,19 @@ bool CheckFan(const std::string& fan, const std::string& saved)
         std::printf("  frame angles %s\n", ok ? "as written" : "differ");
     }
     // Prepared as the program does, the fan opens at the view its settings
-    // record saved; the next save writes that view's preset index.
+    // record saved; the next save writes that view's preset index and keeps
+    // its zoom.
     std::string name = saved;
     ok = ok && Answered("ECM_PREPARE_RENDER", Send(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD, 0,
                                                    nullptr)) &&
          Answered("ECM_FILE_SAVE", Send(ECM_FILE_SAVE, 0, SAVE_MODE_ALL, name.data())) &&
          ReadBlocks(original);
     if (ok) {
-        const double preset = GetDouble(original.User, SavedPresetIndexOffset);
-        std::printf("  opened at preset index %.0f (saved: %.0f)\n", preset, FanSavedPresetIndex);
-        ok = preset == FanSavedPresetIndex;
+        const double preset = GetDouble(original.User, USER_SAVED_PRESET_INDEX);
+        const double zoom = GetDouble(original.User, USER_SAVED_ZOOM_PERCENT);
+        std::printf("  opened at preset index %.0f (saved: %.0f), zoom %.1f %% (saved: %.1f %%)\n",
+                    preset, FanSavedPresetIndex, zoom, FanSavedZoomPercent);
+        ok = preset == FanSavedPresetIndex && std::abs(zoom - FanSavedZoomPercent) < 1e-9;
     }
     static_cast<void>(Send(ECM_RELEASE_ENGINE, 0, 0, nullptr));
     Blocks reloaded;

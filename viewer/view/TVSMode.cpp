@@ -7,6 +7,7 @@
 #include "viewer/binding/TImages.h"
 #include "viewer/view/BufferSpan.h"
 #include "viewer/view/ScanInfoFields.h"
+#include "viewer/view/StoredViewState.h"
 #include "viewer/view/TVSMImage.h"
 #include "viewer/view/TVsModeObliqueManager.h"
 
@@ -115,10 +116,16 @@ LoadOutcome TVSMode::LoadFile(const std::string& path)
     volumeValid_ = true;
     ReadScanFields();
     binding_->SendGetUserInfo(userInfo_);
-    // The second user block is the program's own; it is read back here and
-    // written only when the program changes it.
+    // The second user block goes only one way, from the library to the
+    // program: no ICM_SET_USER2_INFO is sent. Before this read the program
+    // holds no block of this volume, only the previous volume's or zeros, and
+    // sending that would overwrite the block the file filled, whose rotation
+    // record and centre move the engine reads when it restores the stored
+    // view at preparation. The program never changes the block, so it never
+    // writes it back either.
     binding_->SendGetUser2Info(user2Info_);
     ApplyScanPalette();
+    TakeStoredView();
     const int32_t setUp = InitializeView();
     if (setUp != static_cast<int32_t>(ERR_OK)) {
         return {LoadStage::NotDisplayable, setUp, false};
@@ -381,6 +388,18 @@ void TVSMode::SetZoom(int32_t percent)
     if (volumeValid_) {
         binding_->SendSetMagnification(zoom_);
         RenderCurrentMode();
+    }
+}
+
+void TVSMode::TakeStoredView()
+{
+    // The engine restores the stored view at preparation, but the library's
+    // multi-slice start puts its zoom back to 100 %; the zoom reaches the
+    // page through the view's own value, which InitializeView sends and the
+    // zoom slider shows. A volume without a stored view keeps the program's
+    // values.
+    if (const std::optional<StoredViewState> stored = StoredViewState::Read(userInfo_)) {
+        zoom_ = stored->ZoomWithin(kMinZoom, kMaxZoom);
     }
 }
 

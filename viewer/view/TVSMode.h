@@ -54,10 +54,11 @@ public:
     // loaded into the running library, whose load keeps everything as it was
     // when it refuses a file: a refused file leaves the shown volume as it
     // is. A file that loads is loaded again into a library started afresh
-    // (reset, release, create), its information blocks are read, the views
-    // set up and rendered. A file refused after the fresh start, or whose
-    // views the library cannot prepare, leaves no volume: the tiles are
-    // cleared and nothing renders until a good load.
+    // (reset, release, create), its information blocks are read, the zoom of
+    // a view stored in its user block is taken, the views set up and
+    // rendered. A file refused after the fresh start, or whose views the
+    // library cannot prepare, leaves no volume: the tiles are cleared and
+    // nothing renders until a good load.
     LoadOutcome LoadFile(const std::string& path);
     // Sets the views up after a load and renders the first page. ERR_OK, or
     // the library's answer when it cannot prepare the volume's views; then
@@ -149,6 +150,9 @@ private:
     // ICM_SET_SELECT_PLANE for the reference plane, with the rotation kept.
     void SelectPlaneKeepingRotation();
     void ReadScanFields();
+    // The values of a view stored in the user block that the program's
+    // controls show.
+    void TakeStoredView();
 
     // Multi-slice mode, driven through its manager.
     void LeaveMultiSlice();
