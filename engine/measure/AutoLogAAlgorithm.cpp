@@ -6,6 +6,7 @@
 #include "engine/measure/AutoLogAWork.h"
 #include "engine/measure/AutoOutlineRange.h"
 #include "engine/measure/LeastLogAStages.h"
+#include "engine/measure/ThresholdOutline.h"
 
 namespace quadrel {
 
@@ -19,7 +20,6 @@ constexpr int32_t kScaleDivisor = 6;
 void AutoLogAAlgorithm::Setup(const MeasureSetup& setup)
 {
     setup_ = setup;
-    fallback_.Setup(setup);
 }
 
 void AutoLogAAlgorithm::Run(const MeasureImage& image, std::span<Point2D> points)
@@ -44,7 +44,8 @@ void AutoLogAAlgorithm::Run(const MeasureImage& image, std::span<Point2D> points
     }
     // The search overwrote its copy: the outline engine gets the caller's image afresh.
     std::copy(image.Pixels, image.Pixels + range.imageBytes, copy.begin());
-    fallback_.Run(MeasureImage{image.Angle, image.Width, image.Height, copy.data()}, points);
+    TraceThresholdOutline(work, input, outline);
+    std::copy(outline.begin(), outline.end(), points.begin());
 }
 
 }  // namespace quadrel

@@ -1,11 +1,10 @@
 #pragma once
 // Measurement algorithm type 4: the automatic contour search (RunAutoLogA with the
 // least stages) on a copy of each source image; when it finds no contour, the
-// outline engine (the inscribed-ellipse stand-in) runs on a fresh copy of the
-// caller's image. The axis is 'X' when the first orientation code is 131074, else
-// 'Y'; the reference range is the set-up box's x (for 'X') or y (for 'Y') pair.
+// outline engine (TraceThresholdOutline) runs on a fresh copy of the caller's
+// image. The axis is 'X' when the first orientation code is 131074, else 'Y'; the
+// reference range is the set-up box's x (for 'X') or y (for 'Y') pair.
 
-#include "engine/measure/InscribedEllipseAlgorithm.h"
 #include "engine/measure/MeasureAlgorithm.h"
 
 namespace quadrel {
@@ -14,12 +13,12 @@ class AutoLogAAlgorithm final : public MeasureAlgorithm {
 public:
     void Setup(const MeasureSetup& setup) override;
     // Raises qexNullPoint for a missing image, qexInvalidArgument for a box that is no whole
-    // range.
+    // range and, after one debug-log record, for an image whose structure has no outline
+    // that passes the driver's check.
     void Run(const MeasureImage& image, std::span<Point2D> points) override;
 
 private:
     MeasureSetup setup_;
-    InscribedEllipseAlgorithm fallback_;
 };
 
 }  // namespace quadrel

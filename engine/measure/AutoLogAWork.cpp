@@ -17,6 +17,12 @@ constexpr uint8_t kMark = 255;
 constexpr int32_t kContentPixels = 20;
 constexpr int32_t kSmallestSide = 4;
 constexpr size_t kSmoothingWindow = 3;
+// How far a traced outline may pass from a reference coordinate: step 5 moves its end points
+// there, and a longer move would no longer follow the structure.
+constexpr double kReach = 7.0;
+// The least area a traced outline encloses, as a share of the range's square: a trace that
+// runs up and down a thin leak encloses next to nothing.
+constexpr double kLeastAreaShare = 0.1;
 
 size_t Index(int64_t x, int64_t y, int32_t width)
 {
@@ -111,6 +117,28 @@ void AutoLogAWork::MarkFlatPixels(std::span<const float> values, std::span<float
     }
 }
 
+void AutoLogAWork::MarkBoundaries(std::span<uint8_t> image, int32_t width, int32_t height)
+{
+    if (width < 1 || height < 1 ||
+        image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        throw qex::qexInvalidArgument();
+    }
+    const size_t size = Index(0, height, width);
+    const std::vector<float> values(image.begin(),
+                                    image.begin() + static_cast<std::ptrdiff_t>(size));
+    std::vector<float> marks(size, 255.0F);
+    MarkFlatPixels(values, marks, width, height);
+    std::transform(marks.begin(), marks.end(), image.begin(),
+                   [](float mark) { return static_cast<uint8_t>(mark); });
+}
+
+void AutoLogAWork::InvertImage(std::span<uint8_t> image)
+{
+    for (uint8_t& pixel : image) {
+        pixel = static_cast<uint8_t>(kMark - pixel);
+    }
+}
+
 bool AutoLogAWork::TraceLogAContour(std::span<const uint8_t> image, const AutoLogAInput& input,
                                     std::vector<Point2D>& out)
 {
@@ -146,9 +174,26 @@ bool AutoLogAWork::TraceLogAContour(std::span<const uint8_t> image, const AutoLo
         return false;
     }
     const IntPoint2D start = boundary[NearestPointIndex(boundary, first)];
-    const std::vector<IntPoint2D> outline =
-        tracer_.Trace(copy, width, height, start,
-                      alongRow ? ContourTracer::kLeft : ContourTracer::kUp, kMark);
+    // Where the boundary runs diagonally, three of its pixels can close a small loop through
+    // the start, and a walk that takes it first ends there: of the walks from the start in
+    // each first direction (the axis's own first), the longest is the outline.
+    const int32_t firstDirection = alongRow ? ContourTracer::kLeft : ContourTracer::kUp;
+    std::vector<IntPoint2D> outline;
+    for (int32_t turn = 0; turn < ContourTracer::kDirections; ++turn) {
+        std::vector<IntPoint2D> walk =
+            tracer_.Trace(copy, width, height, start, firstDirection + turn, kMark);
+        if (walk.size() > outline.size()) {
+            outline = std::move(walk);
+        }
+    }
+    // An outline that is not closed, runs off the image, encloses next to nothing or misses a
+    // reference coordinate does not follow the structure: rather than answer it, the search
+    // fails here with its record.
+    const double span = static_cast<double>(input.end) - input.start;
+    if (!TracedOutlineHolds(outline, width, height, first, second, kLeastAreaShare * span * span,
+                            kReach)) {
+        throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
+    }
     std::vector<Point2D> points(static_cast<size_t>(input.points));
     if (!AssembleOutline(outline, second, points)) {
         return false;
@@ -187,11 +232,7 @@ bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>&
         work.stages_.BoundaryLines(stageInput, image);
         work.stages_.Region(stageInput, image);
         const auto bright = std::count(image.begin(), image.end(), kMark);
-        std::vector<float> values(image.begin(), image.end());
-        std::vector<float> marks(size, 255.0F);
-        AutoLogAWork::MarkFlatPixels(values, marks, width, height);
-        std::transform(marks.begin(), marks.end(), image.begin(),
-                       [](float mark) { return static_cast<uint8_t>(mark); });
+        AutoLogAWork::MarkBoundaries(image, width, height);
         // Fallback test: no boundary in column 100 above the end (rows below min(end, height)),
         // or fewer bright pixels than 0.3 (start - end)^2.
         const double span = static_cast<double>(input.start) - input.end;
@@ -203,20 +244,20 @@ bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>&
         if (crossings == 0 || static_cast<double>(bright) < limit) {
             AutoLogAWork::DrawDefaultCircle(image, input.start, input.end, height, width);
         }
-        for (uint8_t& pixel : image) {
-            pixel = static_cast<uint8_t>(kMark - pixel);
-        }
+        AutoLogAWork::InvertImage(image);
         const auto [firstRow, lastRow] = ContentSpan(inputCopy, width, height, true);
         const auto [firstColumn, lastColumn] = ContentSpan(inputCopy, width, height, false);
         if (firstRow >= lastRow || firstColumn >= lastColumn || width < kSmallestSide ||
             height < kSmallestSide) {
             throw qex::qexException();
         }
-        return work.TraceLogAContour(image, input, out);
     } catch (...) {
         // Any failure inside the search (a stage's qexZeroDivide included) ends it with false.
         return false;
     }
+    // The driver runs past that handler: an outline it refuses leaves as its exception, so the
+    // algorithm fails instead of answering another shape.
+    return work.TraceLogAContour(input.image, input, out);
 }
 
 }  // namespace quadrel

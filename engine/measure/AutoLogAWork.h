@@ -1,9 +1,9 @@
 #pragma once
 // The automatic contour search behind algorithm type 4: on one 8-bit section
-// image it finds the outline of the structure round the image point (100, 100)
-// and returns p contour points in image pixels, or answers false (the algorithm
-// then falls back to its outline engine). The stages are borrowed; the work
-// buffers are vectors of each run.
+// image it finds the outline of the structure that spans the reference range
+// and returns p contour points in image pixels, answers false (the algorithm
+// then falls back to its outline engine) or refuses an outline that misses the
+// structure. The stages are borrowed; the work buffers are vectors of each run.
 
 #include <cstdint>
 #include <span>
@@ -47,8 +47,18 @@ public:
     static void MarkFlatPixels(std::span<const float> values, std::span<float> marks,
                                int32_t width, int32_t height);
 
+    // Steps 4 and 5 on a grey image of width x height bytes: 0 on every inner pixel whose
+    // value differs from its right or lower neighbour, 255 elsewhere (qexInvalidArgument when
+    // the sizes do not describe the image).
+    static void MarkBoundaries(std::span<uint8_t> image, int32_t width, int32_t height);
+    // Step 7: every byte becomes 255 minus itself.
+    static void InvertImage(std::span<uint8_t> image);
+
     // The driver on the finished boundary image (255 on boundaries): traces from the
-    // boundary pixel nearest the first end point, splits at the one nearest the second,
+    // boundary pixel nearest the first end point; checks the traced outline (closed, off the
+    // image's border, enclosing at least a tenth of the range's square, passing within 7
+    // pixels of both end points: TracedOutlineHolds) and raises qexInvalidArgument after a
+    // debug-log record when it fails; splits at the pixel nearest the second end point,
     // resamples each half to points / 2, sets the end points on the centre line, smooths
     // (window 3) and orders each half as a nearest-neighbour walk. False when no inner
     // boundary pixel exists (after a debug-log record) or the outline is too short.
@@ -65,7 +75,8 @@ private:
 // The whole search; true when out holds input.points contour points. False before any stage
 // for sides of 100 or less, an image shorter than its sides or a point count that is not a
 // positive multiple of 8; false when the image has too little content (fewer than 20
-// non-zero pixels in every row or column) or when any stage fails. The image is overwritten.
+// non-zero pixels in every row or column) or when any stage fails. An outline the driver
+// refuses raises its qexInvalidArgument through. The image is overwritten.
 [[nodiscard]] bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>& out);
 
 }  // namespace quadrel

@@ -1,6 +1,8 @@
 #include "engine/measure/ContourRoutines.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -75,6 +77,41 @@ size_t NearestPointIndex(std::span<const IntPoint2D> outline, IntPoint2D target)
         }
     }
     return nearest;
+}
+
+bool TracedOutlineHolds(std::span<const IntPoint2D> outline, int32_t width, int32_t height,
+                        IntPoint2D first, IntPoint2D second, double minArea, double reach)
+{
+    constexpr size_t kShortestOutline = 8;
+    if (outline.size() < kShortestOutline) {
+        return false;
+    }
+    const IntPoint2D& head = outline.front();
+    const IntPoint2D& tail = outline.back();
+    if (std::abs(head.x - tail.x) > 1 || std::abs(head.y - tail.y) > 1) {
+        return false;
+    }
+    const bool inside = std::all_of(outline.begin(), outline.end(), [&](const IntPoint2D& p) {
+        return p.x > 0 && p.y > 0 && p.x < width - 1 && p.y < height - 1;
+    });
+    if (!inside) {
+        return false;
+    }
+    double twiceArea = 0.0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const IntPoint2D& a = outline[i];
+        const IntPoint2D& b = outline[(i + 1) % outline.size()];
+        twiceArea += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    const double area = std::abs(twiceArea) / 2.0;
+    if (!(area > 0.0 && area >= minArea)) {
+        return false;
+    }
+    const auto reaches = [&](IntPoint2D target) {
+        const IntPoint2D& nearest = outline[NearestPointIndex(outline, target)];
+        return std::hypot(nearest.x - target.x, nearest.y - target.y) <= reach;
+    };
+    return reaches(first) && reaches(second);
 }
 
 bool AssembleOutline(std::span<const IntPoint2D> outline, IntPoint2D splitTarget,

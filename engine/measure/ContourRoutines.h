@@ -31,4 +31,12 @@ void OrderHalfContour(std::span<Point2D> points);
 [[nodiscard]] bool AssembleOutline(std::span<const IntPoint2D> outline, IntPoint2D splitTarget,
                                    std::span<Point2D> out);
 
+// The test a traced outline passes before it becomes a contour: it is closed (at least 8
+// pixels, the last beside the first), keeps off the image's first and last rows and columns,
+// encloses more than 0 and at least minArea square pixels (the polygon through the traced
+// pixels) and passes within reach pixels of both first and second.
+[[nodiscard]] bool TracedOutlineHolds(std::span<const IntPoint2D> outline, int32_t width,
+                                      int32_t height, IntPoint2D first, IntPoint2D second,
+                                      double minArea, double reach);
+
 }  // namespace quadrel

@@ -7,7 +7,7 @@ namespace quadrel {
 
 namespace {
 
-constexpr int32_t kDirections = 8;
+constexpr int32_t kDirections = ContourTracer::kDirections;
 constexpr std::array<IntPoint2D, kDirections> kSteps = {{
     {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1},
 }};

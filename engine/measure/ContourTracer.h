@@ -19,6 +19,7 @@ public:
     // down-right, right, up-right.
     static constexpr int32_t kUp = 0;
     static constexpr int32_t kLeft = 2;
+    static constexpr int32_t kDirections = 8;
 
     // The outline from start: the start first, then each pixel stepped to. From the
     // current pixel the directions d, d + 1, ..., d + 7 (mod 8) are tried and the first

@@ -1,14 +1,17 @@
 #pragma once
-// The least forms of the contour search's stages:
+// The least forms of the contour search's stages, which leave the structure as
+// one solid region of 255 on 0 even in speckle:
 // - A: box-smooths the image with the half-width of its axis and span (Y: 2 up to a
 //   span of 20, 3 up to 40, else 7; X: 3 up to 25, 5 up to 50, else 9; MirrorIndexEven
-//   at the ends), thresholds it at its mean inside the start..end band, keeps the
-//   pixels whose 3-wide gradient (of the 3 x 3 box mean) is below its mean over the
-//   image (CombineMasks), clears a one-pixel frame just outside the band: 255 kept,
-//   0 elsewhere;
-// - B: closes one-pixel gaps along the axis (a 0 between two 255s becomes 255);
-// - C: flood-fills (4-neighbour) from (100, 100) over its value: that region 255, the
-//   rest 0.
+//   at the ends), splits it at Otsu's level of the start..end band (above: 255), and
+//   clears the two lines kBandMargin beyond the band's ends (CombineMasks);
+// - B: closes one-pixel gaps along the axis (a 0 between two 255s becomes 255), the
+//   cleared lines excepted;
+// - C: keeps the largest 4-connected region crossing the centre line between start
+//   and end, with its holes filled: that region 255, the rest 0 (all 0 when none
+//   crosses).
+
+#include <cstdint>
 
 #include "engine/measure/LogAStages.h"
 
@@ -16,6 +19,10 @@ namespace quadrel {
 
 class LeastLogAStages final : public LogAStages {
 public:
+    // How far beyond the band the cleared lines lie: farther than the driver lets an outline
+    // miss a reference coordinate, so a structure the lines cut is refused, not traced cut.
+    static constexpr int32_t kBandMargin = 10;
+
     void Edge(const LogAStageInput& input, std::span<uint8_t> image) override;
     void BoundaryLines(const LogAStageInput& input, std::span<uint8_t> image) override;
     void Region(const LogAStageInput& input, std::span<uint8_t> image) override;

@@ -1,15 +1,18 @@
 // The automatic outlines through Msg3DPool: a scene with algorithm 4 or 5, a
 // 200 x 200 section sent bottom-up, and the key contour read back with
-// ECM_SCENE_ADD_RESULT: on the image's ellipse, not the reference box's; the
-// outline engine's ellipse when the search finds nothing; 1118 with one debug
-// log record when the breast outline finds none.
+// ECM_SCENE_ADD_RESULT: on the image's ellipse, not the reference box's, or 1118
+// with one debug log record; type 4 on tilted ellipses under noise with ranges
+// equal to, shorter and longer than the ellipse; its outline engine when the
+// search finds too little content.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "quadrel/msg3d.h"
@@ -24,6 +27,39 @@ using measure_test::DistanceToEllipse;
 using measure_test::kFixtureSide;
 using test::Msg3DCall;
 
+// Mean and largest distance of the points to the ellipse's edge, leaving out each point that
+// sits on a reference coordinate and its two neighbours (the window-3 smoothing's reach).
+std::pair<double, double> EdgeDistances(const std::vector<Point2D>& points,
+                                        const measure_test::TiltedEllipse& ellipse,
+                                        const Point2D& first, const Point2D& second)
+{
+    const size_t n = points.size();
+    std::vector<bool> left(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        // The export adds the box centre back, which may round in the last place.
+        const auto on = [&points, i](const Point2D& q) {
+            return std::hypot(points[i].x - q.x, points[i].y - q.y) < 1e-6;
+        };
+        if (on(first) || on(second)) {
+            left[(i + n - 1) % n] = true;
+            left[i] = true;
+            left[(i + 1) % n] = true;
+        }
+    }
+    double sum = 0.0;
+    double largest = 0.0;
+    size_t counted = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!left[i]) {
+            const double d = ellipse.Distance(points[i]);
+            sum += d;
+            largest = std::max(largest, d);
+            ++counted;
+        }
+    }
+    return {counted > 0 ? sum / static_cast<double>(counted) : 1e9, largest};
+}
+
 class SceneOutlines : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK); }
@@ -32,10 +68,10 @@ protected:
     // Selects the type, sets the run up with the box, sends the image bottom-up at angle 0;
     // the answer of ECM_SCENE_SET_SOURCE_IMAGE.
     static uint32_t RunOnImage(uint32_t type, const std::vector<uint8_t>& topDown, double x0,
-                               double y0, double x1, double y1)
+                               double y0, double x1, double y1, int32_t orientation = 7)
     {
         EXPECT_EQ(Msg3DCall(ECM_SCENE_SELECT_ALGORITHM, type).Result, ERR_OK);
-        SceneSetupBlock setup{30.0, 40.0, x0, y0, x1, y1, 7, 0};
+        SceneSetupBlock setup{30.0, 40.0, x0, y0, x1, y1, orientation, 0};
         EXPECT_EQ(Msg3DCall(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, &setup).Result, ERR_OK);
         EXPECT_EQ(Msg3DCall(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0).Result, ERR_OK);
         std::vector<uint8_t> bottomUp(topDown.size());
@@ -76,13 +112,26 @@ TEST_F(SceneOutlines, TypeFourFindsTheBrightEllipseNotTheBox)
     EXPECT_GE(onEdge, 34u);
 }
 
-TEST_F(SceneOutlines, TypeFourOnBlackGivesTheOutlineEnginesEllipse)
+TEST_F(SceneOutlines, TypeFoursOutlineEngineTracesTheImageOrAnswers1118)
 {
+    const measure_test::MeasureLogCapture log("scene-outline-engine-log");
+    // All black: the search finds too little content, and so does the outline engine.
     const std::vector<uint8_t> black(static_cast<size_t>(kFixtureSide * kFixtureSide), 0);
-    ASSERT_EQ(RunOnImage(4, black, 50.0, 70.0, 150.0, 130.0), ERR_OK);
-    for (const Point2D& p : KeyContour()) {
-        EXPECT_NEAR(DistanceToEllipse(p, 100.0, 100.0, 50.0, 30.0), 0.0, 0.1);
-    }
+    EXPECT_EQ(RunOnImage(4, black, 50.0, 70.0, 150.0, 130.0), ERR_SCENE_EXCEPTION);
+    EXPECT_EQ(log.Records(), 1u) << log.Text();
+    // A slim tilted ellipse on black holds fewer than 20 lit pixels in every row, so the
+    // search answers false; the outline engine traces the ellipse, not the box's.
+    const measure_test::TiltedEllipse slim{100.0, 96.0, 8.0, 40.0, 0.1};
+    const double half = slim.HalfHeight();
+    ASSERT_EQ(RunOnImage(4, slim.Image(170.0, 0.0, 0.0, 1), 80.0, 96.0 - half, 120.0, 96.0 + half),
+              ERR_OK);
+    const std::vector<Point2D> points = KeyContour();
+    ASSERT_EQ(points.size(), 40u);
+    const auto [mean, largest] = EdgeDistances(points, slim, {100.0, std::trunc(96.0 - half)},
+                                               {100.0, std::trunc(96.0 + half)});
+    EXPECT_LE(mean, 3.0);
+    EXPECT_LE(largest, 8.0);
+    EXPECT_EQ(log.Records(), 1u) << log.Text();
 }
 
 TEST_F(SceneOutlines, TypeFiveFindsTheDarkEllipse)
@@ -103,6 +152,132 @@ TEST_F(SceneOutlines, TypeFiveOnUniformGreyAnswers1118WithOneRecord)
     const std::vector<uint8_t> grey(static_cast<size_t>(kFixtureSide * kFixtureSide), 128);
     EXPECT_EQ(RunOnImage(5, grey, 40.0, 55.0, 160.0, 145.0), ERR_SCENE_EXCEPTION);
     EXPECT_EQ(log.Records(), 1u) << log.Text();
+}
+
+TEST_F(SceneOutlines, TypeFiveOnZeroOrgansFollowsTheEdgeOrRefuses)
+{
+    // An organ of 60 x 45 half-axes; its box is 40..160 across and its y range (55..145)
+    // pulled in by the inset at each end. Only an organ at least half exactly 0 inside a box
+    // that spans it gets an outline; everything else is refused with one record.
+    struct Case {
+        const char* name;
+        uint32_t zeroShare;  // percent of the organ's pixels that are exactly 0
+        double inset;
+        bool answers;
+    };
+    const Case cases[] = {
+        {"all zero", 100, 0.0, true},
+        {"half zero", 50, 0.0, true},
+        {"30 % zero", 30, 0.0, false},
+        {"all zero, box 3 px short", 100, 3.0, false},
+        {"half zero, box 10 px short", 50, 10.0, false},
+        {"30 % zero, box 10 px short", 30, 10.0, false},
+    };
+    const measure_test::MeasureLogCapture log("scene-outline-organ-log");
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", seed " << seed);
+            const size_t recordsBefore = log.Records();
+            const uint32_t result =
+                RunOnImage(5, measure_test::ZeroOrganInNoisyRim(60.0, 45.0, c.zeroShare, seed),
+                           40.0, 55.0 + c.inset, 160.0, 145.0 - c.inset);
+            if (!c.answers) {
+                EXPECT_EQ(result, ERR_SCENE_EXCEPTION);
+                EXPECT_EQ(log.Records(), recordsBefore + 1) << log.Text();
+                continue;
+            }
+            ASSERT_EQ(result, ERR_OK);
+            const std::vector<Point2D> points = KeyContour();
+            ASSERT_EQ(points.size(), 40u);
+            // The result image is read back one pixel down and right; the end points on the
+            // box's ends and their smoothed neighbours are left out.
+            double sum = 0.0;
+            double largest = 0.0;
+            size_t counted = 0;
+            for (size_t i = 2; i + 1 < points.size(); ++i) {
+                if (i < 19 || i > 21) {
+                    const double d = DistanceToEllipse(points[i], 101.0, 101.0, 60.0, 45.0);
+                    sum += d;
+                    largest = std::max(largest, d);
+                    ++counted;
+                }
+            }
+            EXPECT_LE(sum / static_cast<double>(counted), 2.5);
+            EXPECT_LE(largest, 4.0);
+            EXPECT_EQ(log.Records(), recordsBefore);
+        }
+    }
+}
+
+TEST_F(SceneOutlines, TypeFourOnNoisyEllipsesFollowsTheEdgeOrRefuses)
+{
+    struct Shape {
+        const char* name;
+        measure_test::TiltedEllipse ellipse;
+        bool alongX;
+    };
+    const Shape shapes[] = {
+        {"centred, upright", {100.0, 100.0, 40.0, 55.0, 0.0}, false},
+        {"off-centre, tilted", {107.0, 93.0, 40.0, 55.0, 0.35}, false},
+        {"off-centre, tilted, wide", {95.0, 104.0, 55.0, 40.0, -0.3}, false},
+        {"off-centre, tilted, along x", {96.0, 105.0, 55.0, 40.0, 0.3}, true},
+    };
+    struct Range {
+        const char* name;
+        double inset;  // pulled in at each end; negative: pushed out
+        bool onStructure;
+    };
+    const Range ranges[] = {
+        {"equal", 0.0, true},
+        {"shorter", 20.0, false},
+        {"longer", -12.0, false},
+        {"a little shorter", 3.0, true},
+        {"a little longer", -3.0, true},
+    };
+    const measure_test::MeasureLogCapture log("scene-outline-noise-log");
+    for (const double sigma : {0.0, 5.0, 10.0, 20.0}) {
+        for (const Range& range : ranges) {
+            int answered = 0;
+            int refused = 0;
+            for (const Shape& shape : shapes) {
+                const measure_test::TiltedEllipse& e = shape.ellipse;
+                const double halfX = e.HalfWidth() - (shape.alongX ? range.inset : 0.0);
+                const double halfY = e.HalfHeight() - (shape.alongX ? 0.0 : range.inset);
+                const double x0 = e.cx - halfX;
+                const double x1 = e.cx + halfX;
+                const double y0 = e.cy - halfY;
+                const double y1 = e.cy + halfY;
+                const Point2D first =
+                    shape.alongX ? Point2D{std::trunc(x0), 100.0} : Point2D{100.0, std::trunc(y0)};
+                const Point2D second =
+                    shape.alongX ? Point2D{std::trunc(x1), 100.0} : Point2D{100.0, std::trunc(y1)};
+                for (uint32_t seed = 1; seed <= 5; ++seed) {
+                    SCOPED_TRACE(::testing::Message() << shape.name << ", range " << range.name
+                                                      << ", sigma " << sigma << ", seed " << seed);
+                    const size_t recordsBefore = log.Records();
+                    const uint32_t result = RunOnImage(4, e.Image(170.0, 50.0, sigma, seed), x0, y0,
+                                                       x1, y1, shape.alongX ? 131074 : 7);
+                    if (result == ERR_OK) {
+                        ++answered;
+                        const std::vector<Point2D> points = KeyContour();
+                        ASSERT_EQ(points.size(), 40u);
+                        const auto [mean, largest] = EdgeDistances(points, e, first, second);
+                        EXPECT_LE(mean, 3.0);
+                        EXPECT_LE(largest, 8.0);
+                        EXPECT_EQ(log.Records(), recordsBefore);
+                    } else {
+                        ++refused;
+                        EXPECT_EQ(result, ERR_SCENE_EXCEPTION);
+                        EXPECT_EQ(log.Records(), recordsBefore + 1) << log.Text();
+                        EXPECT_FALSE(range.onStructure && sigma <= 10.0)
+                            << "refused on the structure";
+                    }
+                }
+            }
+            std::printf("sigma %4.1f, range %-16s: %2d answered, %2d refused\n", sigma, range.name,
+                        answered, refused);
+        }
+    }
 }
 
 }  // namespace

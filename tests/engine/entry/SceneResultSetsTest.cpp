@@ -36,8 +36,9 @@ protected:
     {
         ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK);
         ASSERT_EQ(Msg3DCall(ECM_SCENE_SELECT_ALGORITHM, 4).Result, ERR_OK);
-        // A box 60 high round a disc 80 across: the outline comes from the image.
-        SceneSetupBlock setup{30.0, 40.0, 60.0, 70.0, 140.0, 130.0, 7, 0};
+        // A box 100 wide round a disc 80 across, its y range the disc's: the outline comes
+        // from the image.
+        SceneSetupBlock setup{30.0, 40.0, 50.0, 60.0, 150.0, 140.0, 7, 0};
         ASSERT_EQ(Msg3DCall(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, &setup).Result, ERR_OK);
         ASSERT_EQ(Msg3DCall(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0).Result, ERR_OK);
     }

@@ -1,8 +1,9 @@
 // Fuzz target: the automatic outlines and the contour shell on small inputs.
-// Byte 0 picks the routine (0 the contour search, 1 the breast outline, 2 the
-// shell); the next bytes give the sides, the range, the point count and the
-// axis or state, and the rest fills the image cyclically (or, for the shell,
-// gives the contour as signed 16-bit coordinate pairs). Every routine must end
+// Byte 0 picks the routine (0 the contour search, followed by type 4's outline
+// engine when it answers false; 1 the breast outline; 2 the shell); the next
+// bytes give the sides, the range, the point count and the axis or state, and
+// the rest fills the image cyclically (or, for the shell, gives the contour as
+// signed 16-bit coordinate pairs). Every routine must end
 // with its answer or a qex exception, never a crash or an overrun.
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "engine/measure/ContourShell.h"
 #include "engine/measure/LeastBreastStages.h"
 #include "engine/measure/LeastLogAStages.h"
+#include "engine/measure/ThresholdOutline.h"
 
 namespace {
 
@@ -65,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             quadrel::AutoLogAWork work(stages);
             quadrel::AutoLogAInput input{axis, start, end, width, height, image, 5, points};
             std::vector<quadrel::Point2D> out;
-            static_cast<void>(quadrel::RunAutoLogA(work, input, out));
+            if (!quadrel::RunAutoLogA(work, input, out)) {
+                // As type 4 does: the outline engine on the image afresh.
+                const std::vector<uint8_t> fresh = ImageOf(bytes.Rest(), width, height);
+                std::copy(fresh.begin(), fresh.end(), image.begin());
+                quadrel::TraceThresholdOutline(work, input, out);
+            }
         } else if (routine == 1) {
             const std::vector<uint8_t> image = ImageOf(bytes.Rest(), width, height);
             quadrel::LeastBreastStages stages;

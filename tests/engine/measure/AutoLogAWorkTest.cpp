@@ -1,10 +1,11 @@
 // The automatic contour search: the default circle and the boundary marking by
 // their rules, the pipeline's steps with scripted stages (the traced region, the
 // fallback circle when column 100 meets no boundary or too few pixels are bright,
-// the end points on the centre line of either axis), the failures that answer
-// false (too little content, small sides, a point count, a throwing stage, an
-// empty boundary with its one record), and a bright noisy ellipse found by the
-// least stages.
+// the end points on the centre line of either axis), the outlines the driver
+// refuses with one record (missing an end of the range, off the image, enclosing
+// next to nothing), the failures that answer false (too little content, small
+// sides, a point count, a throwing stage, an empty boundary with its one record),
+// and a bright noisy ellipse found by the least stages.
 
 #include <gtest/gtest.h>
 
@@ -138,16 +139,18 @@ TEST(AutoLogAWork, ScriptedRegionsAndTheFallbackCircle)
     struct Case {
         const char* name;
         std::function<void(std::span<uint8_t>)> region;
+        int32_t start, end;
         double radius;  // of the traced outline
     };
     const Case cases[] = {
-        {"the region's outline", [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 40); }, 40},
+        {"the region's outline", [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 40); }, 60,
+         140, 40},
         {"too few bright pixels: the default circle",
-         [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 10); }, 30},
+         [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 10); }, 70, 130, 30},
         {"no boundary in column 100: the default circle",
-         [](std::span<uint8_t> im) { Disc(im, kSide, 160, 100, 25); }, 30},
+         [](std::span<uint8_t> im) { Disc(im, kSide, 160, 100, 25); }, 70, 130, 30},
         {"nothing at all: the default circle",
-         [](std::span<uint8_t> im) { std::fill(im.begin(), im.end(), 0); }, 30},
+         [](std::span<uint8_t> im) { std::fill(im.begin(), im.end(), 0); }, 70, 130, 30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,20 +159,68 @@ TEST(AutoLogAWork, ScriptedRegionsAndTheFallbackCircle)
         AutoLogAWork work(stages);
         std::vector<uint8_t> image = Uniform(50);
         AutoLogAInput input = Input(image);
+        input.start = c.start;
+        input.end = c.end;
         std::vector<Point2D> points;
         ASSERT_TRUE(RunAutoLogA(work, input, points));
         EXPECT_EQ(stages.calls, 3);
         ASSERT_EQ(points.size(), 40u);
         // The end points sit on the vertical centre line at the range's ends.
         EXPECT_EQ(points[0].x, 100.0);
-        EXPECT_EQ(points[0].y, 70.0);
+        EXPECT_EQ(points[0].y, c.start);
         EXPECT_EQ(points[20].x, 100.0);
-        EXPECT_EQ(points[20].y, 130.0);
-        // Apart from the end points and up to three smoothed neighbours beside each (the range
-        // ends lie inside the 40-pixel disc), on the outline: traced
-        // pixels lie up to a pixel inside it and are named by their top-left corners, and the
-        // window-3 mean pulls each point in a little.
+        EXPECT_EQ(points[20].y, c.end);
+        // Apart from the end points and up to three smoothed neighbours beside each, on the
+        // outline: traced pixels lie up to a pixel inside it and are named by their top-left
+        // corners, and the window-3 mean pulls each point in a little.
         EXPECT_GE(OnCircle(points, c.radius, 2.5), 28u);
+    }
+}
+
+TEST(AutoLogAWork, TheDriverRefusesOutlinesThatMissTheRangeWithOneRecord)
+{
+    // Each region passes the fallback test (a boundary in column 100, enough bright pixels),
+    // so the driver traces it; the range is 70..130 throughout.
+    const auto fill = [](std::span<uint8_t> im, auto inside) {
+        for (int32_t y = 0; y < kSide; ++y) {
+            for (int32_t x = 0; x < kSide; ++x) {
+                im[static_cast<size_t>(y * kSide + x)] = inside(x, y) ? 255 : 0;
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::span<uint8_t>)> region;
+    };
+    const Case cases[] = {
+        {"a disc 10 px past both ends",
+         [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 40); }},
+        {"a disc whose top lies 15 px below the start",
+         [](std::span<uint8_t> im) { Disc(im, kSide, 100, 115, 30); }},
+        {"a band running off both sides of the image",
+         [&](std::span<uint8_t> im) {
+             fill(im, [](int32_t, int32_t y) { return y >= 70 && y < 130; });
+         }},
+        {"a one-pixel line along the range beside a far blob",
+         [&](std::span<uint8_t> im) {
+             fill(im, [](int32_t x, int32_t y) {
+                 return (x == 100 && y >= 70 && y < 130) || std::hypot(x - 160.0, y - 160.0) < 30;
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const measure_test::MeasureLogCapture log("loga-refusal-log");
+        ScriptedLogAStages stages;
+        stages.region = c.region;
+        AutoLogAWork work(stages);
+        std::vector<uint8_t> image = Uniform(50);
+        AutoLogAInput input = Input(image);
+        std::vector<Point2D> points;
+        EXPECT_THROW(static_cast<void>(RunAutoLogA(work, input, points)), qex::qexInvalidArgument);
+        EXPECT_TRUE(points.empty());
+        EXPECT_EQ(log.Records(), 1u) << log.Text();
+        EXPECT_NE(log.Text().find("Filename=engine/measure/AutoLogAWork.cpp"), std::string::npos);
     }
 }
 

@@ -1,9 +1,11 @@
 // Algorithm types 4 and 5 from the algorithm table on the generated sections:
-// outlines on the ellipses' edges, type 4's fallback to the outline engine, type
-// 5's refusal of a uniform image, missing images, and the other types untouched.
+// outlines on the ellipses' edges, type 4's outline engine tracing the image or
+// refusing it, type 5's refusal of a uniform image, missing images, and the other
+// types untouched.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "engine/exceptions/qexException.h"
 #include "engine/measure/InscribedEllipseAlgorithm.h"
 #include "engine/measure/MakeMeasureAlgorithm.h"
+#include "tests/engine/measure/MeasureLogCapture.h"
 #include "tests/engine/measure/OutlineFixtures.h"
 
 namespace quadrel {
@@ -68,17 +71,27 @@ TEST(AutoOutlineAlgorithms, TypeFourFollowsABrightEllipse)
     EXPECT_EQ(points[20].y, 130.0);
 }
 
-TEST(AutoOutlineAlgorithms, TypeFourFallsBackToTheOutlineEngine)
+TEST(AutoOutlineAlgorithms, TypeFoursOutlineEngineTracesTheImageOrRefuses)
 {
-    // All black: the search finds too little content; the outline engine's ellipse comes back.
+    const measure_test::MeasureLogCapture log("outline-engine-log");
+    // All black: the search finds too little content, and the outline engine no structure.
     const std::vector<uint8_t> black(static_cast<size_t>(kFixtureSide * kFixtureSide), 0);
-    const MeasureSetup setup = BoxSetup(50.0, 70.0, 150.0, 130.0);
-    const std::vector<Point2D> points = RunType(4, setup, black);
-    const std::vector<Point2D> expected = StandIn(setup);
-    for (size_t i = 0; i < points.size(); ++i) {
-        EXPECT_EQ(points[i].x, expected[i].x) << i;
-        EXPECT_EQ(points[i].y, expected[i].y) << i;
+    EXPECT_THROW(RunType(4, BoxSetup(50.0, 70.0, 150.0, 130.0), black), qex::qexInvalidArgument);
+    EXPECT_EQ(log.Records(), 1u) << log.Text();
+    // A slim tilted ellipse on black, fewer than 20 lit pixels to a row: the search answers
+    // false, the outline engine traces the ellipse, not the box's (40 wide).
+    const measure_test::TiltedEllipse slim{100.0, 104.0, 8.0, 40.0, -0.1};
+    const double half = slim.HalfHeight();
+    const MeasureSetup setup = BoxSetup(80.0, 104.0 - half, 120.0, 104.0 + half);
+    const std::vector<Point2D> points = RunType(4, setup, slim.Image(170.0, 0.0, 0.0, 1));
+    size_t onEdge = 0;
+    for (const Point2D& p : points) {
+        onEdge += slim.Distance(p) <= 3.0 ? 1 : 0;
     }
+    EXPECT_GE(onEdge, 34u);
+    EXPECT_EQ(points[0].y, std::trunc(104.0 - half));
+    EXPECT_EQ(points[20].y, std::trunc(104.0 + half));
+    EXPECT_EQ(log.Records(), 1u) << log.Text();
 }
 
 TEST(AutoOutlineAlgorithms, TypeFiveFollowsADarkEllipseAndRefusesAUniformImage)

@@ -1,0 +1,41 @@
+#include "engine/measure/ThresholdOutline.h"
+
+#include <vector>
+
+#include "engine/exceptions/qexException.h"
+#include "engine/measure/MeasureLog.h"
+#include "engine/measure/RegionRoutines.h"
+
+namespace quadrel {
+
+void TraceThresholdOutline(AutoLogAWork& work, const AutoLogAInput& input,
+                           std::vector<Point2D>& out)
+{
+    const int32_t width = input.width;
+    const int32_t height = input.height;
+    if (width < 1 || height < 1 ||
+        input.image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
+    }
+    const std::span<uint8_t> image =
+        input.image.first(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const AxisBand band{input.axis, input.start, input.end};
+    const std::vector<float> values(image.begin(), image.end());
+    const int32_t level = BandSplitLevel(values, width, height, band);
+    for (uint8_t& pixel : image) {
+        pixel = pixel > level ? 255 : 0;
+    }
+    const bool found = KeepRegionCrossingBand(image, width, height, band) > 0;
+    FillMaskHoles(image, width, height);
+    // A region cut by the image's edge has no outline of its own.
+    if (!found || MaskTouchesBorder(image, width, height)) {
+        throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
+    }
+    AutoLogAWork::MarkBoundaries(image, width, height);
+    AutoLogAWork::InvertImage(image);
+    if (!work.TraceLogAContour(image, input, out)) {
+        throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
+    }
+}
+
+}  // namespace quadrel

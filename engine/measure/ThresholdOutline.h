@@ -1,0 +1,21 @@
+#pragma once
+// The outline engine type 4 falls back on when its contour search answers
+// false: the structure's outline traced in a thresholded copy of the image, or
+// a refusal. It never answers a shape the image does not hold.
+
+#include <vector>
+
+#include "engine/maths/Point2D.h"
+#include "engine/measure/AutoLogAWork.h"
+
+namespace quadrel {
+
+// Splits input.image at Otsu's level of the start..end band (above: the structure), keeps the
+// largest region crossing the centre line between start and end with its holes filled, and
+// hands its boundary to the work's driver (TraceLogAContour, with its outline check). Raises
+// qexInvalidArgument after one debug-log record when no region crosses, the region touches
+// the image's border or the driver finds no outline. The image is overwritten.
+void TraceThresholdOutline(AutoLogAWork& work, const AutoLogAInput& input,
+                           std::vector<Point2D>& out);
+
+}  // namespace quadrel
