@@ -89,6 +89,7 @@ int32_t PostProcessImage(VirtualScanController& controller, void* buffer, ImageT
         return ERR_NULL_OBJECT;
     }
     const MultiSliceState& view = controller.View;
+    // An image of no size gets no post-processing: the pipeline divides by its sides.
     if (view.Width < 1 || view.Height < 1) {
         return ERR_OK;
     }

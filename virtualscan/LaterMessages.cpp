@@ -20,6 +20,8 @@ int32_t NothingToEnd(VirtualScanController&, const Msg2DRequest&, Msg2DReply&)
     return ERR_OK;
 }
 
+// Any side the caller's buffers hold is taken (the program sends 576, not a power of
+// two); the VCT view itself is not drawn yet.
 int32_t VctSize(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)
 {
     const int32_t checked = CheckSides(request.Param0, request.Param1);

@@ -126,6 +126,8 @@ int32_t SetRefSizeMm(VirtualScanController& controller, const Msg2DRequest& requ
     }
     double size = 0.0;
     std::memcpy(&size, request.Ptr, sizeof size);
+    // Tested before it is kept: a refused size leaves the last good one, so later
+    // slices still step.
     if (!(size > 0.0) || !std::isfinite(size)) {
         return ERR_OUT_OF_RANGE;
     }

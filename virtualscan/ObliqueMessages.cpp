@@ -156,6 +156,7 @@ int32_t ObliqueMouseUp(VirtualScanController& controller, const Msg2DRequest& re
 
 int32_t ObliqueExecute(VirtualScanController& controller, const Msg2DRequest& request, Msg2DReply&)
 {
+    // The Cmd is checked before any message, so a bad one leaves no flip applied.
     const std::optional<uint32_t> sub = CutExecuteSubCode(request.Cmd);
     if (!sub) {
         return ERR_BAD_INDEX;
@@ -179,6 +180,8 @@ int32_t ObliqueExecute(VirtualScanController& controller, const Msg2DRequest& re
     TurnForFlips(controller, 1, ERR_OK);
     EngineResult({.Msg = ECM_SET_INVERT, .Param0 = controller.Post.InvertOn ? 1 : 0});
     const int32_t executed = EngineResult({.Msg = ECM_EXECUTE, .Cmd = *sub});
+    // The flips are undone whatever the execute answered, and its failure (such as
+    // 1114) is the answer rather than the undo's success.
     const int32_t undone = TurnForFlips(controller, -1, executed);
     return executed != ERR_OK ? executed : undone;
 }
@@ -246,6 +249,7 @@ int32_t SetObliqueLineControlXY(VirtualScanController& controller, const Msg2DRe
 {
     const LinePoint start{request.Param0, request.Param1};
     const LinePoint end{request.Param2, request.Param3};
+    // Both points are checked before anything is stored or sent.
     if (!InsideView(controller, start) || !InsideView(controller, end)) {
         return ERR_OUT_OF_RANGE;
     }
@@ -308,6 +312,7 @@ int32_t GetObliqueContour4Load(VirtualScanController&, const Msg2DRequest& reque
         reply.Param0 = engine.Param0;
         return static_cast<int32_t>(engine.Result);
     }
+    // The caller's capacity in points bounds what the engine copies into its buffer.
     const int32_t capacity = request.Param0;
     if (capacity < 1) {
         return ERR_OUT_OF_RANGE;

@@ -34,6 +34,7 @@ uint32_t SecondVolumeEngine::RenderMaskedView(uint32_t flags, int16_t plane, int
         return status;
     }
     const PlaneMatrix& walked = planes_[static_cast<size_t>(fixUp->Plane - kPlaneA)];
+    // A plane matrix not built since the hand-over is all zeros: nothing is erased.
     if (!walked.Built) {
         return ERR_ALREADY_EXISTS;
     }

@@ -198,6 +198,8 @@ uint32_t VolumeEngine::LoadFile(const char* path)
     if (!document_) {
         return ERR_NULL_OBJECT;
     }
+    // A fresh document takes the file, so a failed load leaves the document and
+    // the loaded flag as they were (no stale user block is restored later).
     auto loaded = std::make_unique<VolumeDocument>();
     const uint32_t status = VolumeFiles::Load(*loaded, path);
     if (status != ERR_OK) {

@@ -26,6 +26,7 @@ std::unique_ptr<GlSceneBase> MakeGlScene(int16_t vctMode)
 
 }  // namespace
 
+// Only a mode with a scene is stored: another would leave every later attach without one.
 uint32_t VolumeEngine::SetVctMode(int16_t mode)
 {
     if (mode != VCT_MODE_CROSS && mode != VCT_MODE_CUBE) {

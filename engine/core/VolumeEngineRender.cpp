@@ -222,6 +222,8 @@ uint32_t VolumeEngine::RenderMappedPlane(int16_t plane, uint16_t mode)
     if (mode != kMappedFromSampleMap) {
         return ExecutePlane(index, false, mode);
     }
+    // A Cartesian header may carry sampling 41 too: only a renderer with sample maps
+    // renders from them, any other answers 1109.
     auto* mapped = dynamic_cast<MappedSamplingRenderer*>(renderer_.get());
     if (mapped == nullptr) {
         return ERR_BAD_INDEX;

@@ -159,6 +159,8 @@ uint32_t VolumeEngine::SetFrameBlend(int32_t count, int32_t kind, int32_t turn)
     if (!renderer_ || !document_) {
         return ERR_NULL_OBJECT;
     }
+    // A count past the picture tables would let the blend read beyond them: refused
+    // before the document or the blend state changes.
     if (count < 0 || count > PICTURE_TABLE_ENTRIES) {
         return ERR_OUT_OF_RANGE;
     }

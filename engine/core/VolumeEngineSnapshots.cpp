@@ -38,6 +38,7 @@ uint32_t VolumeEngine::SaveViewSnapshot(int16_t slot, bool toSecondSlot)
     }
     size_t index = kSecondSlot;
     if (!toSecondSlot) {
+        // A negative slot would index before the snapshots: refused, nothing stored.
         if (slot < 0) {
             return ERR_OUT_OF_RANGE;
         }

@@ -562,6 +562,8 @@ uint32_t VolumeDocument::ResetExtents()
     return ERR_OK;
 }
 
+// A file may carry any window (up to 65,535), which would run the gray map past its
+// 256 entries: only 0 <= low < high <= 255 is taken, else the loaded default.
 void VolumeDocument::TakeValueWindowFromUserBlock()
 {
     const std::optional<int32_t> low = TruncToInt32(userInfo_.ReadDouble(USER_VALUE_LOW));

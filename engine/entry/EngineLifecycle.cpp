@@ -67,6 +67,8 @@ uint32_t CreateSecondEngine()
 
 }  // namespace
 
+// A create over a live engine releases both engines first instead of losing the
+// old one; the new engine is stored only once made, so out of memory leaves none.
 uint32_t CreateEngineMessage(const Msg3DRequest&, Msg3DReply&)
 {
     static_cast<void>(ReleaseEngines());

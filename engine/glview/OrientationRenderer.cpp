@@ -67,6 +67,7 @@ uint32_t OrientationRenderer::GetRanges(std::array<int32_t, 3>& minima, std::arr
 
 uint32_t OrientationRenderer::SetOutputSize(int32_t width, int32_t height)
 {
+    // The image is copied into the caller's 576 x 576 x 3 buffer: a larger side would overrun it.
     if (width < 0 || height < 0 || width > ORIENTATION_IMAGE_SIDE || height > ORIENTATION_IMAGE_SIDE) {
         return ERR_OUT_OF_RANGE;
     }

@@ -456,7 +456,7 @@ int32_t RenderAllRows(const PassContext& ctx, const ParallelRows& rows)
 }
 
 // The pixels an axis-walk loop one row and column short does not cast, image line
-// 0 and the last column, read 0 in both images.
+// 0 and the last column, read 0 in both images, so no earlier render shows there.
 void ClearUncastEdges(const CartesianRayCastInputs& in)
 {
     const size_t width = static_cast<size_t>(in.width);

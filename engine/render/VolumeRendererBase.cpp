@@ -109,6 +109,8 @@ uint32_t VolumeRendererBase::RenderCutPlaneA(uint32_t)
     return ERR_OK;
 }
 
+// A class without slabs renders the plain plane, so the slab setting never leaves a
+// plane answering 1 with its old image.
 uint32_t VolumeRendererBase::RenderSlabPlaneA(uint32_t flags, float depth)
 {
     return RenderPlaneA(flags, depth);

@@ -6,7 +6,8 @@ namespace quadrel {
 
 namespace {
 
-// A point is inside the plane's image, or the answer for it.
+// A point is inside the plane's image, or the answer for it. A point far off the
+// image would make a line of billions of points and overflow its 32-bit span.
 uint32_t CheckPoint(const PlaneGeometry& plane, int32_t x, int32_t y)
 {
     if (plane.imageWidth < 1 || plane.imageHeight < 1) {

@@ -58,6 +58,8 @@ void TVSMDllWrapper::Load()
         return;
     }
     entry_ = reinterpret_cast<Entry>(library_.Symbol(kEntryName));
+    // A library without the entry is closed and the program runs on as after a
+    // failed load, instead of stopping.
     if (entry_ == nullptr) {
         library_.Close();
         ReportLoadFailure();
@@ -78,6 +80,7 @@ void TVSMDllWrapper::ReportLoadFailure()
 
 int32_t TVSMDllWrapper::CallMsg2DPool()
 {
+    // Without a library the call is skipped and Result stays as it was.
     if (entry_ != nullptr) {
         try {
             entry_(&request_, &reply_);

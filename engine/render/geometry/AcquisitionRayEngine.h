@@ -547,7 +547,7 @@ private:
     }
 
     // The pixels a full-quality pass of a bounded mode does not visit get the value
-    // the preview fill gives them.
+    // the preview fill gives them (0), so no pixel of an earlier render stays.
     void ClearLastRowAndColumn() const
     {
         if (in_.width <= 0 || in_.height <= 0) {
