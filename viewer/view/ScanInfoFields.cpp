@@ -31,9 +31,14 @@ int32_t ReadRoundedField(std::span<const uint8_t> block, size_t offset)
     return RoundHalfEven(ReadField(block, offset)).value_or(0);
 }
 
+bool IsAcquisitionGrid(std::span<const uint8_t> block)
+{
+    return ReadField(block, kGridFlagOffset) == 1.0;
+}
+
 bool HasCutPlanes(std::span<const uint8_t> block)
 {
-    if (ReadField(block, kGridFlagOffset) != 1.0) {
+    if (!IsAcquisitionGrid(block)) {
         return false;
     }
     const double geometry = std::trunc(ReadField(block, kGeometryOffset));

@@ -261,6 +261,9 @@ void TVSMode::RenderPage()
     UpdateTileBorders();
     rendering_ = false;
     renderedOnce_ = true;
+    if (OnPageRendered) {
+        OnPageRendered(*this);
+    }
 }
 
 bool TVSMode::SetViewMode(ViewMode mode)
@@ -471,6 +474,7 @@ void TVSMode::ReadScanFields()
     dataCode_ = ReadRoundedField(scanInfo_, kDataCodeOffset);
     gridFlag_ = ReadRoundedField(scanInfo_, kGridFlagOffset);
     cutPlanes_ = HasCutPlanes(scanInfo_);
+    acquisitionGrid_ = IsAcquisitionGrid(scanInfo_);
 }
 
 void TVSMode::ReadPlaneSizes()

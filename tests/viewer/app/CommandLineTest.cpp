@@ -90,10 +90,11 @@ TEST(CommandLineTest, ScriptedRunWorksBesideAnOpenViewer)
     EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
     EXPECT_EQ(scripted.out, fs::absolute(shot).string() + "\n");
     EXPECT_TRUE(fs::exists(shot));
-    // A second window still ends at once while the first runs.
+    // A second window still ends at once while the first runs, and says so.
     const ProgramResult window = RunProgram(Program(), {}, FakeEnvironment());
-    EXPECT_EQ(window.exitCode, 0);
-    EXPECT_TRUE(window.err.empty()) << window.err;
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_NE(window.err.find("another viewer of this user is running"), std::string::npos)
+        << window.err;
     EXPECT_TRUE(viewer.Running());
     fs::remove(shot);
     fs::remove(volume);
