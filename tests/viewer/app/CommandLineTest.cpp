@@ -58,6 +58,8 @@ TEST(CommandLineTest, HelpPrintsTheUsageWithoutOpeningAWindow)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.rfind("usage: brisca", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("--screenshot"), std::string::npos);
+    // It names the variable that picks another virtual-scan library.
+    EXPECT_NE(result.out.find("BRISCA_SWEEPCAST=<path>"), std::string::npos);
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 
