@@ -312,17 +312,15 @@ int32_t GetObliqueContour4Load(VirtualScanController&, const Msg2DRequest& reque
         reply.Param0 = engine.Param0;
         return static_cast<int32_t>(engine.Result);
     }
-    // The caller's capacity in points bounds what the engine copies into its buffer.
-    const int32_t capacity = request.Param0;
-    if (capacity < 1) {
-        return ERR_OUT_OF_RANGE;
-    }
     if (reply.Ptr == nullptr) {
         return ERR_NULL_OBJECT;
     }
+    // The capacity goes to the engine as it stands: below 1 it copies every
+    // stored point, as its own request does, so a caller that names no
+    // capacity still gets the contour.
     const Msg3DReply engine = SendToEngine({.Msg = ECM_GET_OBLIQUE_CONTOUR_4LOAD,
                                             .Cmd = ECC_CONTOUR_DATA,
-                                            .Param0 = capacity,
+                                            .Param0 = request.Param0,
                                             .ReplyPtr = reply.Ptr});
     reply.Param0 = engine.Param0;
     return static_cast<int32_t>(engine.Result);

@@ -225,8 +225,9 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
  * capacity of the caller's buffer in request.Param0, in points
  * (ObliqueContourPoint, 16 bytes each): at most that many points are copied
  * into reply.Ptr and reply.Param0 holds the number copied. A capacity below 1
- * answers ERR_OUT_OF_RANGE, a null reply.Ptr ERR_NULL_OBJECT, with nothing
- * copied. Another command does nothing and answers 1. */
+ * sets no limit: every stored point is copied. A null reply.Ptr answers
+ * ERR_NULL_OBJECT with nothing copied. Another command does nothing and
+ * answers 1. */
 #define ICM_GET_OBLIQUE_CONTOUR_4LOAD 0x14000210u
 #define ICC_GET_OBLIQUE_CONTOUR_NUMBER 0x1410 /* reply P0 count */
 #define ICC_GET_OBLIQUE_CONTOUR_DATA 0x1420   /* P0 capacity; points into reply.Ptr, reply P0 copied */

@@ -831,7 +831,7 @@ TEST_F(ObliqueMessagesTest, ContourSavePassesCountAndPoints)
     EXPECT_TRUE(Engine().Calls().empty());
 }
 
-TEST_F(ObliqueMessagesTest, ContourLoadCountAndDataWithACapacity)
+TEST_F(ObliqueMessagesTest, ContourLoadCountAndDataWithOrWithoutACapacity)
 {
     Create();
     Engine().Answer(ECM_GET_OBLIQUE_CONTOUR_4LOAD, 0x00, {.Param0 = 7});
@@ -857,14 +857,20 @@ TEST_F(ObliqueMessagesTest, ContourLoadCountAndDataWithACapacity)
     EXPECT_EQ(Engine().Calls()[0].ReplyPtr, static_cast<void*>(buffer));
     EXPECT_EQ(buffer[1].y, 4.5);
 
-    Engine().ClearCalls();
+    // A capacity below 1 sets no limit: it reaches the engine as it stands,
+    // whose own request copies every stored point then.
     for (const int32_t capacity : {0, -1, kMin}) {
+        SCOPED_TRACE(capacity);
+        Engine().ClearCalls();
         EXPECT_EQ(Result({.Msg = ICM_GET_OBLIQUE_CONTOUR_4LOAD,
                           .Cmd = ICC_GET_OBLIQUE_CONTOUR_DATA,
                           .Param0 = capacity,
                           .ReplyPtr = buffer}),
-                  1111);
+                  1);
+        EXPECT_EQ(SentWords(), (std::vector<Sent>{{ECM_GET_OBLIQUE_CONTOUR_4LOAD, 0x10, capacity}}));
+        EXPECT_EQ(Engine().Calls()[0].ReplyPtr, static_cast<void*>(buffer));
     }
+    Engine().ClearCalls();
     EXPECT_EQ(Result({.Msg = ICM_GET_OBLIQUE_CONTOUR_4LOAD, .Cmd = ICC_GET_OBLIQUE_CONTOUR_DATA, .Param0 = 2}),
               1108);
     EXPECT_TRUE(Engine().Calls().empty());

@@ -1,4 +1,5 @@
 // make-demo-volume [--check] [--fan-qdr] [folder]
+// make-demo-volume --help
 //
 // Writes the two demo volumes into the folder (default: the current one):
 //   demo.qdr      a 192^3 grey phantom, written by the engine itself through
@@ -408,6 +409,15 @@ bool CheckFan(const std::string& fan, const std::string& saved)
     return ok;
 }
 
+constexpr const char* kUsage =
+    "usage: make-demo-volume [--check] [--fan-qdr] [folder]\n"
+    "       make-demo-volume --help\n"
+    "\n"
+    "Writes demo.qdr and demo-fan.vol into the folder (default: the current one).\n"
+    "  --fan-qdr  writes demo-g1.qdr and demo-g1-color.qdr instead\n"
+    "  --check    loads each file once through the engine and prints the answers\n"
+    "Exits 0 only when every step succeeded.\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -416,10 +426,18 @@ int main(int argc, char** argv)
     bool ballFans = false;
     std::string folder = ".";
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--check") == 0) {
             check = true;
         } else if (std::strcmp(argv[i], "--fan-qdr") == 0) {
             ballFans = true;
+        } else if (argv[i][0] == '-') {
+            // An option it does not know is not a folder to write into.
+            std::fprintf(stderr, "make-demo-volume: unknown option %s\n%s", argv[i], kUsage);
+            return 1;
         } else {
             folder = argv[i];
         }

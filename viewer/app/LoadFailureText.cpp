@@ -12,7 +12,10 @@ std::optional<std::string> LoadFailureText(const std::string& path, const LoadOu
         case LoadStage::Shown:
             return std::nullopt;
         case LoadStage::NoLibrary:
-            return headline + path + " cannot be loaded: the virtual-scan library is missing.";
+            return headline + path +
+                   " cannot be loaded: the virtual-scan library libsweepcast.so is missing (it is "
+                   "looked for beside the program and in its library folder; BRISCA_SWEEPCAST "
+                   "names another file).";
         case LoadStage::Refused:
             return headline + "The engine refused " + path + ": " + ResultCodeText(outcome.code) +
                    (outcome.previousKept ? ". The volume on screen is kept." : ".");

@@ -108,4 +108,9 @@ void PostProcessPanel::ShowState()
     show(speckle_, state_.Speckle());
 }
 
+void PostProcessPanel::SetInvertAvailable(bool available)
+{
+    invert_->setEnabled(available);
+}
+
 }  // namespace quadrel

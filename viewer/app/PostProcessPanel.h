@@ -26,6 +26,9 @@ public:
 
     // Shows the state's values without calling any setter.
     void ShowState();
+    // Invert stays as it is set but cannot be changed while it has nothing
+    // to act on.
+    void SetInvertAvailable(bool available);
 
     // Called after Reset, which requests no render itself.
     std::function<void()> OnReset;

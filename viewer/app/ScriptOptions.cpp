@@ -27,8 +27,9 @@ bool ParseLayout(std::string_view text, ScriptOptions& options)
     }
     const std::optional<int32_t> columns = ParseInt(text.substr(0, cross));
     const std::optional<int32_t> rows = ParseInt(text.substr(cross + 1));
-    if (!columns || !rows || *columns < 1 || *columns > TLayoutSetting::kMaxColumns || *rows < 1 ||
-        *rows > TLayoutSetting::kMaxRows) {
+    // Only grids whose tiles show whole: in the others the image fills or
+    // overfills its cell, and its scale bar, or the image itself, falls off.
+    if (!columns || !rows || !TLayoutSetting::Fits(*columns, *rows)) {
         return false;
     }
     options.columns = columns;
@@ -65,6 +66,16 @@ bool ParseObliqueLine(std::string_view text, ScriptOptions& options)
     return true;
 }
 
+// "1x1, 2x1, ...": the layouts --layout takes.
+std::string FittingLayoutNames()
+{
+    std::string names;
+    for (const auto& [columns, rows] : TLayoutSetting::FittingGrids()) {
+        names += (names.empty() ? "" : ", ") + std::to_string(columns) + "x" + std::to_string(rows);
+    }
+    return names;
+}
+
 ParsedScript Refuse(std::string error)
 {
     return ParsedScript{std::nullopt, std::move(error)};
@@ -72,24 +83,34 @@ ParsedScript Refuse(std::string error)
 
 }  // namespace
 
-const std::string_view kScriptUsage =
-    "usage: brisca [--load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]\n"
-    "                        [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]]\n"
-    "       brisca --help\n"
-    "\n"
-    "Without options the viewer opens empty. With --load it loads the volume file F\n"
-    "(.qdr, .vol, .v00) and renders its first page, then applies the options:\n"
-    "  --layout CxR          tiles, 1..6 columns by 1..4 rows\n"
-    "  --plane A|B|C         the reference plane\n"
-    "  --next-page N         pages forward N times\n"
-    "  --oh                  the orientation picture on the current tile\n"
-    "  --oblique X0,Y0,X1,Y1 the oblique view, cut along the line between two\n"
-    "                        points of the reference image (pixels)\n"
-    "  --screenshot out.bmp  saves the window as a BMP and prints its absolute path\n"
-    "  --quit                ends after the options instead of keeping the window\n"
-    "With --quit every failure goes to standard error with exit code 1; without it\n"
-    "the window stays open and shows the failure. A run with --screenshot or --quit\n"
-    "runs beside an open viewer; any other start ends at once while one is open.\n";
+std::string ScriptUsage()
+{
+    return "usage: brisca [--load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]\n"
+           "                        [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]]\n"
+           "       brisca --help\n"
+           "\n"
+           "Without options the viewer opens empty. With --load it loads the volume file F\n"
+           "(.qdr, .vol, .v00) and renders its first page, then applies the options:\n"
+           "  --layout CxR          columns x rows of tiles, one of\n"
+           "                        " +
+           FittingLayoutNames() +
+           "\n"
+           "  --plane A|B|C         the reference plane\n"
+           "  --next-page N         pages forward N times\n"
+           "  --oh                  the orientation picture on the current tile\n"
+           "  --oblique X0,Y0,X1,Y1 the oblique view, cut along the line between two\n"
+           "                        points of the reference image (pixels)\n"
+           "  --screenshot out.bmp  saves the window as a BMP and prints its absolute path\n"
+           "  --quit                ends after the options instead of keeping the window\n"
+           "With --quit every failure goes to standard error with exit code 1; without it\n"
+           "the window stays open and shows the failure. A run with --screenshot or --quit\n"
+           "runs beside an open viewer; any other start ends with exit code 1 and a line\n"
+           "on standard error while a viewer of the same user is open.\n"
+           "\n"
+           "The viewer loads the virtual-scan library libsweepcast.so from beside the\n"
+           "program or from its library folder; BRISCA_SWEEPCAST=<path> in the environment\n"
+           "names another file to load instead.\n";
+}
 
 namespace {
 
@@ -133,7 +154,7 @@ ParsedScript ParseScriptOptions(std::span<const std::string> arguments)
             options.screenshot = value;
         } else if (name == "--layout") {
             if (!ParseLayout(value, options)) {
-                return Refuse("--layout takes CxR with 1..6 columns and 1..4 rows: " + value);
+                return Refuse("--layout takes one of " + FittingLayoutNames() + ": " + value);
             }
         } else if (name == "--plane") {
             if (!ParsePlane(value, options)) {

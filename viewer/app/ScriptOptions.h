@@ -37,7 +37,7 @@ struct ParsedScript {
 [[nodiscard]] ParsedScript ParseScriptOptions(std::span<const std::string> arguments);
 
 // What --help prints.
-extern const std::string_view kScriptUsage;
+[[nodiscard]] std::string ScriptUsage();
 
 // The arguments ask for the usage (--help anywhere).
 [[nodiscard]] bool AsksForHelp(std::span<const std::string> arguments);

@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <span>
 
 #include "viewer/app/BmpFile.h"
@@ -61,6 +62,7 @@ TDlgVsView::~TDlgVsView()
 {
     view_->OnInitialize = nullptr;
     view_->OnModeChange = nullptr;
+    view_->OnPageRendered = nullptr;
     view_->Oblique().OnLineChanged = nullptr;
 }
 
@@ -95,17 +97,19 @@ QWidget* TDlgVsView::BuildControls()
         ShowViewState();
     });
     layoutSelector_ = new QComboBox(controls);
-    for (const auto& [columns, rows] : kLayouts) {
+    for (const auto& [columns, rows] : layouts_) {
         layoutSelector_->addItem(QStringLiteral("%1 x %2").arg(columns).arg(rows));
     }
     connect(layoutSelector_, &QComboBox::activated, this, [this](int index) {
-        const auto& [columns, rows] = kLayouts.at(static_cast<size_t>(index));
+        const auto& [columns, rows] = layouts_.at(static_cast<size_t>(index));
         view_->SetLayout(columns, rows);
     });
     planeSelector_ = new QComboBox(controls);
     planeSelector_->addItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
-    connect(planeSelector_, &QComboBox::activated, this,
-            [this](int index) { view_->SetReferencePlane(index); });
+    connect(planeSelector_, &QComboBox::activated, this, [this](int index) {
+        view_->SetReferencePlane(index);
+        ShowPagingAvailability();
+    });
     volumeControls_.push_back(modeSelector_);
     ohSwitch_ = new QCheckBox(QStringLiteral("OH view"), controls);
     connect(ohSwitch_, &QCheckBox::toggled, this,
@@ -121,16 +125,20 @@ QWidget* TDlgVsView::BuildControls()
     column->addWidget(ohSwitch_);
 
     auto* paging = new QGridLayout();
-    const auto addPagingButton = [&](const char* text, int row, int columnIndex, auto step) {
+    const auto addPagingButton = [&](const char* text, int row, int columnIndex, auto step,
+                                     std::vector<QPushButton*>& direction) {
         auto* button = new QPushButton(QString::fromLatin1(text), controls);
-        connect(button, &QPushButton::clicked, view_, step);
+        connect(button, &QPushButton::clicked, this, [this, step] {
+            (view_->*step)();
+            ShowPagingAvailability();
+        });
         paging->addWidget(button, row, columnIndex);
-        volumeControls_.push_back(button);
+        direction.push_back(button);
     };
-    addPagingButton("< Image", 0, 0, &TVSMode::PreviousImage);
-    addPagingButton("Image >", 0, 1, &TVSMode::NextImage);
-    addPagingButton("<< Page", 1, 0, &TVSMode::PreviousPage);
-    addPagingButton("Page >>", 1, 1, &TVSMode::NextPage);
+    addPagingButton("< Image", 0, 0, &TVSMode::PreviousImage, backwardButtons_);
+    addPagingButton("Image >", 0, 1, &TVSMode::NextImage, forwardButtons_);
+    addPagingButton("<< Page", 1, 0, &TVSMode::PreviousPage, backwardButtons_);
+    addPagingButton("Page >>", 1, 1, &TVSMode::NextPage, forwardButtons_);
     column->addLayout(paging);
 
     column->addWidget(new QLabel(QStringLiteral("Zoom"), controls));
@@ -188,6 +196,7 @@ void TDlgVsView::WireView()
 {
     view_->OnInitialize = [this](TVSMode&) { ShowViewState(); };
     view_->OnModeChange = [this](TVSMode&, ViewMode) { ShowViewState(); };
+    view_->OnPageRendered = [this](TVSMode&) { ShowPagingAvailability(); };
     ShowModeAvailability();
     ShowViewState();
 }
@@ -199,12 +208,11 @@ void TDlgVsView::ShowViewState()
     const QSignalBlocker blockLayout(layoutSelector_);
     // The oblique view keeps its two tiles.
     layoutSelector_->setEnabled(view_->Mode() != ViewMode::Oblique);
-    for (size_t index = 0; index < kLayouts.size(); ++index) {
-        const auto& [columns, rows] = kLayouts[index];
-        if (columns == view_->Layout().Columns() && rows == view_->Layout().Rows()) {
-            layoutSelector_->setCurrentIndex(static_cast<int>(index));
-        }
-    }
+    const TLayoutSetting::Grid shown{view_->Layout().Columns(), view_->Layout().Rows()};
+    const auto chosen = std::ranges::find(layouts_, shown);
+    // A grid that is not among the choices leaves the box without one.
+    layoutSelector_->setCurrentIndex(
+        chosen == layouts_.end() ? -1 : static_cast<int>(chosen - layouts_.begin()));
     const QSignalBlocker blockPlane(planeSelector_);
     planeSelector_->setCurrentIndex(view_->PlaneType());
     const QSignalBlocker blockOh(ohSwitch_);
@@ -216,9 +224,13 @@ void TDlgVsView::ShowViewState()
         rotationBars_[axis]->SetPositionSilent(view_->Rotation(static_cast<int32_t>(axis)));
     }
     postPanel_->ShowState();
+    // Post-processing is kept for the next volume; only a loaded volume
+    // whose planes ignore the invert setting makes Invert idle.
+    postPanel_->SetInvertAvailable(!view_->HasVolume() || view_->VolumeTakesInvert());
     obliquePanel_->ShowState(view_->Mode() == ViewMode::Oblique && view_->HasVolume());
     ShowModeAvailability();
     ShowVolumeAvailability();
+    ShowPagingAvailability();
 }
 
 void TDlgVsView::ShowVolumeAvailability()
@@ -226,6 +238,18 @@ void TDlgVsView::ShowVolumeAvailability()
     // Layout, plane, zoom and post-processing are kept for the next volume.
     for (QWidget* control : volumeControls_) {
         control->setEnabled(view_->HasVolume());
+    }
+}
+
+void TDlgVsView::ShowPagingAvailability()
+{
+    const bool hasVolume = view_->HasVolume();
+    const TImageIndexManager& paging = view_->Paging();
+    for (QPushButton* button : backwardButtons_) {
+        button->setEnabled(hasVolume && paging.CanStepBack());
+    }
+    for (QPushButton* button : forwardButtons_) {
+        button->setEnabled(hasVolume && paging.CanStepForward());
     }
 }
 

@@ -18,6 +18,7 @@
 #include "viewer/app/ChangeDeferral.h"
 #include "viewer/app/IFileChooser.h"
 #include "viewer/app/INotifier.h"
+#include "viewer/view/TLayoutSetting.h"
 
 class QCheckBox;
 class QComboBox;
@@ -40,9 +41,6 @@ public:
     static constexpr int kWidth = 1084;
     // The view control, the post-processing panel below it and the margins.
     static constexpr int kHeight = 754;
-    // The layout choices, columns x rows.
-    static constexpr std::array<std::array<int32_t, 2>, 5> kLayouts{
-        {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {6, 4}}};
 
     TDlgVsView(std::unique_ptr<IFileChooser> chooser, std::unique_ptr<INotifier> notifier,
                QWidget* parent = nullptr);
@@ -84,6 +82,9 @@ private:
     void WireView();
     void ShowModeAvailability();
     void ShowVolumeAvailability();
+    // The paging buttons: enabled where a step would change the page or the
+    // current slice.
+    void ShowPagingAvailability();
 
     std::unique_ptr<IFileChooser> chooser_;
     std::unique_ptr<INotifier> notifier_;
@@ -93,8 +94,13 @@ private:
     QPushButton* loadButton_ = nullptr;
     // The controls that act on a volume; disabled while none is shown.
     std::vector<QWidget*> volumeControls_;
+    // "< Image", "<< Page" and "Image >", "Page >>".
+    std::vector<QPushButton*> backwardButtons_;
+    std::vector<QPushButton*> forwardButtons_;
     QComboBox* modeSelector_ = nullptr;
     QComboBox* layoutSelector_ = nullptr;
+    // The layout choices: every grid whose tiles show whole.
+    const std::vector<TLayoutSetting::Grid> layouts_ = TLayoutSetting::FittingGrids();
     QComboBox* planeSelector_ = nullptr;
     QCheckBox* ohSwitch_ = nullptr;
     TKelvoTrackBar* zoomBar_ = nullptr;

@@ -1,7 +1,7 @@
 // Brisca: the viewer program. One window runs per user: a start that would
-// open a second one ends at once, silently, when it finds an earlier
-// instance of the same executable. Otherwise it shows the main window "Zeb
-// Viewer".
+// open a second one ends at once when it finds an earlier instance of the
+// same executable, with one line on stderr and exit code 1 and no window.
+// Otherwise it shows the main window "Zeb Viewer".
 //
 // Scripted mode (the same with or without a display; brisca --help prints
 // the usage):
@@ -88,13 +88,18 @@ int ProgramBody(int argc, char** argv)
 {
     const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
     if (AsksForHelp(given)) {
-        std::fputs(std::string(kScriptUsage).c_str(), stdout);
+        std::fputs(ScriptUsage().c_str(), stdout);
         return 0;
     }
     if (!IsBatchRun(given)) {
         const std::string ownName = OwnExecutableName();
-        if (!ownName.empty() && FindProcessByName(ownName, getpid()) != 0) {
-            return 0;
+        // The start that gives way says so: ending without a word would look
+        // like a success to a script and like a crash to the user.
+        const pid_t running = ownName.empty() ? 0 : FindProcessByName(ownName, getpid());
+        if (running != 0) {
+            Report("another viewer of this user is running (process " + std::to_string(running) +
+                   "); no second window is opened");
+            return 1;
         }
     }
     QApplication application(argc, argv);

@@ -2,10 +2,12 @@
 // and file senders.
 #include "viewer/binding/TVSMDllWrapper.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include "platform/ExecutableFolder.h"
 
@@ -21,13 +23,18 @@ constexpr std::string_view kLoadFailLine = "[Error] Dll Load Fail!!!]";
 constexpr std::string_view kLifecycleErrorLine =
     "!!!!!!!!!!!!!!!![Error!]!!!!!!!!!!!!!!!!!!!!!!!!!!";
 
-std::string LibraryPath()
+// Where the library is looked for, in order: $BRISCA_SWEEPCAST alone when it
+// is set; else beside the program, where the build puts it, then in the
+// library folder of an installed program.
+std::vector<std::string> LibraryCandidates()
 {
     const char* configured = std::getenv(kLibraryVariable);
     if (configured != nullptr && configured[0] != '\0') {
-        return configured;
+        return {configured};
     }
-    return ExecutableFolder() + "/" + kLibraryFileName;
+    const std::string folder = ExecutableFolder();
+    return {folder + "/" + kLibraryFileName,
+            folder + "/" + BRISCA_LIBRARIES_FROM_PROGRAM + "/" + kLibraryFileName};
 }
 
 }  // namespace
@@ -53,7 +60,9 @@ TVSMDllWrapper::~TVSMDllWrapper()
 
 void TVSMDllWrapper::Load()
 {
-    if (!library_.Open(LibraryPath())) {
+    const std::vector<std::string> candidates = LibraryCandidates();
+    if (std::ranges::none_of(candidates,
+                             [this](const std::string& path) { return library_.Open(path); })) {
         ReportLoadFailure();
         return;
     }

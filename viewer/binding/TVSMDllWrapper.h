@@ -1,6 +1,7 @@
 #pragma once
 // The program's only door into the virtual-scan library. It loads
-// libsweepcast.so ($BRISCA_SWEEPCAST, else the file beside the executable),
+// libsweepcast.so ($BRISCA_SWEEPCAST; else the file beside the executable,
+// else the one in an installed program's library folder),
 // resolves Msg2DPool, keeps one request and one reply record for its whole
 // life and offers one sender per message the program uses. It owns the view
 // image buffer set and a 16,384-byte receive buffer for the scan information.

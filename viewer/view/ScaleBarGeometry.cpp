@@ -33,7 +33,23 @@ std::optional<TickPlan> PlanTicks(double halfImageMm)
     return std::nullopt;
 }
 
+// The first column (or row) after an image centred in a tile of this extent:
+// where the bar stands, and the lowest row its last tick can reach.
+int32_t PastImageEdge(int32_t imageSize, int32_t tileExtent)
+{
+    return (tileExtent - imageSize) / 2 + imageSize;
+}
+
 }  // namespace
+
+bool ScaleBarFitsTile(int32_t imageSize, int32_t tileWidth, int32_t tileHeight)
+{
+    // The bar's column and its shadow one column right; the last tick's row
+    // and its shadow one row lower.
+    constexpr int32_t kBarAndShadow = 2;
+    return imageSize > 0 && PastImageEdge(imageSize, tileWidth) + kBarAndShadow <= tileWidth &&
+           PastImageEdge(imageSize, tileHeight) + kBarAndShadow <= tileHeight;
+}
 
 std::optional<ScaleBar> ComputeScaleBar(double pixelSizeMm, int32_t imageSize, int32_t tileWidth,
                                         int32_t tileHeight)
@@ -62,7 +78,7 @@ std::optional<ScaleBar> ComputeScaleBar(double pixelSizeMm, int32_t imageSize, i
     }
 
     ScaleBar bar;
-    bar.x = (tileWidth - imageSize) / 2 + imageSize;
+    bar.x = PastImageEdge(imageSize, tileWidth);
     bar.y0 = *y0;
     bar.tickLength = RoundHalfEven(0.03 * side).value_or(0);
     const double tickDistance = static_cast<double>(*y1 - *y0) / count;

@@ -28,4 +28,11 @@ struct ScaleBar {
 [[nodiscard]] std::optional<ScaleBar> ComputeScaleBar(double pixelSizeMm, int32_t imageSize,
                                                       int32_t tileWidth, int32_t tileHeight);
 
+// Every bar this image could carry stays inside the tile, whatever the pixel
+// size: the bar and its shadow in the two columns right of the image, and
+// its last tick, which may fall on the row just below the image, with that
+// tick's shadow one row lower. A tile no larger than its image leaves no room
+// for them.
+[[nodiscard]] bool ScaleBarFitsTile(int32_t imageSize, int32_t tileWidth, int32_t tileHeight);
+
 }  // namespace quadrel

@@ -12,9 +12,14 @@ int32_t ReadRoundedField(std::span<const uint8_t> block, size_t offset)
     return RoundHalfEven(ReadBlockDouble(block, offset)).value_or(0);
 }
 
+bool IsAcquisitionGrid(std::span<const uint8_t> block)
+{
+    return ReadBlockDouble(block, kGridFlagOffset) == 1.0;
+}
+
 bool HasCutPlanes(std::span<const uint8_t> block)
 {
-    if (ReadBlockDouble(block, kGridFlagOffset) != 1.0) {
+    if (!IsAcquisitionGrid(block)) {
         return false;
     }
     const double geometry = std::trunc(ReadBlockDouble(block, kGeometryOffset));

@@ -72,6 +72,18 @@ void TImageIndexManager::SetFirst(int32_t first)
     }
 }
 
+bool TImageIndexManager::CanStepBack() const
+{
+    const TIndexPlane* plane = Active();
+    return plane != nullptr && plane->CanStepBack();
+}
+
+bool TImageIndexManager::CanStepForward() const
+{
+    const TIndexPlane* plane = Active();
+    return plane != nullptr && plane->CanStepForward();
+}
+
 int32_t TImageIndexManager::PageSize() const
 {
     const TIndexPlane* plane = Active();

@@ -25,6 +25,10 @@ public:
     void PreviousImage();
     void NextPage();
     void PreviousPage();
+    // Whether a backward or forward step of the active plane would change
+    // anything (TIndexPlane::CanStepBack, CanStepForward); false with none.
+    [[nodiscard]] bool CanStepBack() const;
+    [[nodiscard]] bool CanStepForward() const;
     void SetCurrent(int32_t current);
     void SetPosition(int32_t position);
     void SetFirst(int32_t first);

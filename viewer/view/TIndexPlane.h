@@ -47,6 +47,12 @@ public:
     void PreviousImage();
     void NextPage();
     void PreviousPage();
+    // A backward step (image or page) moves the current slice, and with it
+    // the page when the slice leaves it, only while the current slice lies
+    // above the lowest; a forward step only while it lies below the highest.
+    // Both false until a count is set.
+    [[nodiscard]] bool CanStepBack() const { return HasCount() && current_ > lowest_; }
+    [[nodiscard]] bool CanStepForward() const { return HasCount() && current_ < highest_; }
 
     [[nodiscard]] int32_t PageSize() const { return pageSize_; }
     [[nodiscard]] int32_t Step() const { return step_; }

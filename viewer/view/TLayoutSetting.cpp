@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "viewer/view/ScaleBarGeometry.h"
+
 namespace quadrel {
 
-TLayoutSetting::TLayoutSetting()
-{
-    ComputeTileSize();
-}
+TLayoutSetting::TLayoutSetting() : tileSize_(TileSizeFor(columns_, rows_)) {}
 
 void TLayoutSetting::SetColumnsAndRows(int32_t columns, int32_t rows)
 {
@@ -17,18 +16,18 @@ void TLayoutSetting::SetColumnsAndRows(int32_t columns, int32_t rows)
     if (rows >= 1 && rows <= kMaxRows) {
         rows_ = rows;
     }
-    ComputeTileSize();
+    tileSize_ = TileSizeFor(columns_, rows_);
     if (OnChange) {
         OnChange(*this);
     }
 }
 
-void TLayoutSetting::ComputeTileSize()
+int32_t TLayoutSetting::TileSizeFor(int32_t columns, int32_t rows)
 {
-    int32_t size = std::min(CellWidth(), CellHeight());
+    int32_t size = std::min(kAreaWidth / columns, kAreaHeight / rows);
     // The five standard layouts 1x1, 2x1, 3x2, 4x3 and 6x4 (and any grid with
     // the same tile count) get the fixed sizes of the image buffers.
-    switch (TileCount()) {
+    switch (columns * rows) {
         case 1:
             size = 576;
             break;
@@ -54,7 +53,29 @@ void TLayoutSetting::ComputeTileSize()
     } else if (size > 540) {
         size = 576;
     }
-    tileSize_ = size;
+    return size;
+}
+
+bool TLayoutSetting::Fits(int32_t columns, int32_t rows)
+{
+    if (columns < 1 || columns > kMaxColumns || rows < 1 || rows > kMaxRows) {
+        return false;
+    }
+    return ScaleBarFitsTile(TileSizeFor(columns, rows), kAreaWidth / columns,
+                            kAreaHeight / rows);
+}
+
+std::vector<TLayoutSetting::Grid> TLayoutSetting::FittingGrids()
+{
+    std::vector<Grid> grids;
+    for (int32_t columns = 1; columns <= kMaxColumns; ++columns) {
+        for (int32_t rows = 1; rows <= kMaxRows; ++rows) {
+            if (Fits(columns, rows)) {
+                grids.push_back({columns, rows});
+            }
+        }
+    }
+    return grids;
 }
 
 }  // namespace quadrel

@@ -4,9 +4,14 @@
 // tiles whose side follows the program's fixed sizes (576, 384, 256, 192, 128).
 // The area is tall enough that in each of the five standard grids (1x1, 2x1,
 // 3x2, 4x3, 6x4) every cell holds its whole image with a margin round it.
+// Other grids give images as large as their cells or larger, with no room
+// for the scale bar beside them: Fits() tells the grids whose tiles show
+// whole.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace quadrel {
 
@@ -18,7 +23,18 @@ public:
     static constexpr int32_t kMaxColumns = 6;
     static constexpr int32_t kMaxRows = 4;
 
+    // Columns, rows.
+    using Grid = std::array<int32_t, 2>;
+
     TLayoutSetting();
+
+    // Side of the square tile image of a grid (columns 1..6, rows 1..4).
+    [[nodiscard]] static int32_t TileSizeFor(int32_t columns, int32_t rows);
+    // The grid is in range and each of its cells holds the whole image with
+    // its scale bar (the texts lie inside the cell by their placement).
+    [[nodiscard]] static bool Fits(int32_t columns, int32_t rows);
+    // Every grid that fits, by columns, then rows.
+    [[nodiscard]] static std::vector<Grid> FittingGrids();
 
     // Takes each count that is in range (columns 1..6, rows 1..4) and ignores
     // the other; recomputes the sizes and calls OnChange in any case.
@@ -38,8 +54,6 @@ public:
     std::function<void(TLayoutSetting& sender)> OnChange;
 
 private:
-    void ComputeTileSize();
-
     int32_t columns_ = 1;
     int32_t rows_ = 1;
     int32_t tileSize_ = 0;

@@ -268,6 +268,9 @@ void TVSMode::RenderPage()
     UpdateTileBorders();
     rendering_ = false;
     renderedOnce_ = true;
+    if (OnPageRendered) {
+        OnPageRendered(*this);
+    }
 }
 
 bool TVSMode::SetViewMode(ViewMode mode)
@@ -490,6 +493,7 @@ void TVSMode::ReadScanFields()
     dataCode_ = ReadRoundedField(scanInfo_, kDataCodeOffset);
     gridFlag_ = ReadRoundedField(scanInfo_, kGridFlagOffset);
     cutPlanes_ = HasCutPlanes(scanInfo_);
+    acquisitionGrid_ = IsAcquisitionGrid(scanInfo_);
 }
 
 void TVSMode::ReadPlaneSizes()

@@ -114,6 +114,10 @@ public:
     [[nodiscard]] int32_t GridFlag() const { return gridFlag_; }
     // The engine can cut oblique planes through the loaded volume.
     [[nodiscard]] bool VolumeHasCutPlanes() const { return cutPlanes_; }
+    // The loaded volume's section images follow the invert setting: the
+    // engine inverts the planes of acquisition grids only, a Cartesian
+    // volume's planes ignore it.
+    [[nodiscard]] bool VolumeTakesInvert() const { return acquisitionGrid_; }
     [[nodiscard]] int32_t PlaneType() const { return planeType_; }
     // Millimetres between two slices: the depth of slice number n is n times it.
     [[nodiscard]] double ReferenceMm() const { return referenceMm_; }
@@ -128,6 +132,9 @@ public:
     std::function<void(TVSMode& sender, ViewMode mode)> OnModeChange;
     // Called after each tile of a pass is drawn.
     std::function<void(TVSMode& sender, int32_t tile)> OnTileDrawn;
+    // Called after each render pass of the page, which follows every change
+    // of the page or the current slice.
+    std::function<void(TVSMode& sender)> OnPageRendered;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -184,6 +191,7 @@ private:
     int32_t dataCode_ = kDataCodeGray;
     int32_t gridFlag_ = 0;
     bool cutPlanes_ = false;
+    bool acquisitionGrid_ = false;
     int32_t planeType_ = 0;
     // The reference size as the library gives and takes it (millimetres x 1000).
     double referenceMicrometres_ = 0.0;

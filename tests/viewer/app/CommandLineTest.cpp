@@ -58,6 +58,8 @@ TEST(CommandLineTest, HelpPrintsTheUsageWithoutOpeningAWindow)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.rfind("usage: brisca", 0), 0u) << result.out;
     EXPECT_NE(result.out.find("--screenshot"), std::string::npos);
+    // It names the variable that picks another virtual-scan library.
+    EXPECT_NE(result.out.find("BRISCA_SWEEPCAST=<path>"), std::string::npos);
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 
@@ -90,10 +92,11 @@ TEST(CommandLineTest, ScriptedRunWorksBesideAnOpenViewer)
     EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
     EXPECT_EQ(scripted.out, fs::absolute(shot).string() + "\n");
     EXPECT_TRUE(fs::exists(shot));
-    // A second window still ends at once while the first runs.
+    // A second window still ends at once while the first runs, and says so.
     const ProgramResult window = RunProgram(Program(), {}, FakeEnvironment());
-    EXPECT_EQ(window.exitCode, 0);
-    EXPECT_TRUE(window.err.empty()) << window.err;
+    EXPECT_EQ(window.exitCode, 1);
+    EXPECT_NE(window.err.find("another viewer of this user is running"), std::string::npos)
+        << window.err;
     EXPECT_TRUE(viewer.Running());
     fs::remove(shot);
     fs::remove(volume);

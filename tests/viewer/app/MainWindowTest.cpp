@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -123,14 +124,20 @@ bool Sent(const std::vector<FakeSweepcastCall>& calls, uint32_t message)
                                [message](const FakeSweepcastCall& call) { return call.Msg == message; });
 }
 
-QPushButton* ButtonNamed(QWidget& window, const QString& text)
+template <typename Widget>
+Widget* WidgetNamed(QWidget& window, const QString& text)
 {
-    for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            return button;
+    for (Widget* widget : window.findChildren<Widget*>()) {
+        if (widget->text() == text) {
+            return widget;
         }
     }
     return nullptr;
+}
+
+QPushButton* ButtonNamed(QWidget& window, const QString& text)
+{
+    return WidgetNamed<QPushButton>(window, text);
 }
 
 void MainWindowTest::ChooseFailing(const LoadCase& each)
@@ -290,14 +297,116 @@ TEST_F(MainWindowTest, LayoutChoiceReachesTheView)
 {
     ASSERT_TRUE(window_->View().LoadFile(MakeFile("layout.qdr")));
     QComboBox& layouts = window_->LayoutSelector();
-    ASSERT_EQ(layouts.count(), 5);
-    const int32_t expected[][2] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {6, 4}};
+    // Every grid whose tiles show whole.
+    ASSERT_EQ(layouts.count(), 7);
+    const int32_t expected[][2] = {{1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 3}, {6, 3}, {6, 4}};
     for (int index = 0; index < layouts.count(); ++index) {
         SCOPED_TRACE(index);
         layouts.activated(index);
         EXPECT_EQ(window_->View().Layout().Columns(), expected[index][0]);
         EXPECT_EQ(window_->View().Layout().Rows(), expected[index][1]);
         EXPECT_EQ(window_->View().Paging().PageSize(), expected[index][0] * expected[index][1]);
+    }
+}
+
+// A layout set on the view, as the scripted run sets it, shows in the box;
+// a grid the box does not offer leaves it without a choice.
+TEST_F(MainWindowTest, LayoutBoxShowsTheViewsLayout)
+{
+    ASSERT_TRUE(window_->LoadVolume(MakeFile("shown-layout.qdr")) == std::nullopt);
+    const struct {
+        int32_t columns;
+        int32_t rows;
+        QString shown;
+    } cases[] = {{6, 3, QStringLiteral("6 x 3")},
+                 {3, 1, QStringLiteral("3 x 1")},
+                 {1, 2, QString()},
+                 {4, 3, QStringLiteral("4 x 3")}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.shown.toStdString());
+        window_->View().SetLayout(each.columns, each.rows);
+        window_->ShowViewState();
+        EXPECT_EQ(window_->LayoutSelector().currentText(), each.shown);
+        EXPECT_EQ(window_->LayoutSelector().currentIndex() >= 0, !each.shown.isEmpty());
+    }
+}
+
+// Invert acts on the planes of acquisition grids only: the engine takes a
+// grid flag of exactly 1.0 as one; any other flag is a Cartesian volume,
+// whose planes ignore it. Without a volume the setting stays open for the
+// next one.
+TEST_F(MainWindowTest, InvertIsOpenOnlyWhereThePlanesTakeIt)
+{
+    QCheckBox* invert = WidgetNamed<QCheckBox>(*window_, QStringLiteral("Invert"));
+    ASSERT_NE(invert, nullptr);
+    EXPECT_TRUE(invert->isEnabled());
+    const struct {
+        double gridFlag;
+        bool enabled;
+    } cases[] = {{0.0, false}, {1.0, true}, {0.6, false}, {2.0, false}, {1.0, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.gridFlag);
+        script_.GridFlag = each.gridFlag;
+        fake_.Reset(script_);
+        ASSERT_TRUE(window_->LoadVolume(MakeFile("invert.qdr")) == std::nullopt);
+        EXPECT_EQ(invert->isEnabled(), each.enabled);
+    }
+}
+
+// The paging buttons are open exactly where a step changes something: the
+// backward ones while the current slice lies above the lowest, the forward
+// ones while it lies below the highest. Paging to either end closes that
+// end's buttons; a step back from it, by button or by a click on a tile,
+// opens them again.
+TEST_F(MainWindowTest, PagingButtonsCloseAtTheEnds)
+{
+    ASSERT_TRUE(window_->LoadVolume(MakeFile("paging.qdr")) == std::nullopt);
+    window_->LayoutSelector().activated(3);  // 3 x 2
+    TImageIndexManager& paging = window_->View().Paging();
+    QPushButton* previousImage = ButtonNamed(*window_, QStringLiteral("< Image"));
+    QPushButton* nextImage = ButtonNamed(*window_, QStringLiteral("Image >"));
+    QPushButton* previousPage = ButtonNamed(*window_, QStringLiteral("<< Page"));
+    QPushButton* nextPage = ButtonNamed(*window_, QStringLiteral("Page >>"));
+    const auto expectOpen = [&](bool backward, bool forward) {
+        EXPECT_EQ(previousImage->isEnabled(), backward);
+        EXPECT_EQ(previousPage->isEnabled(), backward);
+        EXPECT_EQ(nextImage->isEnabled(), forward);
+        EXPECT_EQ(nextPage->isEnabled(), forward);
+    };
+    const auto pressUntilClosed = [&](QPushButton* button) {
+        for (int press = 0; press < paging.Count() && button->isEnabled(); ++press) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+    };
+    {
+        SCOPED_TRACE("after the load, in the middle");
+        expectOpen(true, true);
+    }
+    {
+        SCOPED_TRACE("first page");
+        pressUntilClosed(previousPage);
+        EXPECT_EQ(paging.Current(), paging.Highest() - paging.Count() + 1);
+        EXPECT_EQ(paging.First(), paging.Current());
+        expectOpen(false, true);
+    }
+    {
+        SCOPED_TRACE("one image on");
+        QTest::mouseClick(nextImage, Qt::LeftButton);
+        expectOpen(true, true);
+        QTest::mouseClick(previousImage, Qt::LeftButton);
+        expectOpen(false, true);
+    }
+    {
+        SCOPED_TRACE("last page");
+        pressUntilClosed(nextPage);
+        EXPECT_EQ(paging.Current(), paging.Highest());
+        expectOpen(true, false);
+    }
+    {
+        SCOPED_TRACE("a tile before the current one");
+        window_->View().SelectTile(0);
+        EXPECT_LT(paging.Current(), paging.Highest());
+        expectOpen(true, true);
     }
 }
 

@@ -45,7 +45,11 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
         variables[text.substr(0, text.find('='))] = text;
     }
     for (const std::string& text : environment) {
-        variables[text.substr(0, text.find('='))] = text;
+        if (text.find('=') == std::string::npos) {
+            variables.erase(text);
+        } else {
+            variables[text.substr(0, text.find('='))] = text;
+        }
     }
     std::vector<std::string> envTexts;
     for (const auto& [name, text] : variables) {

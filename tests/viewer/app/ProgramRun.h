@@ -21,7 +21,8 @@ struct ProgramResult {
 // A started child whose output goes to files in the test's temporary folder.
 class ProgramRun {
 public:
-    // environment: "NAME=value" entries added to (or replacing) the test's own.
+    // environment: "NAME=value" entries added to (or replacing) the test's
+    // own; a bare "NAME" takes that variable away.
     ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment);
     ~ProgramRun();

@@ -102,7 +102,38 @@ TEST(ProgramTest, ScriptedFailuresGoToStandardErrorWithExitCodeOne)
     fs::remove(volume);
 }
 
-TEST(ProgramTest, SecondStartEndsSilentlyWhileTheFirstRuns)
+// Every grid of 1..6 columns by 1..4 rows on the scripted line: the grids
+// whose tiles show whole run, every other one ends with exit code 1 and a
+// message naming the accepted ones, before anything is loaded.
+TEST(ProgramTest, ScriptedLayoutRunsOnlyTheGridsWhoseTilesShowWhole)
+{
+    const std::string volume = MakeVolumeFile("layouts.qdr");
+    const std::vector<std::string> accepted{"1x1", "2x1", "3x1", "3x2", "4x3", "6x3", "6x4"};
+    for (int32_t columns = 1; columns <= 6; ++columns) {
+        for (int32_t rows = 1; rows <= 4; ++rows) {
+            const std::string grid = std::to_string(columns) + "x" + std::to_string(rows);
+            SCOPED_TRACE(grid);
+            const ProgramResult result = RunProgram(
+                BRISCA_PROGRAM, {"--load", volume, "--layout", grid, "--quit"},
+                Environment(BRISCA_FAKE_SWEEPCAST));
+            if (std::ranges::find(accepted, grid) != accepted.end()) {
+                EXPECT_EQ(result.exitCode, 0) << result.err;
+            } else {
+                EXPECT_EQ(result.exitCode, 1);
+                const std::string line =
+                    "brisca: --layout takes one of 1x1, 2x1, 3x1, 3x2, 4x3, 6x3, 6x4: " + grid +
+                    "\n";
+                EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+            }
+        }
+    }
+    fs::remove(volume);
+}
+
+// A windowed start while a window of the same user is open ends at once and
+// says so: one line on standard error that names the running viewer, exit
+// code 1, no window; the first viewer runs on.
+TEST(ProgramTest, SecondWindowedStartSaysSoAndEndsWithExitCodeOne)
 {
     // Under a name of its own: other runs of brisca on this machine do not count.
     const std::string& program = ProgramUnderOwnName(BRISCA_PROGRAM);
@@ -111,11 +142,20 @@ TEST(ProgramTest, SecondStartEndsSilentlyWhileTheFirstRuns)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(first.Running());
 
-    const ProgramResult second = RunProgram(program, {}, Environment(BRISCA_FAKE_SWEEPCAST));
-    EXPECT_EQ(second.exitCode, 0);
-    EXPECT_TRUE(second.out.empty());
-    EXPECT_TRUE(second.err.empty()) << second.err;
+    const std::string volume = MakeVolumeFile("second.qdr");
+    const std::string line = "brisca: another viewer of this user is running (process " +
+                             std::to_string(first.Pid()) + "); no second window is opened\n";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"--load", volume},
+          std::vector<std::string>{"--load", volume, "--layout", "3x2"}}) {
+        SCOPED_TRACE(arguments.size());
+        const ProgramResult second = RunProgram(program, arguments, Environment(BRISCA_FAKE_SWEEPCAST));
+        EXPECT_EQ(second.exitCode, 1);
+        EXPECT_TRUE(second.out.empty());
+        EXPECT_EQ(second.err, line);
+    }
     EXPECT_TRUE(first.Running());
+    fs::remove(volume);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -116,6 +117,36 @@ TEST(ScriptOptionsTest, RefusesBadLines)
     }
 }
 
+// --layout takes exactly the grids whose tiles show whole, the five of the
+// window's standard sizes and 3 x 1 and 6 x 3; another grid of 1..6 by 1..4
+// is refused with the list of the accepted ones, as is one out of range.
+TEST(ScriptOptionsTest, LayoutTakesTheGridsWhoseTilesShowWhole)
+{
+    const std::vector<std::string> accepted{"1x1", "2x1", "3x1", "3x2", "4x3", "6x3", "6x4"};
+    const std::string refusal = "--layout takes one of 1x1, 2x1, 3x1, 3x2, 4x3, 6x3, 6x4: ";
+    std::vector<std::string> grids{"0x1", "7x4", "1x5"};
+    for (int32_t columns = 1; columns <= 6; ++columns) {
+        for (int32_t rows = 1; rows <= 4; ++rows) {
+            grids.push_back(std::to_string(columns) + "x" + std::to_string(rows));
+        }
+    }
+    for (const std::string& grid : grids) {
+        SCOPED_TRACE(grid);
+        const std::vector<std::string> line{"--load", "a.qdr", "--layout", grid};
+        const ParsedScript parsed = ParseScriptOptions(line);
+        if (std::ranges::find(accepted, grid) != accepted.end()) {
+            ASSERT_TRUE(parsed.options);
+            EXPECT_EQ(std::to_string(*parsed.options->columns) + "x" +
+                          std::to_string(*parsed.options->rows),
+                      grid);
+        } else {
+            EXPECT_FALSE(parsed.options);
+            EXPECT_EQ(parsed.error, refusal + grid);
+        }
+    }
+    EXPECT_NE(ScriptUsage().find("1x1, 2x1, 3x1, 3x2, 4x3, 6x3, 6x4"), std::string::npos);
+}
+
 TEST(ScriptOptionsTest, ObliqueLineTakesFourWholeNumbers)
 {
     const std::vector<std::string> line{"--load", "g1.qdr", "--oblique", "10,-2,300,200"};
@@ -151,8 +182,9 @@ TEST(ScriptOptionsTest, HelpAndBatchRunsAreFoundAnywhereOnTheLine)
         EXPECT_EQ(AsksForHelp(each.line), each.help);
         EXPECT_EQ(IsBatchRun(each.line), each.batch);
     }
-    EXPECT_NE(kScriptUsage.find("--load F"), std::string_view::npos);
-    EXPECT_NE(kScriptUsage.find("--screenshot"), std::string_view::npos);
+    const std::string usage = ScriptUsage();
+    EXPECT_NE(usage.find("--load F"), std::string::npos);
+    EXPECT_NE(usage.find("--screenshot"), std::string::npos);
 }
 
 }  // namespace

@@ -129,8 +129,10 @@ void Answer(const Msg2DRequest& request, Msg2DReply& reply)
             if (request.Cmd == ICC_GET_OBLIQUE_CONTOUR_NUMBER) {
                 reply.Param0 = gScript.ContourCount;
             } else if (request.Cmd == ICC_GET_OBLIQUE_CONTOUR_DATA && reply.Ptr != nullptr) {
-                // At most the capacity in Param0; Param0 answers the points copied.
-                const int32_t copied = std::max(0, std::min(gScript.ContourCount, request.Param0));
+                // At most the capacity in Param0 (below 1: no limit); Param0
+                // answers the points copied.
+                const int32_t limit = request.Param0 < 1 ? gScript.ContourCount : request.Param0;
+                const int32_t copied = std::max(0, std::min(gScript.ContourCount, limit));
                 auto* target = static_cast<uint8_t*>(reply.Ptr);
                 for (int32_t index = 0; index < copied; ++index) {
                     const ObliqueContourPoint point{FakeContourX(static_cast<size_t>(index)),

@@ -5,8 +5,9 @@
 
 namespace quadrel::testing {
 
-// The first libsweepcast.so below buildRoot, leaving out the stand-ins under
-// tests/ folders; empty when there is none.
+// The most recently written libsweepcast.so below buildRoot, leaving out the
+// stand-ins under tests/ folders (a tree built before the library moved may
+// still hold an older copy elsewhere); empty when there is none.
 std::string BuiltSweepcast(const std::string& buildRoot);
 
 }  // namespace quadrel::testing

@@ -8,19 +8,27 @@
 
 namespace quadrel::testing {
 
-void ExpectWholeTiles(TVSMode& view)
+std::vector<std::string> WholeTileFaults(TVSMode& view)
 {
+    std::vector<std::string> faults;
     const QRect viewRect(0, 0, TVSMode::kWidth, TVSMode::kHeight);
-    EXPECT_EQ(view.size(), viewRect.size());
+    if (view.size() != viewRect.size()) {
+        faults.emplace_back("the view is not of its fixed size");
+    }
     const int32_t count = view.Layout().TileCount();
     for (int32_t index = 0; index < count; ++index) {
-        SCOPED_TRACE("tile " + std::to_string(index));
+        const std::string tileName = "tile " + std::to_string(index) + ": ";
+        const auto fault = [&](bool failed, const std::string& text) {
+            if (failed) {
+                faults.push_back(tileName + text);
+            }
+        };
         TVSMImage& tile = view.Tile(index);
-        EXPECT_TRUE(viewRect.contains(tile.geometry())) << "tile runs off the view";
+        fault(!viewRect.contains(tile.geometry()), "tile runs off the view");
         const QRect inside = tile.rect();
         const int32_t size = tile.VSMimageSize();
-        EXPECT_TRUE(inside.contains(QRect(tile.ImageOrigin(), QSize(size, size))))
-            << "image runs off the tile";
+        fault(!inside.contains(QRect(tile.ImageOrigin(), QSize(size, size))),
+              "image runs off the tile");
         const TVSMImage::OverlayBoxes boxes = tile.Overlays();
         const struct {
             const char* name;
@@ -30,15 +38,21 @@ void ExpectWholeTiles(TVSMode& view)
                      {"scale bar", boxes.scaleBar},
                      {"scale label", boxes.scaleLabel}};
         for (const auto& part : parts) {
-            EXPECT_FALSE(part.box.isEmpty()) << part.name << " is not drawn";
-            EXPECT_TRUE(inside.contains(part.box)) << part.name << " runs off the tile";
+            fault(part.box.isEmpty(), std::string(part.name) + " is not drawn");
+            fault(!inside.contains(part.box), std::string(part.name) + " runs off the tile");
         }
-        EXPECT_FALSE(boxes.scaleLabel.intersects(boxes.counterText))
-            << "the scale label covers the counter";
-        EXPECT_FALSE(boxes.depthText.intersects(boxes.counterText))
-            << "the depth text covers the counter";
-        EXPECT_FALSE(boxes.depthText.intersects(boxes.scaleLabel))
-            << "the scale label covers the depth text";
+        fault(boxes.scaleLabel.intersects(boxes.counterText), "the scale label covers the counter");
+        fault(boxes.depthText.intersects(boxes.counterText), "the depth text covers the counter");
+        fault(boxes.depthText.intersects(boxes.scaleLabel),
+              "the scale label covers the depth text");
+    }
+    return faults;
+}
+
+void ExpectWholeTiles(TVSMode& view)
+{
+    for (const std::string& fault : WholeTileFaults(view)) {
+        ADD_FAILURE() << fault;
     }
 }
 

@@ -311,5 +311,39 @@ TEST(IndexPlaneTest, TheManagerPagesTheActivePlaneOnly)
     EXPECT_EQ(manager.Plane(1)->Count(), kUnset);
 }
 
+// A step can change something only away from the ends of the range: back
+// while the current slice lies above the lowest (-23 of a count of 48),
+// forward while it lies below the highest (24). Nothing steps before a count
+// or without an active plane.
+TEST(IndexPlaneTest, StepsCanActOnlyAwayFromTheEnds)
+{
+    TImageIndexManager manager;
+    manager.SetActivePlane(0);
+    EXPECT_FALSE(manager.CanStepBack());
+    EXPECT_FALSE(manager.CanStepForward());
+    manager.Plane(0)->SetCount(40);
+    const struct {
+        int32_t current;
+        bool back;
+        bool forward;
+    } cases[] = {{0, true, true}, {-23, false, true}, {-22, true, true},
+                 {24, true, false}, {23, true, true},  {-100, false, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.current);
+        manager.SetCurrent(each.current);
+        EXPECT_EQ(manager.CanStepBack(), each.back);
+        EXPECT_EQ(manager.CanStepForward(), each.forward);
+        const int32_t before = manager.Current();
+        manager.PreviousImage();
+        EXPECT_EQ(manager.Current() != before, each.back);
+        manager.SetCurrent(before);
+        manager.NextPage();
+        EXPECT_EQ(manager.Current() != before, each.forward);
+    }
+    manager.SetActivePlane(3);
+    EXPECT_FALSE(manager.CanStepBack());
+    EXPECT_FALSE(manager.CanStepForward());
+}
+
 }  // namespace
 }  // namespace quadrel

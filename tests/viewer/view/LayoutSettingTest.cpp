@@ -2,6 +2,10 @@
 // and counts out of range.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "viewer/view/TLayoutSetting.h"
 
 namespace quadrel {
@@ -29,6 +33,39 @@ TEST(LayoutSettingTest, TileSizeOfEveryGrid)
             EXPECT_EQ(layout.TileSize(), expected[columns - 1][rows - 1]);
         }
     }
+}
+
+// A grid fits when its cell leaves at least three pixels beside and below
+// the image: the scale bar stands in the first column right of the image with
+// its shadow one further (the centring margin (cell - size) div 2 must hold
+// both), and its last tick may sit on the row below the image with its shadow
+// under it. The five standard grids fit, and so do 3 x 1 (256 in 266 x 600)
+// and 6 x 3 (128 in 133 x 200); the other grids fill or overfill a side.
+TEST(LayoutSettingTest, GridsFitWhenTheCellHasRoomForTheScaleBar)
+{
+    const bool fits[6][4] = {
+        {true, false, false, false},   // 1 column: 384 > 300; 200 = 200; 150 = 150
+        {true, false, false, false},   // 2 columns: 300 = 300; 256 > 200; 150 = 150
+        {true, true, false, false},    // 3 columns: 200 = 200; 192 > 150
+        {false, false, true, false},   // 4 columns: 200 = 200 wide; 192 in 200 x 200
+        {false, false, false, false},  // 5 columns: 160 = 160 wide; 150 = 150 high
+        {false, false, true, true},    // 6 columns: 256, 192 > 133
+    };
+    for (int32_t columns = 1; columns <= 6; ++columns) {
+        for (int32_t rows = 1; rows <= 4; ++rows) {
+            SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+            EXPECT_EQ(TLayoutSetting::Fits(columns, rows), fits[columns - 1][rows - 1]);
+            TLayoutSetting layout;
+            layout.SetColumnsAndRows(columns, rows);
+            EXPECT_EQ(TLayoutSetting::TileSizeFor(columns, rows), layout.TileSize());
+        }
+    }
+    for (const auto& [columns, rows] : {std::array<int32_t, 2>{0, 1}, {7, 1}, {1, 0}, {1, 5}}) {
+        EXPECT_FALSE(TLayoutSetting::Fits(columns, rows)) << columns << " x " << rows;
+    }
+    EXPECT_EQ(TLayoutSetting::FittingGrids(),
+              (std::vector<TLayoutSetting::Grid>{
+                  {1, 1}, {2, 1}, {3, 1}, {3, 2}, {4, 3}, {6, 3}, {6, 4}}));
 }
 
 TEST(LayoutSettingTest, MarginsCentreTheGrid)

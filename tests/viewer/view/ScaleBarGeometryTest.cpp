@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "viewer/view/ScaleBarGeometry.h"
@@ -89,6 +90,56 @@ TEST(ScaleBarGeometryTest, ValuesThatGiveNoBar)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ComputeScaleBar(c.pixelMm, c.size, 576, 576).has_value());
+    }
+}
+
+}  // namespace
+}  // namespace quadrel
+
+namespace quadrel {
+namespace {
+
+// The bar stands in the first column right of the centred image, its shadow
+// one column further; its last tick reaches at most the row below the image,
+// its shadow one lower. So a tile fits every bar of its image when the
+// centring margin on the right and at the bottom holds two pixels, which takes
+// three pixels more than the image on each side; and then every bar the
+// geometry gives, over a sweep of pixel sizes, lies inside the tile.
+TEST(ScaleBarGeometryTest, TilesThatFitEveryBarOfTheirImage)
+{
+    const struct {
+        int32_t size;
+        int32_t width;
+        int32_t height;
+        bool fits;
+    } cases[] = {
+        {128, 133, 150, true},  {192, 200, 200, true},  {256, 266, 300, true},
+        {576, 800, 600, true},  {200, 200, 600, false}, {150, 160, 150, false},
+        {100, 102, 200, false}, {100, 200, 102, false}, {100, 103, 103, true},
+        {384, 400, 300, false}, {0, 100, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " in " + std::to_string(c.width) + " x " +
+                     std::to_string(c.height));
+        EXPECT_EQ(ScaleBarFitsTile(c.size, c.width, c.height), c.fits);
+        if (!c.fits || c.size == 0) {
+            continue;
+        }
+        // A sweep, and the pixel sizes whose one 10 mm or 5 mm interval rounds
+        // to the whole image side.
+        std::vector<double> pixelSizes{10.0 / (c.size - 0.25), 5.0 / (c.size - 0.25)};
+        for (double pixelMm = 0.001; pixelMm < 1.0; pixelMm *= 1.01) {
+            pixelSizes.push_back(pixelMm);
+        }
+        for (const double pixelMm : pixelSizes) {
+            const std::optional<ScaleBar> bar = ComputeScaleBar(pixelMm, c.size, c.width, c.height);
+            if (!bar) {
+                continue;
+            }
+            ASSERT_LE(bar->x + 2, c.width) << pixelMm << " mm per pixel";
+            ASSERT_LE(bar->y1 + 2, c.height) << pixelMm << " mm per pixel";
+            ASSERT_GE(bar->y0, 0) << pixelMm << " mm per pixel";
+        }
     }
 }
 

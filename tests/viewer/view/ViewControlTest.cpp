@@ -425,6 +425,40 @@ TEST_F(ViewControlTest, EveryTileOfEveryLayoutIsWhole)
     }
 }
 
+// Of all grids of 1..6 columns by 1..4 rows the program offers exactly those
+// whose tiles show whole at every pixel size: each accepted grid keeps every
+// tile, image, text and scale bar inside, and each refused one loses a part
+// at some pixel size, at the latest when the bar reaches the row below the
+// image (its length rounds to the whole image side).
+TEST_F(ViewControlTest, OfferedLayoutsAreExactlyThoseWhoseTilesShowWhole)
+{
+    for (int32_t columns = 1; columns <= TLayoutSetting::kMaxColumns; ++columns) {
+        for (int32_t rows = 1; rows <= TLayoutSetting::kMaxRows; ++rows) {
+            const int32_t size = TLayoutSetting::TileSizeFor(columns, rows);
+            std::vector<std::string> faults;
+            // 0.3125 mm per pixel; a 10 mm bar over 98 % of the image; a
+            // 10 mm bar whose length rounds to the image side.
+            for (const double micrometresPerPixel :
+                 {312.5, 10200.0 / size, 10000.0 / (size - 0.25)}) {
+                SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows) + ", " +
+                             std::to_string(micrometresPerPixel) + " um per pixel");
+                script_.MmPerPixel = micrometresPerPixel;
+                LoadAndClear();
+                view_->SetLayout(columns, rows);
+                ASSERT_EQ(view_->Layout().TileSize(), size);
+                const std::vector<std::string> found = WholeTileFaults(*view_);
+                faults.insert(faults.end(), found.begin(), found.end());
+            }
+            SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+            if (TLayoutSetting::Fits(columns, rows)) {
+                EXPECT_TRUE(faults.empty()) << faults.front();
+            } else {
+                EXPECT_FALSE(faults.empty()) << "refused, yet whole";
+            }
+        }
+    }
+}
+
 TEST_F(ViewControlTest, LayoutChangeFollowsTheLayoutRoad)
 {
     struct LayoutCase {

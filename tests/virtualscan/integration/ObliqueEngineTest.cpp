@@ -190,5 +190,43 @@ TEST_F(ObliqueEngineTest, ACartesianVolumeHasNoObliqueSection)
     }
 }
 
+// A contour of 1,200 points saved with the volume comes back whole when the
+// caller names no capacity (0), and cut to the capacity it names (1 and
+// 1,000), each point as it was saved.
+TEST_F(ObliqueEngineTest, StoredContourComesBackUpToTheCapacityOrWholeWithoutOne)
+{
+    Load(FanPath());
+    constexpr int32_t kStored = 1200;
+    std::vector<ObliqueContourPoint> stored(kStored);
+    for (int32_t index = 0; index < kStored; ++index) {
+        stored[static_cast<size_t>(index)] = {index * 0.5, 300.0 - index * 0.25};
+    }
+    ASSERT_EQ(Send(ICM_SET_OBLIQUE_CONTOUR_4SAVE, 0, kStored, 0, stored.data()).Result, 1);
+    const Reply count = Send(ICM_GET_OBLIQUE_CONTOUR_4LOAD, ICC_GET_OBLIQUE_CONTOUR_NUMBER);
+    ASSERT_EQ(count.Result, 1);
+    EXPECT_EQ(count.Words.Param0, kStored);
+
+    const struct {
+        int32_t capacity;
+        int32_t copied;
+    } cases[] = {{0, kStored}, {1, 1}, {1000, 1000}, {-5, kStored}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.capacity);
+        // One point more than is copied, to show nothing is written past it.
+        std::vector<ObliqueContourPoint> received(static_cast<size_t>(each.copied) + 1,
+                                                  ObliqueContourPoint{-1.0, -1.0});
+        const Reply data = Send(ICM_GET_OBLIQUE_CONTOUR_4LOAD, ICC_GET_OBLIQUE_CONTOUR_DATA,
+                                each.capacity, 0, nullptr, received.data());
+        ASSERT_EQ(data.Result, 1);
+        EXPECT_EQ(data.Words.Param0, each.copied);
+        for (int32_t index = 0; index < each.copied; ++index) {
+            const ObliqueContourPoint& point = received[static_cast<size_t>(index)];
+            ASSERT_EQ(point.x, index * 0.5) << index;
+            ASSERT_EQ(point.y, 300.0 - index * 0.25) << index;
+        }
+        EXPECT_EQ(received.back().x, -1.0);
+    }
+}
+
 }  // namespace
 }  // namespace sweepcast::test
