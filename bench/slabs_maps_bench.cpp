@@ -18,9 +18,9 @@
 #include "engine/maths/GrayMap.h"
 #include "engine/render/geometry/Geometry0MapRenderer.h"
 #include "engine/render/geometry/Geometry14MapRenderer.h"
-#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
-#include "tests/engine/render/geometry/MappedReference.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/reference/geometry/Geometry0VolumeReference.h"
+#include "tests/reference/geometry/MappedReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
@@ -57,7 +57,7 @@ struct Scene {
             renderer = std::move(made);
             static_cast<void>(Prepare(*renderer, fan, DATA_CODE_GREY));
             grey = fan.channels.grey.data();
-            const ReferenceMappingInputs in = ReferenceInputsOf(*renderer, fan.volume);
+            const ReferenceMappingInputs in = ReferenceInputsOf(fan.volume);
             acquisition = {[in](float x, float y, float z) { return ReferenceMap(in, x, y, z); },
                            in.sampleCount, in.frameStride};
         } else {
@@ -73,7 +73,7 @@ struct Scene {
             renderer = std::move(made);
             static_cast<void>(Prepare(*renderer, probe, DATA_CODE_GREY, probe.extra.data()));
             grey = probe.channels.grey.data();
-            const ProbeReferenceInputs in = ProbeInputsOf(*renderer, probe.volume);
+            const ProbeReferenceInputs in = ProbeInputsOf(probe.volume);
             acquisition = {
                 [in](float x, float y, float z) { return ReferenceProbeMap(in, x, y, z); },
                 in.sampleCount, in.frameStride};
@@ -237,9 +237,7 @@ void BM_ReferenceMappedView(benchmark::State& state)
     in.box = scene.renderer->GetRenderBox();
     in.width = kViewSide;
     in.height = kViewSide;
-    in.opacity = scene.renderer->GetOpacityTable().data();
-    in.primaryCurve = scene.renderer->FirstByteCurve().data();
-    in.companionCurve = scene.renderer->SecondByteCurve().data();
+    in.opacity = scene.renderer->GetOpacityTable();
     in.mode = static_cast<int32_t>(state.range(1));
     in.coarseSearch = scene.geometry != 0;
     std::vector<uint8_t> primary(static_cast<size_t>(kViewSide) * kViewSide);

@@ -18,8 +18,9 @@
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
-#include "tests/engine/render/geometry/Geometry0RayReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
+#include "tests/reference/ReferenceTables.h"
+#include "tests/reference/geometry/Geometry0RayReference.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -440,7 +441,9 @@ TEST(Geometry0RayExactnessTest, EveryModeEqualsTheScalarReferenceOnRandomInputs)
         const int32_t height = 11 + 3 * trial;
         ASSERT_TRUE(SizeView(renderer, PLANE_3D, width, height));
         GrayMap map;
-        map.Build(static_cast<int32_t>(random() % 120), 255, 0.0, 1.0, 1.0 + (random() % 40) * 0.25);
+        const auto windowLow = static_cast<int32_t>(random() % 120);
+        const double factor = 1.0 + (random() % 40) * 0.25;
+        map.Build(windowLow, 255, 0.0, 1.0, factor);
         const double weight = (random() % 20) / 1024.0;
         ASSERT_EQ(renderer.SetOpacityCurve(&map, weight, 1.0), ERR_OK);
         const ViewMatrix matrix = RandomTransform(random, width);
@@ -459,11 +462,9 @@ TEST(Geometry0RayExactnessTest, EveryModeEqualsTheScalarReferenceOnRandomInputs)
         in.x0 = x0; in.y0 = y0; in.z0 = z0; in.x1 = x1; in.y1 = y1; in.z1 = z1;
         in.width = width;
         in.height = height;
-        in.opacity = renderer.GetOpacityTable().data();
-        in.primaryCurve = renderer.FirstByteCurve().data();
-        in.companionCurve = renderer.SecondByteCurve().data();
+        in.opacity = reference::GrayRamp(windowLow, 255, factor);
         in.opacityThreshold = weight;
-        const ReferenceMappingInputs mapping = ReferenceInputsOf(renderer, rig.volume);
+        const ReferenceMappingInputs mapping = ReferenceInputsOf(rig.volume);
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
         size_t shown = 0;
         for (int16_t mode = 0; mode <= 17; ++mode) {
