@@ -255,10 +255,7 @@ void BM_ReferenceColorView(benchmark::State& state)
     in.lowThreshold = renderer.SampleThreshold();
     in.userStart = 20;
     in.userExponent = renderer.ColorExponent();
-    in.buildTable = [&renderer](int32_t start, double exponent, bool signedTable, int32_t* out) {
-        static_cast<void>(signedTable ? renderer.BuildSignedColorOpacityTable(start, exponent, out)
-                                      : renderer.BuildColorOpacityTable(start, exponent, out));
-    };
+    in.colorRangeEnd = renderer.ColorOpacityEnd();
     std::array<std::vector<uint8_t>, 4> images;
     std::array<uint8_t*, 4> pointers{};
     for (size_t i = 0; i < 4; ++i) {

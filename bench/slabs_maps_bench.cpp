@@ -190,8 +190,10 @@ void BM_ReferenceMappedPlaneA(benchmark::State& state)
     scene.SetUpPlane(kMappedSide);
     static_cast<void>(scene.renderer->BuildPlaneSampleMap(PLANE_A, PlaneDepth(kMappedSide)));
     std::vector<uint8_t> out(static_cast<size_t>(kMappedSide) * kMappedSide);
+    const std::vector<ReferenceMapEntry> map =
+        ReferenceEntriesOf(scene.renderer->PlaneSampleMap(0), out.size());
     for (auto _ : state) {
-        ReferenceMappedPlane(scene.renderer->PlaneSampleMap(0), scene.grey,
+        ReferenceMappedPlane(map.data(), scene.grey,
                              scene.renderer->SamplesPerLine(), scene.renderer->FrameStride(),
                              kMappedSide, kMappedSide, out.data());
         benchmark::DoNotOptimize(out.data());
@@ -228,13 +230,17 @@ void BM_ReferenceMappedView(benchmark::State& state)
     Scene& scene = SceneOf(state.range(0));
     scene.SetUpView();
     static_cast<void>(scene.renderer->BuildVolumeSampleMap(1));
+    const RenderBox& box = scene.renderer->GetRenderBox();
     ReferenceMappedViewInputs in;
-    in.map = scene.renderer->VolumeSampleMap().Entries();
+    in.map = ReferenceEntriesOf(scene.renderer->VolumeSampleMap().Entries(),
+                                static_cast<size_t>(box.x1 - box.x0 + 1) *
+                                    static_cast<size_t>(box.y1 - box.y0 + 1) *
+                                    static_cast<size_t>(box.z1 - box.z0 + 1));
     in.grey = scene.grey;
     in.extra = scene.grey;
     in.samplesPerLine = scene.renderer->SamplesPerLine();
     in.frameStride = scene.renderer->FrameStride();
-    in.box = scene.renderer->GetRenderBox();
+    in.box = {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1};
     in.width = kViewSide;
     in.height = kViewSide;
     in.opacity = scene.renderer->GetOpacityTable();
