@@ -7,6 +7,7 @@ add_library(quadrel_reference STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ReferenceTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CartesianReference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResampleReference.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SectionPlaneReference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CartesianColorReference.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AxisCutReference.cpp)
 target_include_directories(quadrel_reference PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tests/reference/ViewBox.h"
+
 namespace quadrel::geometry_test {
 
 // One sample-map entry: the lower corner's byte offset in the acquisition volume,
@@ -21,15 +23,7 @@ struct ReferenceMapEntry {
     uint8_t flag = 0;
 };
 
-// An inclusive render box.
-struct ReferenceBox {
-    int32_t x0 = 0;
-    int32_t y0 = 0;
-    int32_t z0 = 0;
-    int32_t x1 = -1;
-    int32_t y1 = -1;
-    int32_t z1 = -1;
-};
+using ReferenceBox = reference::ViewBox;
 
 // The interpolated byte of a flagged entry: lines first, then samples, then frames.
 [[nodiscard]] int32_t ReferenceMappedSample(const uint8_t* volume, const ReferenceMapEntry& entry,
