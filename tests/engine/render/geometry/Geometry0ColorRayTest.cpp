@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
@@ -42,9 +40,7 @@ ViewMatrix RayTransform()
 
 std::array<uint8_t, 256> Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
 }
 
 // A two-channel renderer of data code 51 or 52 on the fixture volume with its 3D
@@ -336,8 +332,7 @@ TEST(Geometry0ColorRayTest, AnOpaqueFirstColourSampleFixesModeTwenty)
     Rig51 rig(DATA_CODE_GREY_COLOR, ConstantChannels(volume, 90, 255, 0));
     ASSERT_EQ(rig.renderer->GetOpacityTable()[255], 1024);
     // Box 16 x 16 x 32: n = trunc(sqrt(15^2 + 15^2 + 31^2)) = 37, k0 = (37 - 30) >> 1 = 3.
-    std::vector<int32_t> depth(37);
-    static_cast<void>(BuildDepthAttenuationTable(depth.data(), 37, 0));
+    const std::vector<int32_t> depth = reference::DepthAttenuation(37, false);
     const auto composite = Curve(1.2, 30, 30);
     const auto attenuated = Curve(1.4, 40, 40);
     ASSERT_EQ(rig.Render(20, kFull), ERR_OK);

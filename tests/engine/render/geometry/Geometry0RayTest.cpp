@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
@@ -39,9 +37,7 @@ ViewMatrix RayTransform()
 
 std::array<uint8_t, 256> Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
 }
 
 struct RayRig {
@@ -120,9 +116,7 @@ ExpectedRay Expect(int32_t v, int32_t a, int32_t count, int32_t threshold, int32
 
 std::vector<int32_t> AttenuationTable(int32_t n)
 {
-    std::vector<int32_t> table(static_cast<size_t>(std::max(n, 1)));
-    static_cast<void>(BuildDepthAttenuationTable(table.data(), std::max(n, 1), 0));
-    return table;
+    return reference::DepthAttenuation(std::max(n, 1), false);
 }
 
 enum class Shown { Transmission, TransmissionExtra, Composite, CompositeExtra, Max, Min, Sum, Attenuated };
@@ -171,8 +165,9 @@ TEST(Geometry0RayTest, EveryGreyModeShowsItsQuantitiesInFullQualityAndPreview)
         for (const uint32_t flags : {kFull, kPreview}) {
             const int32_t limit = flags == kFull ? 1024 : 983;
             const ExpectedRay ray = Expect(kValue, a, kSteps, 0, limit, attenuation, 3);
-            const auto& primaryCurve = rig.renderer->FirstByteCurve();
-            const auto& companionCurve = rig.renderer->SecondByteCurve();
+            // The object's two curves, both (1.2, 30, 30).
+            const auto primaryCurve = Curve(1.2, 30, 30);
+            const auto& companionCurve = primaryCurve;
             // Every ray sum equals the largest: q = trunc(R x (255.0 / R)) (+0.5 in mode 3).
             const double raySum = kSteps * kValue;
             const double scaled = raySum * (255.0 / raySum);
@@ -292,7 +287,7 @@ TEST(Geometry0RayTest, AnEmptyStepRangeGivesEachCurvesFirstEntry)
     const auto maxCurve = Curve(-0.96, 49, 35);
     const auto sumCurve = Curve(1.0, 35, 45);
     ASSERT_EQ(rig.Render(1, kFull), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[0]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[0]);
     EXPECT_EQ(rig.Companion(8, 8), maxCurve[0]);
     ASSERT_EQ(rig.Render(2, kFull), ERR_OK);
     EXPECT_EQ(rig.Companion(8, 8), 0);
@@ -312,9 +307,9 @@ TEST(Geometry0RayTest, AnOpaqueFirstSampleInModeZero)
     RayRig rig(255, 0, 255.0);
     ASSERT_EQ(rig.map.Entries()[255], 1024);
     ASSERT_EQ(rig.Render(0, kPreview), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[244]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[244]);
     ASSERT_EQ(rig.Render(0, kFull), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[255]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[255]);
 }
 
 TEST(Geometry0RayTest, AnOpacityEqualToTheThresholdIsNotComposited)
@@ -323,10 +318,10 @@ TEST(Geometry0RayTest, AnOpacityEqualToTheThresholdIsNotComposited)
     const int32_t a = probe.map.Entries()[200];
     RayRig rig(200, 0, 9.0, a / 1024.0);
     ASSERT_EQ(rig.Render(1, kFull), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[0]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[0]);
     RayRig below(200, 0, 9.0, (a - 1) / 1024.0);
     ASSERT_EQ(below.Render(1, kFull), ERR_OK);
-    EXPECT_NE(below.Primary(8, 8), below.renderer->FirstByteCurve()[0]);
+    EXPECT_NE(below.Primary(8, 8), Curve(1.2, 30, 30)[0]);
 }
 
 TEST(Geometry0RayTest, ModeThreeRoundsTheScaledSumAndTheOthersTruncate)

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer51.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
@@ -37,9 +36,7 @@ constexpr uint8_t kMarker = 0xE1;
 
 std::array<uint8_t, 256> Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
 }
 
 // The view (u, v, w) -> model (u - 8, v - 8, w + 12): the centre ray runs along
