@@ -172,7 +172,9 @@ protected:
         ref.ny = scene.ny;
         ref.nz = scene.nz;
         ref.sliceSize = scene.sliceSize;
-        ref.voxelCount = renderer.DepthScale();
+        // The voxel count the header gives: slice size x z extent.
+        ref.voxelCount =
+            reference::TruncOr(static_cast<double>(scene.sliceSize) * scene.zExtent, 0);
         ref.transform = scene.transform;
         ref.x0 = scene.box.x0;
         ref.y0 = scene.box.y0;

@@ -86,10 +86,15 @@ struct RandomView {
         const double factor = 0.3 + 0.2 * pick(8);
         map.Build(low, 255, 0.0, 1.0, factor);
         const double floors[3] = {0.0, 0.05, 0.3};
-        EXPECT_EQ(renderer.SetOpacityCurve(&map, floors[pick(3)], 1.0), ERR_OK);
-        renderer.SetThresholds(pick(12), 255);
-        EXPECT_EQ(renderer.SetColorOpacityRange(pick(60), 200 + pick(56)), ERR_OK);
-        EXPECT_EQ(renderer.SetColorExponent(0.2 + 0.3 * pick(8)), ERR_OK);
+        const double opacityFloor = floors[pick(3)];
+        EXPECT_EQ(renderer.SetOpacityCurve(&map, opacityFloor, 1.0), ERR_OK);
+        const int32_t threshold = pick(12);
+        renderer.SetThresholds(threshold, 255);
+        const int32_t colorStart = pick(60);
+        const int32_t colorEnd = 200 + pick(56);
+        EXPECT_EQ(renderer.SetColorOpacityRange(colorStart, colorEnd), ERR_OK);
+        const double exponent = 0.2 + 0.3 * pick(8);
+        EXPECT_EQ(renderer.SetColorExponent(exponent), ERR_OK);
         mapping = ProbeInputsOf(rig.volume);
         reference.family = geometry == 1 || geometry == 4 ? ProbeFamily::G14 : ProbeFamily::G23;
         reference.grey = rig.channels.grey.data();
@@ -107,11 +112,11 @@ struct RandomView {
         reference.width = width;
         reference.height = height;
         reference.opacity = reference::GrayRamp(low, 255, factor);
-        reference.opacityFloor = renderer.OpacityCurveWeight();
-        reference.sampleThreshold = renderer.SampleThreshold();
-        reference.colorRangeStart = renderer.ColorOpacityStart();
-        reference.colorRangeEnd = renderer.ColorOpacityEnd();
-        reference.colorExponent = renderer.ColorExponent();
+        reference.opacityFloor = opacityFloor;
+        reference.sampleThreshold = threshold;
+        reference.colorRangeStart = colorStart;
+        reference.colorRangeEnd = colorEnd;
+        reference.colorExponent = exponent;
     }
 
     [[nodiscard]] size_t Pixels() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
