@@ -18,8 +18,8 @@
 #include "engine/render/geometry/Geometry14Renderer52.h"
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
-#include "tests/engine/render/geometry/ProbeRegionReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
+#include "tests/reference/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
 namespace {
@@ -68,7 +68,7 @@ struct FamilyRig {
         static_cast<void>(Prepare(*renderer50, grey, DATA_CODE_GREY));
         static_cast<void>(Prepare(*renderer52, signedColor, DATA_CODE_GREY_SIGNED,
                                   signedColor.extra.data()));
-        reference = ProbeInputsOf(*renderer50, grey.volume);
+        reference = ProbeInputsOf(grey.volume);
     }
 };
 
@@ -206,8 +206,9 @@ void BM_ReferenceBoxVolumes(benchmark::State& state)
     const Family14& rig = Rig14(1);
     const ViewMatrix matrix = BoxTransform();
     for (auto _ : state) {
-        const auto volumes = ReferenceBoxVolumes(rig.reference, rig.signedColor,
-                                                 DATA_CODE_GREY_SIGNED, matrix, kBox);
+        const auto volumes =
+            ReferenceBoxVolumes(rig.reference, VolumesOf(rig.signedColor), DATA_CODE_GREY_SIGNED,
+                                matrix, {kBox.x0, kBox.y0, kBox.z0, kBox.x1, kBox.y1, kBox.z1});
         benchmark::DoNotOptimize(volumes.data());
     }
 }
@@ -256,14 +257,14 @@ void BM_ReferenceCutPlaneA(benchmark::State& state)
 {
     Geometry14Renderer50& renderer = CutRenderer();
     const Family14& rig = Rig14(1);
-    std::vector<CutLinePoint> points;
+    std::vector<ReferenceCutPoint> points;
     for (const CutPoint& point : renderer.Cut().Points()) {
         points.push_back({point.X, point.Y, point.Continuation});
     }
     std::vector<uint8_t> grey;
     std::vector<uint8_t> second;
     for (auto _ : state) {
-        ReferenceCut(rig.reference, rig.grey, DATA_CODE_GREY, 2, false, renderer.Transform(),
+        ReferenceCut(rig.reference, VolumesOf(rig.grey), DATA_CODE_GREY, 2, false, renderer.Transform(),
                      PLANE_A, points, renderer.Cut().FirstRow(), 0, 0, kCutSide, kCutSide, true,
                      grey, second);
         benchmark::DoNotOptimize(grey.data());

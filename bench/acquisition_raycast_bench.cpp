@@ -21,7 +21,7 @@
 #include "engine/render/geometry/Geometry14Renderer51.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
 #include "engine/render/geometry/Geometry23Renderer50.h"
-#include "tests/engine/render/geometry/ProbeRayReference.h"
+#include "tests/reference/geometry/ProbeRayReference.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
 namespace {
@@ -87,7 +87,7 @@ struct Scene {
         map.Build(60, 255, 0.0, 1.0, 0.6);
         static_cast<void>(renderer->SetOpacityCurve(&map, 0.02, 1.0));
         static_cast<void>(renderer->SetColorOpacityRange(20, 255));
-        mapping = ProbeInputsOf(*renderer, rig.volume);
+        mapping = ProbeInputsOf(rig.volume);
         reference.family = geometry == 1 || geometry == 4 ? ProbeFamily::G14 : ProbeFamily::G23;
         reference.grey = rig.channels.grey.data();
         reference.extra = rig.extra.data();
@@ -100,38 +100,12 @@ struct Scene {
         reference.z1 = kDepth - 1;
         reference.width = kSide;
         reference.height = kSide;
-        reference.opacity = renderer->GetOpacityTable().data();
-        reference.primaryCurve = renderer->FirstByteCurve().data();
-        reference.companionCurve = renderer->SecondByteCurve().data();
+        reference.opacity = renderer->GetOpacityTable();
         reference.opacityFloor = renderer->OpacityCurveWeight();
         reference.sampleThreshold = renderer->SampleThreshold();
-    }
-};
-
-// The opacity tables of a two-channel mode for the reference.
-struct ReferenceTables {
-    std::array<VolumeRendererBase::OpacityTable, 4> storage{};
-
-    ReferenceTables(const VolumeRendererBase& renderer, int mode, bool sign)
-    {
-        const int32_t user = renderer.ColorOpacityStart();
-        const double slope = renderer.ColorExponent();
-        struct Ramp {
-            int32_t start;
-            double slope;
-        };
-        std::array<Ramp, 4> ramps{Ramp{user, slope}, {user, slope}, {user, slope}, {user, slope}};
-        if (mode == 25) {
-            ramps = {Ramp{user, slope}, {user, slope}, {40, 2.5}, {40, 0.2}};
-        } else if (mode == 28) {
-            ramps = {Ramp{20, 0.2}, {20, 0.2}, {user, slope}, {user, slope}};
-        }
-        for (size_t i = 0; i < 4; ++i) {
-            static_cast<void>(i >= 2 && sign ? renderer.BuildSignedColorOpacityTable(
-                                                   ramps[i].start, ramps[i].slope, storage[i].data())
-                                             : renderer.BuildColorOpacityTable(
-                                                   ramps[i].start, ramps[i].slope, storage[i].data()));
-        }
+        reference.colorRangeStart = renderer->ColorOpacityStart();
+        reference.colorRangeEnd = renderer->ColorOpacityEnd();
+        reference.colorExponent = renderer->ColorExponent();
     }
 };
 
@@ -215,12 +189,7 @@ void RegisterColor(const std::string& name, S& (*scene)(), int dataCode, int mod
             ("Reference/" + CaseName(name, mode, preview)).c_str(),
             [scene, dataCode, mode, preview](benchmark::State& state) {
                 auto& s = scene();
-                const ReferenceTables tables(*s.renderer, mode, dataCode == DATA_CODE_GREY_SIGNED);
-                ProbeRayInputs in = s.reference;
-                in.grey1 = tables.storage[0].data();
-                in.grey2 = tables.storage[1].data();
-                in.color1 = tables.storage[2].data();
-                in.color2 = tables.storage[3].data();
+                const ProbeRayInputs& in = s.reference;
                 std::array<std::vector<uint8_t>, 4> images;
                 std::array<uint8_t*, 4> pointers{};
                 for (size_t i = 0; i < 4; ++i) {

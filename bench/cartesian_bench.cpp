@@ -76,8 +76,6 @@ struct Scene {
         reference.x1 = reference.y1 = reference.z1 = kView - 1;
         reference.width = reference.height = kView;
         reference.opacity = grayMap.Entries();
-        reference.firstCurve = renderer.FirstByteCurve();
-        reference.secondCurve = renderer.SecondByteCurve();
         reference.opacityCurveWeight = 0.05;
     }
 };

@@ -18,10 +18,10 @@
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
-#include "tests/engine/render/geometry/Geometry0ColorRayReference.h"
-#include "tests/engine/render/geometry/Geometry0RayReference.h"
-#include "tests/engine/render/geometry/Geometry0Reference.h"
-#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
+#include "tests/reference/geometry/Geometry0ColorRayReference.h"
+#include "tests/reference/geometry/Geometry0RayReference.h"
+#include "tests/reference/geometry/Geometry0Reference.h"
+#include "tests/reference/geometry/Geometry0VolumeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 
 namespace {
@@ -59,7 +59,7 @@ struct BenchRig {
         static_cast<void>(Prepare(*renderer52, signedColor, DATA_CODE_GREY_SIGNED));
         map.Build(60, 255, 0.0, 1.0, 2.0);
         static_cast<void>(renderer50->SetOpacityCurve(&map, 0.02, 1.0));
-        reference = ReferenceInputsOf(*renderer50, grey.volume);
+        reference = ReferenceInputsOf(grey.volume);
     }
 };
 
@@ -80,7 +80,7 @@ constexpr bench::PointBox kMappingBox{-110.0f, 110.0f, -60.0f, 60.0f, -10.0f, 28
 
 void BM_MapGroup4(benchmark::State& state)
 {
-    const Geometry0Mapping mapping(MappingConstantsOf(Rig().reference));
+    const Geometry0Mapping mapping(MappingConstantsOf(*Rig().renderer50, Rig().reference));
     bench::MapGroups(state, mapping, bench::MappingPoints(kMappingBox));
 }
 BENCHMARK(BM_MapGroup4);
@@ -205,9 +205,7 @@ void BM_ReferenceView(benchmark::State& state)
     in.z1 = 255;
     in.width = 200;
     in.height = 200;
-    in.opacity = renderer.GetOpacityTable().data();
-    in.primaryCurve = renderer.FirstByteCurve().data();
-    in.companionCurve = renderer.SecondByteCurve().data();
+    in.opacity = renderer.GetOpacityTable();
     in.opacityThreshold = renderer.OpacityCurveWeight();
     std::vector<uint8_t> primary(200 * 200);
     std::vector<uint8_t> companion(200 * 200);
@@ -253,14 +251,11 @@ void BM_ReferenceColorView(benchmark::State& state)
     in.z1 = 255;
     in.width = 200;
     in.height = 200;
-    in.opacity = renderer.GetOpacityTable().data();
+    in.opacity = renderer.GetOpacityTable();
     in.lowThreshold = renderer.SampleThreshold();
     in.userStart = 20;
     in.userExponent = renderer.ColorExponent();
-    in.buildTable = [&renderer](int32_t start, double exponent, bool signedTable, int32_t* out) {
-        static_cast<void>(signedTable ? renderer.BuildSignedColorOpacityTable(start, exponent, out)
-                                      : renderer.BuildColorOpacityTable(start, exponent, out));
-    };
+    in.colorRangeEnd = renderer.ColorOpacityEnd();
     std::array<std::vector<uint8_t>, 4> images;
     std::array<uint8_t*, 4> pointers{};
     for (size_t i = 0; i < 4; ++i) {

@@ -150,8 +150,6 @@ public:
             s.x1 = s.y1 = s.z1 = kView - 1;
             s.width = s.height = kView;
             s.opacity = grayMap_.Entries();
-            s.firstCurve = axis_->FirstByteCurve();
-            s.secondCurve = axis_->SecondByteCurve();
             s.mode = mode;
             s.axis = &cut;
             return reference::RenderCartesianView(s, flags, images_.primary, images_.companion);

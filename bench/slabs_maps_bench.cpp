@@ -18,9 +18,9 @@
 #include "engine/maths/GrayMap.h"
 #include "engine/render/geometry/Geometry0MapRenderer.h"
 #include "engine/render/geometry/Geometry14MapRenderer.h"
-#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
-#include "tests/engine/render/geometry/MappedReference.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/reference/geometry/Geometry0VolumeReference.h"
+#include "tests/reference/geometry/MappedReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
@@ -57,7 +57,7 @@ struct Scene {
             renderer = std::move(made);
             static_cast<void>(Prepare(*renderer, fan, DATA_CODE_GREY));
             grey = fan.channels.grey.data();
-            const ReferenceMappingInputs in = ReferenceInputsOf(*renderer, fan.volume);
+            const ReferenceMappingInputs in = ReferenceInputsOf(fan.volume);
             acquisition = {[in](float x, float y, float z) { return ReferenceMap(in, x, y, z); },
                            in.sampleCount, in.frameStride};
         } else {
@@ -73,7 +73,7 @@ struct Scene {
             renderer = std::move(made);
             static_cast<void>(Prepare(*renderer, probe, DATA_CODE_GREY, probe.extra.data()));
             grey = probe.channels.grey.data();
-            const ProbeReferenceInputs in = ProbeInputsOf(*renderer, probe.volume);
+            const ProbeReferenceInputs in = ProbeInputsOf(probe.volume);
             acquisition = {
                 [in](float x, float y, float z) { return ReferenceProbeMap(in, x, y, z); },
                 in.sampleCount, in.frameStride};
@@ -190,8 +190,10 @@ void BM_ReferenceMappedPlaneA(benchmark::State& state)
     scene.SetUpPlane(kMappedSide);
     static_cast<void>(scene.renderer->BuildPlaneSampleMap(PLANE_A, PlaneDepth(kMappedSide)));
     std::vector<uint8_t> out(static_cast<size_t>(kMappedSide) * kMappedSide);
+    const std::vector<ReferenceMapEntry> map =
+        ReferenceEntriesOf(scene.renderer->PlaneSampleMap(0), out.size());
     for (auto _ : state) {
-        ReferenceMappedPlane(scene.renderer->PlaneSampleMap(0), scene.grey,
+        ReferenceMappedPlane(map.data(), scene.grey,
                              scene.renderer->SamplesPerLine(), scene.renderer->FrameStride(),
                              kMappedSide, kMappedSide, out.data());
         benchmark::DoNotOptimize(out.data());
@@ -228,18 +230,20 @@ void BM_ReferenceMappedView(benchmark::State& state)
     Scene& scene = SceneOf(state.range(0));
     scene.SetUpView();
     static_cast<void>(scene.renderer->BuildVolumeSampleMap(1));
+    const RenderBox& box = scene.renderer->GetRenderBox();
     ReferenceMappedViewInputs in;
-    in.map = scene.renderer->VolumeSampleMap().Entries();
+    in.map = ReferenceEntriesOf(scene.renderer->VolumeSampleMap().Entries(),
+                                static_cast<size_t>(box.x1 - box.x0 + 1) *
+                                    static_cast<size_t>(box.y1 - box.y0 + 1) *
+                                    static_cast<size_t>(box.z1 - box.z0 + 1));
     in.grey = scene.grey;
     in.extra = scene.grey;
     in.samplesPerLine = scene.renderer->SamplesPerLine();
     in.frameStride = scene.renderer->FrameStride();
-    in.box = scene.renderer->GetRenderBox();
+    in.box = {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1};
     in.width = kViewSide;
     in.height = kViewSide;
-    in.opacity = scene.renderer->GetOpacityTable().data();
-    in.primaryCurve = scene.renderer->FirstByteCurve().data();
-    in.companionCurve = scene.renderer->SecondByteCurve().data();
+    in.opacity = scene.renderer->GetOpacityTable();
     in.mode = static_cast<int32_t>(state.range(1));
     in.coarseSearch = scene.geometry != 0;
     std::vector<uint8_t> primary(static_cast<size_t>(kViewSide) * kViewSide);

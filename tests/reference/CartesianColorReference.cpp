@@ -5,24 +5,15 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "engine/maths/CheckedConversion.h"
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
 #include "tests/reference/CartesianReference.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel::reference {
 
 namespace {
 
 using Table = std::array<int32_t, 256>;
-using Curve = std::array<uint8_t, 256>;
-
-Curve MakeCurve(double g, double kneeX, double kneeY)
-{
-    Curve curve{};
-    GammaLut(g, kneeX, kneeY, curve.data());
-    return curve;
-}
+using Curve = ByteCurve;
 
 int32_t Lerp(int32_t p, int32_t q, int32_t w)
 {
@@ -488,54 +479,6 @@ uint8_t SignedOutput(int32_t highSum, int32_t lowSum)
     return highSum > lowSum ? Magnitude(true, highSum >> 20) : Magnitude(false, lowSum >> 20);
 }
 
-std::array<int32_t, 256> ColorRamp(int32_t start, double slope, int32_t end)
-{
-    start = std::clamp(start, 0, 255);
-    end = std::clamp(end, 0, 255);
-    const int32_t last = std::min(end > start ? end : start + 1, 255);
-    Table out{};
-    double x = 1.0 / 255.0;
-    for (int32_t k = start; k <= last; ++k) {
-        out[static_cast<size_t>(k)] = static_cast<int32_t>((1.0 - (1.0 - x)) * 1024.0 + 0.5);
-        x = x + slope / 255.0;
-        if (x >= 1.0) {
-            x = 1.0;
-        }
-    }
-    const int32_t fill =
-        std::max(out[static_cast<size_t>(last)], static_cast<int32_t>((1.0 - 0.9) * 1024.0 + 0.5));
-    for (int32_t k = last + 1; k < 256; ++k) {
-        out[static_cast<size_t>(k)] = fill;
-    }
-    return out;
-}
-
-std::array<int32_t, 256> SignedColorRamp(int32_t start, double slope, int32_t end)
-{
-    start = std::clamp(start, 0, 255);
-    end = std::clamp(end, 0, 255);
-    const int32_t last = end > start ? end : start + 1;
-    const int32_t h0 = (start + 1) / 2;
-    const int32_t h1 = (last + 1) / 2;
-    Table out{};
-    double x = 1.0 / 127.0;
-    int32_t value = 102;
-    for (int32_t j = h0; j < h1; ++j) {
-        value = static_cast<int32_t>(x * 1024.0 + 0.5);
-        out[static_cast<size_t>(128 + j)] = value;
-        out[static_cast<size_t>(127 - j)] = value;
-        x = x + 2.0 * slope / 127.0;
-        if (x >= 1.0) {
-            x = 1.0;
-        }
-    }
-    const int32_t fill = std::max(value, 102);
-    for (int32_t j = h1; j < 128; ++j) {
-        out[static_cast<size_t>(128 + j)] = fill;
-        out[static_cast<size_t>(127 - j)] = fill;
-    }
-    return out;
-}
 
 uint32_t RenderColorView(const ColorScene& s, uint32_t flags, ColorImages& images)
 {
@@ -556,16 +499,16 @@ uint32_t RenderColorView(const ColorScene& s, uint32_t flags, ColorImages& image
         pass.stopLevel = preview ? 105 : 0;
     }
     for (int i = 0; i < 12; ++i) {
-        pass.m[i] = TruncToInt32(s.transform[static_cast<size_t>(i)] * 1024.0).value_or(0);
+        pass.m[i] = TruncOr(s.transform[static_cast<size_t>(i)] * 1024.0, 0);
     }
     for (int32_t k = 0; k < 256; ++k) {
         pass.positive[static_cast<size_t>(k)] = k <= 127 ? 127 - k : 0;
         pass.negative[static_cast<size_t>(k)] = k >= 128 ? k - 128 : 0;
     }
-    pass.composite = MakeCurve(1.2, 30, 30);
-    pass.depthCurve = MakeCurve(1.4, 40, 40);
-    pass.maximum = MakeCurve(-0.96, 49, 35);
-    pass.mean = MakeCurve(1.0, 35, 45);
+    pass.composite = GammaCurve(1.2, 30, 30);
+    pass.depthCurve = GammaCurve(1.4, 40, 40);
+    pass.maximum = GammaCurve(-0.96, 49, 35);
+    pass.mean = GammaCurve(1.0, 35, 45);
     const auto ramp = [&](int32_t start, double slope, bool signedRamp) {
         return signedRamp ? SignedColorRamp(start, slope, s.colorEnd)
                           : ColorRamp(start, slope, s.colorEnd);
@@ -616,8 +559,7 @@ uint32_t RenderColorView(const ColorScene& s, uint32_t flags, ColorImages& image
         const int64_t e = s.axis != nullptr ? int64_t{d} + 1 : d;
         const auto n = static_cast<int32_t>(
             std::sqrt(static_cast<double>(e * e + int64_t{s.nx} * s.nx + int64_t{s.ny} * s.ny)));
-        pass.depthTable.assign(static_cast<size_t>(n), 0);
-        static_cast<void>(BuildDepthAttenuationTable(pass.depthTable.data(), n, sc ? 1 : 0));
+        pass.depthTable = DepthAttenuation(n, sc);
         pass.depthStart = (n - (d - 1)) >> 1;
     }
 

@@ -5,8 +5,8 @@
 // the renderer description states it: every step of z0 .. z1 - 1 with its own
 // position, inside test and trilinear samples, the opacity ramps, split tables and
 // the signed output rule written out here, then the preview fills. Written for
-// clarity, not speed; it shares no code with the production loops (it calls only
-// GammaLut and the depth attenuation table builder, which have their own tests).
+// clarity, not speed; it shares no code with production, its curves, ramps and
+// depth table included.
 
 #include <array>
 #include <cstdint>
@@ -64,9 +64,5 @@ uint32_t RenderColorView(const ColorScene& scene, uint32_t flags, ColorImages& i
 
 // The signed output byte of a pair of side sums: high (bytes above 128) and low.
 uint8_t SignedOutput(int32_t highSum, int32_t lowSum);
-
-// The opacity ramps, from the colour opacity range end.
-std::array<int32_t, 256> ColorRamp(int32_t start, double slope, int32_t end);
-std::array<int32_t, 256> SignedColorRamp(int32_t start, double slope, int32_t end);
 
 }  // namespace quadrel::reference

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/maths/CheckedConversion.h"
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel::reference {
 
@@ -20,6 +18,8 @@ struct Pass {
     int32_t threshold = 0;
     int32_t cap = 0;
     int32_t previewCode = 0;
+    // The object's two curves, both (1.2, 30, 30).
+    ByteCurve objectCurve{};
     std::array<uint8_t, 256> maximumCurve{};
     std::array<uint8_t, 256> minimumCurve{};
     std::array<uint8_t, 256> sumCurve{};
@@ -189,8 +189,8 @@ RayOut CompositeRay(const Pass& pass, int32_t c, int32_t r)
         k += step;
     }
     RayOut out;
-    out.primary = s.secondCurve[(sumG >> 20) & 255];
-    out.companion = s.firstCurve[(sumE >> 20) & 255];
+    out.primary = pass.objectCurve[(sumG >> 20) & 255];
+    out.companion = pass.objectCurve[(sumE >> 20) & 255];
     return out;
 }
 
@@ -277,8 +277,8 @@ RayOut MarchRay(const Pass& pass, int32_t c, int32_t r)
     if (minimum == 1024) {
         minimum = 0;
     }
-    const uint8_t greyByte = s.secondCurve[(sumG >> 10) & 255];
-    const uint8_t extraByte = s.firstCurve[(sumE >> 10) & 255];
+    const uint8_t greyByte = pass.objectCurve[(sumG >> 10) & 255];
+    const uint8_t extraByte = pass.objectCurve[(sumE >> 10) & 255];
     const uint8_t maxByte = pass.maximumCurve[maximum];
     const uint8_t minByte = pass.minimumCurve[minimum];
     const uint8_t attByte = pass.attenuationCurve[(att >> 10) & 255];
@@ -368,22 +368,23 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
     pass.preview = low == 0;
     pass.stride = pass.preview ? 2 : 1;
     for (int i = 0; i < 16; ++i) {
-        pass.m[i] = TruncToInt32(s.transform[static_cast<size_t>(i)] * 1024.0).value_or(0);
+        pass.m[i] = TruncOr(s.transform[static_cast<size_t>(i)] * 1024.0, 0);
     }
-    pass.threshold = TruncToInt32(s.opacityCurveWeight * 1024.0).value_or(INT32_MAX);
-    pass.cap = TruncToInt32(renderScale * 1024.0).value_or(0);
-    GammaLut(-0.96, 49, 35, pass.maximumCurve.data());
-    GammaLut(1.8, 0, 0, pass.minimumCurve.data());
-    GammaLut(1.0, 35, 45, pass.sumCurve.data());
-    GammaLut(1.4, 40, 40, pass.attenuationCurve.data());
+    pass.threshold = TruncOr(s.opacityCurveWeight * 1024.0, INT32_MAX);
+    pass.cap = TruncOr(renderScale * 1024.0, 0);
+    pass.objectCurve = GammaCurve(1.2, 30, 30);
+    pass.maximumCurve = GammaCurve(-0.96, 49, 35);
+    pass.minimumCurve = GammaCurve(1.8, 0, 0);
+    pass.sumCurve = GammaCurve(1.0, 35, 45);
+    pass.attenuationCurve = GammaCurve(1.4, 40, 40);
     if (InModes(s.mode, {4, 17}) && s.z0 <= s.z1) {
         const int32_t d = s.z1 - s.z0;
         // The axis-walk table: (z1 - z0 + 1)^2 + ny^2 + nx^2 in integers.
         const int64_t e = s.axis != nullptr ? int64_t{d} + 1 : d;
         const int64_t squares = e * e + int64_t{s.ny} * s.ny + int64_t{s.nx} * s.nx;
-        const int32_t n = TruncToInt32(std::sqrt(static_cast<double>(squares))).value_or(1);
-        pass.attenuationTable.assign(static_cast<size_t>(std::max(n, 1)), 0);
-        static_cast<void>(BuildDepthAttenuationTable(pass.attenuationTable.data(), n, 0));
+        const int32_t n = TruncOr(std::sqrt(static_cast<double>(squares)), 1);
+        pass.attenuationTable = DepthAttenuation(n, false);
+        pass.attenuationTable.resize(static_cast<size_t>(std::max(n, 1)), 0);
         pass.attenuationStart = (n - (d - 1)) >> 1;
     }
 
@@ -447,7 +448,7 @@ uint32_t RenderCartesianView(const CartesianScene& s, uint32_t flags, std::vecto
                 const double f = scale / static_cast<double>(passMaximum);
                 const double scaled =
                     static_cast<double>(work[pixel(r, c)]) * f + (rounded ? 0.5 : 0.0);
-                sumImage[pixel(r, c)] = pass.sumCurve[TruncToInt32(scaled).value_or(0) & 255];
+                sumImage[pixel(r, c)] = pass.sumCurve[TruncOr(scaled, 0) & 255];
             }
         }
     }

@@ -3,9 +3,9 @@
 // modes 0-17 computed step by step as the kernel steps K1 (pixel order and ray
 // set-up), K2 (trilinear sample), K3/K4 (compositing), K5 (ray statistics), K6
 // (sum normalisation) and K6b (depth attenuation) state them, followed by the
-// preview fill. Written for clarity, not speed; it shares no code with the
-// production ray caster (it calls only the table builders, which have their own
-// tests). Tests and benchmarks compare the production kernel against it.
+// preview fill. Written for clarity, not speed; it shares no code with
+// production, its curves and attenuation table included. Tests and benchmarks
+// compare the production kernel against it.
 
 #include <array>
 #include <cstdint>
@@ -35,9 +35,8 @@ struct CartesianScene {
     int32_t z1 = 0;
     int32_t width = 0;
     int32_t height = 0;
+    // The grey opacity ramp the renderer was given.
     std::array<int32_t, 256> opacity{};
-    std::array<uint8_t, 256> firstCurve{};
-    std::array<uint8_t, 256> secondCurve{};
     double opacityCurveWeight = 0.0;
     int16_t mode = 0;
     // Set: the axis-walk grey loops with this cut (the volumes it erases are the

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/maths/CheckedConversion.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel::reference {
 
@@ -11,7 +11,7 @@ namespace {
 
 int32_t FixedWeight(double weight)
 {
-    return TruncToInt32(weight * 1024.0).value_or(0);
+    return TruncOr(weight * 1024.0, 0);
 }
 
 // One pass over the destination; pick(i, j) gives the source value at row i, column j.

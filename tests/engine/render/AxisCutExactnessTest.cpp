@@ -26,6 +26,7 @@
 #include "tests/reference/AxisCutReference.h"
 #include "tests/reference/CartesianColorReference.h"
 #include "tests/reference/CartesianReference.h"
+#include "tests/reference/ReferenceTables.h"
 #include "tests/support/RowRunners.h"
 
 namespace quadrel {
@@ -64,6 +65,8 @@ struct CutScene {
     int32_t width = 0;
     int32_t height = 0;
     GrayMap grayMap;
+    // The reference's own copy of the grey opacity ramp.
+    reference::OpacityRamp opacity{};
     double weight = 0.0;
     int32_t threshold = 0;
     std::vector<uint16_t> mask;
@@ -118,7 +121,10 @@ CutScene MakeScene(uint32_t seed)
         static_cast<double>(std::max({scene.nx, scene.ny, scene.nz})) / scale);
     scene.box = render_test::RandomViewBox(source, scene.width, scene.height, reach);
     const int32_t low = source.Int(-5, 160);
-    scene.grayMap.Build(low, source.Int(low, 260), 0.0, 1.0, source.Real(0.2, 2.5));
+    const int32_t high = source.Int(low, 260);
+    const double factor = source.Real(0.2, 2.5);
+    scene.grayMap.Build(low, high, 0.0, 1.0, factor);
+    scene.opacity = reference::GrayRamp(low, high, factor);
     scene.weight = source.Int(0, 2) == 0 ? 0.0 : source.Real(0.0, 0.4);
     scene.threshold = source.Int(0, 30);
     // The mask: like the 3D image, or smaller or larger than it.
@@ -266,9 +272,7 @@ void CompareGrey(const CutScene& scene, int32_t code, Coverage& coverage)
             ref.z1 = scene.box.z1;
             ref.width = scene.width;
             ref.height = scene.height;
-            ref.opacity = scene.grayMap.Entries();
-            ref.firstCurve = renderer.FirstByteCurve();
-            ref.secondCurve = renderer.SecondByteCurve();
+            ref.opacity = scene.opacity;
             ref.opacityCurveWeight = scene.weight;
             ref.mode = mode;
             ref.axis = &cut;
@@ -356,7 +360,7 @@ void CompareColor(const CutScene& scene, int32_t code, Coverage& coverage)
             ref.z1 = scene.box.z1;
             ref.width = scene.width;
             ref.height = scene.height;
-            ref.opacity = scene.grayMap.Entries();
+            ref.opacity = scene.opacity;
             ref.threshold = scene.threshold;
             ref.mode = mode;
             ref.axis = &cut;

@@ -13,12 +13,13 @@
 
 #include "engine/render/CartesianBoxWalk.h"
 #include "tests/engine/render/RenderTestSupport.h"
-#include "tests/engine/render/SectionPlaneReference.h"
+#include "tests/reference/SectionPlaneReference.h"
 
 namespace quadrel {
 namespace {
 
 using planes_test::ReferenceBox;
+using planes_test::ViewBox;
 using planes_test::ReferenceVolume;
 using planes_test::WithBorder;
 
@@ -145,14 +146,15 @@ TEST(CartesianBoxTest, RotatedBoxesMatchTheStepByStepReference)
             render_test::MakeViewTransform(c.angles, c.scale, {8.0, 6.5, 5.5}, 12, 10);
         ASSERT_EQ(scene.Renderer().SetTransform(transform), ERR_OK);
         scene.Renderer().SetRenderBox(c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1);
-        const std::vector<uint8_t> grey = ReferenceBox(scene.Grey(), transform, c.box);
+        const ViewBox box{c.box.x0, c.box.y0, c.box.z0, c.box.x1, c.box.y1, c.box.z1};
+        const std::vector<uint8_t> grey = ReferenceBox(scene.Grey(), transform, box);
         const std::vector<uint8_t> extra =
-            c.withExtra ? ReferenceBox(scene.Extra(), transform, c.box) : grey;
+            c.withExtra ? ReferenceBox(scene.Extra(), transform, box) : grey;
 
         ASSERT_EQ(scene.Renderer().ExtractBoxVolumes(), ERR_OK);
         const auto volumes = scene.BoxVolumes(BoxBytes(c.box, 1));
-        EXPECT_EQ(volumes[0], WithBorder(grey, c.box));
-        EXPECT_EQ(volumes[1], WithBorder(extra, c.box));
+        EXPECT_EQ(volumes[0], WithBorder(grey, box));
+        EXPECT_EQ(volumes[1], WithBorder(extra, box));
 
         // Slot 15: every byte of the box written, nothing beyond it.
         for (const uint8_t canary : {uint8_t{0x00}, uint8_t{0xFF}}) {

@@ -18,6 +18,7 @@
 #include "engine/maths/GrayMap.h"
 #include "tests/engine/render/ColorRenderTestSupport.h"
 #include "tests/reference/CartesianColorReference.h"
+#include "tests/reference/ReferenceTables.h"
 #include "tests/support/RowRunners.h"
 
 namespace quadrel {
@@ -55,6 +56,8 @@ struct ColorSceneSetup {
     int32_t width = 0;
     int32_t height = 0;
     GrayMap grayMap;
+    // The reference's own copy of the grey opacity ramp.
+    reference::OpacityRamp opacity{};
     int32_t threshold = 0;
     int32_t colorStart = 0;
     int32_t colorEnd = 0;
@@ -108,7 +111,10 @@ ColorSceneSetup MakeScene(uint32_t seed)
         static_cast<int32_t>(static_cast<double>(std::max({v.nx, v.ny, v.nz})) / scale);
     scene.box = render_test::RandomViewBox(source, scene.width, scene.height, reach);
     const int32_t low = source.Int(-5, 200);
-    scene.grayMap.Build(low, source.Int(low, 260), 0.0, 1.0, source.Real(0.2, 2.5));
+    const int32_t high = source.Int(low, 260);
+    const double factor = source.Real(0.2, 2.5);
+    scene.grayMap.Build(low, high, 0.0, 1.0, factor);
+    scene.opacity = reference::GrayRamp(low, high, factor);
     scene.threshold = source.Int(0, 4) == 0 ? source.Int(-3, 0) : source.Int(0, 30);
     scene.colorStart = source.Int(0, 5) == 0 ? source.Int(-20, 280) : source.Int(0, 120);
     scene.colorEnd = source.Int(0, 5) == 0 ? source.Int(-10, 270) : source.Int(60, 255);
@@ -172,7 +178,7 @@ public:
         ref.z1 = b.z1;
         ref.width = scene_.width;
         ref.height = scene_.height;
-        ref.opacity = scene_.grayMap.Entries();
+        ref.opacity = scene_.opacity;
         ref.threshold = scene_.threshold;
         ref.colorStart = scene_.colorStart;
         ref.colorEnd = scene_.colorEnd;

@@ -16,7 +16,7 @@
 #include "engine/render/CartesianPlaneWalk.h"
 #include "engine/render/CartesianSiteFinder.h"
 #include "tests/engine/render/ColorRenderTestSupport.h"
-#include "tests/engine/render/SectionPlaneReference.h"
+#include "tests/reference/SectionPlaneReference.h"
 
 namespace quadrel {
 namespace {
@@ -283,7 +283,8 @@ void CompareBoxes(uint32_t seed, bool isSigned)
     const uint8_t* got[] = {first, second, renderer.GetBoxVolume3(), renderer.GetBoxVolume4()};
     for (size_t i = 0; i < channels; ++i) {
         SCOPED_TRACE("box volume " + std::to_string(i));
-        const auto expected = planes_test::WithBorder(boxes[i], box, i == 3 ? 128 : 0);
+        const auto expected = planes_test::WithBorder(
+            boxes[i], {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1}, i == 3 ? 128 : 0);
         ASSERT_NE(got[i], nullptr);
         EXPECT_EQ(std::vector<uint8_t>(got[i], got[i] + expected.size()), expected);
     }

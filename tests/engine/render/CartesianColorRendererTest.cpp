@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
 #include "tests/engine/render/ColorRenderTestSupport.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel {
 namespace {
@@ -24,9 +24,7 @@ constexpr int16_t kColorModes[] = {20, 21, 22, 25, 26, 27, 28, 29};
 
 std::array<uint8_t, 256> Curve(double g, double kneeX, double kneeY)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, kneeX, kneeY, curve.data());
-    return curve;
+    return reference::GammaCurve(g, kneeX, kneeY);
 }
 
 // A volume of nx x ny x nz voxels (slice size nx x ny) whose channels a test fills,

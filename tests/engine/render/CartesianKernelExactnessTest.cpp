@@ -15,6 +15,7 @@
 #include "engine/maths/GrayMap.h"
 #include "tests/engine/render/RenderTestSupport.h"
 #include "tests/reference/CartesianReference.h"
+#include "tests/reference/ReferenceTables.h"
 #include "tests/support/RowRunners.h"
 
 namespace quadrel {
@@ -46,6 +47,8 @@ struct RandomScene {
     int32_t width = 0;
     int32_t height = 0;
     GrayMap grayMap;
+    // The reference's own copy of the grey opacity ramp.
+    reference::OpacityRamp opacity{};
     double weight = 0.0;
 };
 
@@ -102,7 +105,10 @@ RandomScene MakeScene(uint32_t seed)
         static_cast<int32_t>(static_cast<double>(std::max({scene.nx, scene.ny, scene.nz})) / scale);
     scene.box = render_test::RandomViewBox(source, scene.width, scene.height, reach);
     const int32_t low = source.Int(-5, 200);
-    scene.grayMap.Build(low, source.Int(low, 260), 0.0, 1.0, source.Real(0.2, 2.5));
+    const int32_t high = source.Int(low, 260);
+    const double factor = source.Real(0.2, 2.5);
+    scene.grayMap.Build(low, high, 0.0, 1.0, factor);
+    scene.opacity = reference::GrayRamp(low, high, factor);
     scene.weight = source.Int(0, 2) == 0 ? 0.0 : source.Real(0.0, 0.6);
     return scene;
 }
@@ -130,6 +136,7 @@ RandomScene MakeStraightScene(int32_t length, bool dense, const std::array<doubl
     const int32_t reach = 2 * length + 4;
     scene.box = RenderBox{0, 0, -reach, scene.width - 1, scene.height - 1, reach};
     scene.grayMap.Build(0, dense ? 10 : 120, 0.0, 1.0, 1.0);
+    scene.opacity = reference::GrayRamp(0, dense ? 10 : 120, 1.0);
     scene.weight = 0.0;
     return scene;
 }
@@ -165,7 +172,9 @@ protected:
         ref.ny = scene.ny;
         ref.nz = scene.nz;
         ref.sliceSize = scene.sliceSize;
-        ref.voxelCount = renderer.DepthScale();
+        // The voxel count the header gives: slice size x z extent.
+        ref.voxelCount =
+            reference::TruncOr(static_cast<double>(scene.sliceSize) * scene.zExtent, 0);
         ref.transform = scene.transform;
         ref.x0 = scene.box.x0;
         ref.y0 = scene.box.y0;
@@ -175,9 +184,7 @@ protected:
         ref.z1 = scene.box.z1;
         ref.width = scene.width;
         ref.height = scene.height;
-        ref.opacity = scene.grayMap.Entries();
-        ref.firstCurve = renderer.FirstByteCurve();
-        ref.secondCurve = renderer.SecondByteCurve();
+        ref.opacity = scene.opacity;
         ref.opacityCurveWeight = scene.weight;
 
         const size_t pixels = static_cast<size_t>(scene.width) * static_cast<size_t>(scene.height);

@@ -19,7 +19,7 @@
 #include "engine/render/CartesianPlaneWalk.h"
 #include "engine/render/CartesianSiteFinder.h"
 #include "tests/engine/render/RenderTestSupport.h"
-#include "tests/engine/render/SectionPlaneReference.h"
+#include "tests/reference/SectionPlaneReference.h"
 
 namespace quadrel {
 namespace {

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
 #include "tests/engine/render/RenderTestSupport.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel {
 namespace {
@@ -24,9 +23,7 @@ constexpr uint8_t kCanary = 0xA5;
 
 Curve CurveOf(double g, double px, double py)
 {
-    Curve curve{};
-    GammaLut(g, px, py, curve.data());
-    return curve;
+    return reference::GammaCurve(g, px, py);
 }
 
 // A (width + 1) x (height + 1) x depth volume viewed along z: pixel (c, r) of a width x
@@ -152,8 +149,8 @@ TEST_F(CartesianRenderer50Test, CompositeCoarseAndFinePhases)
         SetColumn(extra_, c.column);
         ASSERT_EQ(Render(0, 1), ERR_OK);
         const int32_t sum = CompositeSum(opacity_, c.column, c.steps);
-        EXPECT_EQ(Primary(), renderer_->SecondByteCurve()[(sum >> 20) & 255]);
-        EXPECT_EQ(Companion(), renderer_->FirstByteCurve()[(sum >> 20) & 255]);
+        EXPECT_EQ(Primary(), CurveOf(1.2, 30, 30)[(sum >> 20) & 255]);
+        EXPECT_EQ(Companion(), CurveOf(1.2, 30, 30)[(sum >> 20) & 255]);
     }
     // Opacity 1000 twice from T = 1024 leaves T = 24, then 0: the later bright voxels add
     // nothing.
@@ -164,7 +161,7 @@ TEST_F(CartesianRenderer50Test, CompositeCoarseAndFinePhases)
     SetColumn(extra_, column);
     ASSERT_EQ(Render(0, 1), ERR_OK);
     const int32_t sum = 1000 * 249 * 1024 + 1000 * 249 * 24;
-    EXPECT_EQ(Primary(), renderer_->SecondByteCurve()[(sum >> 20) & 255]);
+    EXPECT_EQ(Primary(), CurveOf(1.2, 30, 30)[(sum >> 20) & 255]);
 }
 
 TEST_F(CartesianRenderer50Test, OpacityCompositingAndStatistics)
@@ -185,7 +182,7 @@ TEST_F(CartesianRenderer50Test, OpacityCompositingAndStatistics)
             sum += contribution * value;
         }
     }
-    const uint8_t composite = renderer_->SecondByteCurve()[(sum >> 10) & 255];
+    const uint8_t composite = CurveOf(1.2, 30, 30)[(sum >> 10) & 255];
     const Curve maximum = CurveOf(-0.96, 49, 35);
     const Curve minimum = CurveOf(1.8, 0, 0);
     int32_t extraAcc = 0;
@@ -195,7 +192,7 @@ TEST_F(CartesianRenderer50Test, OpacityCompositingAndStatistics)
         extraAcc += contribution;
         extraSum += contribution * 50;
     }
-    const uint8_t extraComposite = renderer_->FirstByteCurve()[(extraSum >> 10) & 255];
+    const uint8_t extraComposite = CurveOf(1.2, 30, 30)[(extraSum >> 10) & 255];
     struct Case {
         int16_t mode;
         uint8_t primary;
@@ -277,8 +274,7 @@ TEST_F(CartesianRenderer50Test, DepthAttenuationStaysInsideItsTable)
     renderer_->SetRenderBox(0, 0, 0, 0, 0, 39);
     SetColumn(grey_, std::vector<uint8_t>(42, 1));
     SetColumn(extra_, std::vector<uint8_t>(42, 2));
-    std::vector<int32_t> table(39);
-    ASSERT_EQ(BuildDepthAttenuationTable(table.data(), 39, 0), ERR_OK);
+    const std::vector<int32_t> table = reference::DepthAttenuation(39, false);
     // Opacity of value 1 is 8: every step contributes ((1024 - acc) x 8) >> 10.
     int32_t acc = 0;
     int32_t sum = 0;
@@ -291,7 +287,7 @@ TEST_F(CartesianRenderer50Test, DepthAttenuationStaysInsideItsTable)
     }
     const Curve attenuation = CurveOf(1.4, 40, 40);
     ASSERT_EQ(Render(4, 1), ERR_OK);
-    EXPECT_EQ(Primary(), renderer_->SecondByteCurve()[(sum >> 10) & 255]);
+    EXPECT_EQ(Primary(), CurveOf(1.2, 30, 30)[(sum >> 10) & 255]);
     EXPECT_EQ(Companion(), attenuation[(att >> 10) & 255]);
     // Mode 17: the extra volume composited, the grey one feeding the attenuated image.
     int32_t extraAcc = 0;
@@ -302,7 +298,7 @@ TEST_F(CartesianRenderer50Test, DepthAttenuationStaysInsideItsTable)
         extraSum += contribution * 2;
     }
     ASSERT_EQ(Render(17, 1), ERR_OK);
-    EXPECT_EQ(Primary(), renderer_->FirstByteCurve()[(extraSum >> 10) & 255]);
+    EXPECT_EQ(Primary(), CurveOf(1.2, 30, 30)[(extraSum >> 10) & 255]);
     EXPECT_EQ(Companion(), attenuation[(att >> 10) & 255]);
 }
 
@@ -315,7 +311,7 @@ TEST_F(CartesianRenderer50Test, ModeFourCompositesUpToTheOpaqueStep)
     SetColumn(grey_, {0, 255, 0, 254, 0});
     ASSERT_EQ(Render(4, 1), ERR_OK);
     const int32_t sum = 1024 * 255;
-    EXPECT_EQ(Primary(), renderer_->SecondByteCurve()[(sum >> 10) & 255]);
+    EXPECT_EQ(Primary(), CurveOf(1.2, 30, 30)[(sum >> 10) & 255]);
     // Mode 1 marches on for its maximum.
     ASSERT_EQ(Render(1, 1), ERR_OK);
     EXPECT_EQ(Companion(), CurveOf(-0.96, 49, 35)[255]);

@@ -22,7 +22,7 @@
 #include "engine/glview/ViewGeometry.h"
 #include "tests/engine/core/road/RoadSpies.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
-#include "tests/engine/render/SectionPlaneReference.h"
+#include "tests/reference/SectionPlaneReference.h"
 
 namespace quadrel::test {
 namespace {

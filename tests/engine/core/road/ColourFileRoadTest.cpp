@@ -24,6 +24,7 @@
 #include "engine/render/FrameBlendState.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/reference/CartesianColorReference.h"
+#include "tests/reference/ReferenceTables.h"
 #include "tests/reference/ResampleReference.h"
 #include "tools/volumegen/CartesianChannelVolume.h"
 
@@ -236,9 +237,7 @@ protected:
         scene.z1 = bounds[5];
         scene.width = kViewSide;
         scene.height = kViewSide;
-        GrayMap grayMap;
-        grayMap.Build(kWindowLow, kWindowHigh, 0.0, 1.0, kGamma);
-        scene.opacity = grayMap.Entries();
+        scene.opacity = reference::GrayRamp(kWindowLow, kWindowHigh, kGamma);
         scene.threshold = kSampleThreshold;
         scene.colorStart = kWindowLow;
         scene.colorEnd = kWindowHigh;

@@ -15,7 +15,7 @@
 #include "engine/core/VolumeEngine.h"
 #include "engine/maths/ViewMatrix.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
-#include "tests/engine/render/SectionPlaneReference.h"
+#include "tests/reference/SectionPlaneReference.h"
 
 namespace quadrel::test {
 namespace {

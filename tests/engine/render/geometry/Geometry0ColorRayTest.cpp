@@ -14,12 +14,11 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
-#include "tests/engine/render/geometry/Geometry0ColorRayReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
+#include "tests/reference/ReferenceTables.h"
+#include "tests/reference/geometry/Geometry0ColorRayReference.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -41,9 +40,7 @@ ViewMatrix RayTransform()
 
 std::array<uint8_t, 256> Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
 }
 
 // A two-channel renderer of data code 51 or 52 on the fixture volume with its 3D
@@ -53,6 +50,8 @@ template <typename R>
 struct ColorRig {
     RendererRig rig;
     GrayMap map;
+    // The reference's own copy of the grey opacity ramp.
+    reference::OpacityRamp ramp{};
     std::unique_ptr<Exposed<R>> renderer;
     int32_t dataCode;
 
@@ -62,10 +61,18 @@ struct ColorRig {
         renderer = std::make_unique<Exposed<R>>(rig.frames);
         EXPECT_TRUE(Prepare(*renderer, rig, code));
         EXPECT_TRUE(SizeView(*renderer, PLANE_3D, kSide, kSide));
-        map.Build(0, 255, 0.0, 1.0, 255.0);
-        EXPECT_EQ(renderer->SetOpacityCurve(&map, 0.0, 1.0), ERR_OK);
+        EXPECT_TRUE(SetGrayWindow(0, 255.0));
         EXPECT_EQ(renderer->SetTransform(RayTransform()), ERR_OK);
         renderer->SetRenderBox(0, 0, 0, kSide - 1, kSide - 1, kSteps - 1);
+    }
+
+    // The grey opacity ramp of the window low..255 with factor, for the renderer
+    // and the reference.
+    [[nodiscard]] bool SetGrayWindow(int32_t low, double factor)
+    {
+        map.Build(low, 255, 0.0, 1.0, factor);
+        ramp = reference::GrayRamp(low, 255, factor);
+        return renderer->SetOpacityCurve(&map, 0.0, 1.0) == ERR_OK;
     }
 
     [[nodiscard]] std::array<uint8_t*, 4> Images() const
@@ -121,16 +128,11 @@ struct ColorRig {
         in.z1 = box.z1;
         in.width = kSide;
         in.height = kSide;
-        in.opacity = renderer->GetOpacityTable().data();
+        in.opacity = ramp;
         in.lowThreshold = renderer->SampleThreshold();
         in.userStart = renderer->ColorOpacityStart();
         in.userExponent = renderer->ColorExponent();
-        const R* object = renderer.get();
-        in.buildTable = [object](int32_t start, double exponent, bool signedTable, int32_t* out) {
-            static_cast<void>(signedTable
-                                  ? object->BuildSignedColorOpacityTable(start, exponent, out)
-                                  : object->BuildColorOpacityTable(start, exponent, out));
-        };
+        in.colorRangeEnd = renderer->ColorOpacityEnd();
         return in;
     }
 };
@@ -159,7 +161,7 @@ void ExpectMatchesReference(Rig& rig, int16_t mode, uint32_t flags, const char* 
         expected[i].assign(kPixels, kMarker);
         pointers[i] = expected[i].data();
     }
-    ReferenceColorView(ReferenceInputsOf(*rig.renderer, rig.rig.volume), rig.ReferenceInputs(),
+    ReferenceColorView(ReferenceInputsOf(rig.rig.volume), rig.ReferenceInputs(),
                        rig.dataCode, mode, flags == kPreview, pointers);
     for (size_t i = 0; i < 4; ++i) {
         const uint8_t* actual = rig.Images()[i];
@@ -193,8 +195,8 @@ void RunRandomComparisons(int32_t dataCode)
         rig.renderer->SetThresholds(threshold(random), 255);
         ASSERT_EQ(rig.renderer->SetColorOpacityRange(seed == 0 ? 0 : start(random), 255), ERR_OK);
         ASSERT_EQ(rig.renderer->SetColorExponent(exponent(random)), ERR_OK);
-        rig.map.Build(start(random), 255, 0.0, 1.0, factor(random));
-        ASSERT_EQ(rig.renderer->SetOpacityCurve(&rig.map, 0.0, 1.0), ERR_OK);
+        const int32_t low = start(random);
+        ASSERT_TRUE(rig.SetGrayWindow(low, factor(random)));
         ASSERT_EQ(rig.renderer->SetTransform(RandomTransform(random, kSide)), ERR_OK);
         // The whole box, then boxes cut by the image, thin boxes and a one-voxel box.
         const std::array<std::array<int32_t, 6>, 4> boxes{{
@@ -330,8 +332,7 @@ TEST(Geometry0ColorRayTest, AnOpaqueFirstColourSampleFixesModeTwenty)
     Rig51 rig(DATA_CODE_GREY_COLOR, ConstantChannels(volume, 90, 255, 0));
     ASSERT_EQ(rig.renderer->GetOpacityTable()[255], 1024);
     // Box 16 x 16 x 32: n = trunc(sqrt(15^2 + 15^2 + 31^2)) = 37, k0 = (37 - 30) >> 1 = 3.
-    std::vector<int32_t> depth(37);
-    static_cast<void>(BuildDepthAttenuationTable(depth.data(), 37, 0));
+    const std::vector<int32_t> depth = reference::DepthAttenuation(37, false);
     const auto composite = Curve(1.2, 30, 30);
     const auto attenuated = Curve(1.4, 40, 40);
     ASSERT_EQ(rig.Render(20, kFull), ERR_OK);

@@ -12,7 +12,7 @@
 #include "engine/render/geometry/Geometry0Mapping.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/RunStepper.h"
-#include "tests/engine/render/geometry/Geometry0Reference.h"
+#include "tests/reference/geometry/Geometry0Reference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 
 namespace quadrel::geometry_test {
@@ -101,8 +101,8 @@ TEST_P(MappingOnFixtureTest, EqualsThePerPointReferenceInAndAroundTheVolume)
     rig.channels = ConstantChannels(rig.volume, 1, 1, 1);
     Geometry0Renderer50 renderer(rig.frames);
     ASSERT_TRUE(Prepare(renderer, rig, DATA_CODE_GREY));
-    const ReferenceMappingInputs in = ReferenceInputsOf(renderer, rig.volume);
-    const Geometry0Mapping mapping(MappingConstantsOf(in));
+    const ReferenceMappingInputs in = ReferenceInputsOf(rig.volume);
+    const Geometry0Mapping mapping(MappingConstantsOf(renderer, in));
     std::mt19937 random(5);
     std::uniform_real_distribution<float> x(-20.0f, 20.0f);
     std::uniform_real_distribution<float> y(-20.0f, 20.0f);

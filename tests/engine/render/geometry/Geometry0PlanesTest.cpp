@@ -15,7 +15,7 @@
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
-#include "tests/engine/render/geometry/Geometry0Reference.h"
+#include "tests/reference/geometry/Geometry0Reference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 
 namespace quadrel::geometry_test {
@@ -48,7 +48,7 @@ void CompareWithReferencePlanes(int32_t dataCode, ReferenceChannels channels)
         const int32_t threshold = static_cast<int32_t>(random() % 40);
         renderer.SetThresholds(threshold, 255);
         renderer.SetPlaneInvert(trial % 3 == 1 ? 1 : 0);
-        const ReferenceMappingInputs in = ReferenceInputsOf(renderer, rig.volume);
+        const ReferenceMappingInputs in = ReferenceInputsOf(rig.volume);
         for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
             ASSERT_TRUE(SizeView(renderer, plane, width, height));
             const ViewMatrix matrix = RandomTransform(random, width);

@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
-#include "tests/engine/render/geometry/Geometry0RayReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
+#include "tests/reference/ReferenceTables.h"
+#include "tests/reference/geometry/Geometry0RayReference.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -38,9 +37,7 @@ ViewMatrix RayTransform()
 
 std::array<uint8_t, 256> Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
 }
 
 struct RayRig {
@@ -119,9 +116,7 @@ ExpectedRay Expect(int32_t v, int32_t a, int32_t count, int32_t threshold, int32
 
 std::vector<int32_t> AttenuationTable(int32_t n)
 {
-    std::vector<int32_t> table(static_cast<size_t>(std::max(n, 1)));
-    static_cast<void>(BuildDepthAttenuationTable(table.data(), std::max(n, 1), 0));
-    return table;
+    return reference::DepthAttenuation(std::max(n, 1), false);
 }
 
 enum class Shown { Transmission, TransmissionExtra, Composite, CompositeExtra, Max, Min, Sum, Attenuated };
@@ -170,8 +165,9 @@ TEST(Geometry0RayTest, EveryGreyModeShowsItsQuantitiesInFullQualityAndPreview)
         for (const uint32_t flags : {kFull, kPreview}) {
             const int32_t limit = flags == kFull ? 1024 : 983;
             const ExpectedRay ray = Expect(kValue, a, kSteps, 0, limit, attenuation, 3);
-            const auto& primaryCurve = rig.renderer->FirstByteCurve();
-            const auto& companionCurve = rig.renderer->SecondByteCurve();
+            // The object's two curves, both (1.2, 30, 30).
+            const auto primaryCurve = Curve(1.2, 30, 30);
+            const auto& companionCurve = primaryCurve;
             // Every ray sum equals the largest: q = trunc(R x (255.0 / R)) (+0.5 in mode 3).
             const double raySum = kSteps * kValue;
             const double scaled = raySum * (255.0 / raySum);
@@ -291,7 +287,7 @@ TEST(Geometry0RayTest, AnEmptyStepRangeGivesEachCurvesFirstEntry)
     const auto maxCurve = Curve(-0.96, 49, 35);
     const auto sumCurve = Curve(1.0, 35, 45);
     ASSERT_EQ(rig.Render(1, kFull), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[0]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[0]);
     EXPECT_EQ(rig.Companion(8, 8), maxCurve[0]);
     ASSERT_EQ(rig.Render(2, kFull), ERR_OK);
     EXPECT_EQ(rig.Companion(8, 8), 0);
@@ -311,9 +307,9 @@ TEST(Geometry0RayTest, AnOpaqueFirstSampleInModeZero)
     RayRig rig(255, 0, 255.0);
     ASSERT_EQ(rig.map.Entries()[255], 1024);
     ASSERT_EQ(rig.Render(0, kPreview), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[244]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[244]);
     ASSERT_EQ(rig.Render(0, kFull), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[255]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[255]);
 }
 
 TEST(Geometry0RayTest, AnOpacityEqualToTheThresholdIsNotComposited)
@@ -322,10 +318,10 @@ TEST(Geometry0RayTest, AnOpacityEqualToTheThresholdIsNotComposited)
     const int32_t a = probe.map.Entries()[200];
     RayRig rig(200, 0, 9.0, a / 1024.0);
     ASSERT_EQ(rig.Render(1, kFull), ERR_OK);
-    EXPECT_EQ(rig.Primary(8, 8), rig.renderer->FirstByteCurve()[0]);
+    EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[0]);
     RayRig below(200, 0, 9.0, (a - 1) / 1024.0);
     ASSERT_EQ(below.Render(1, kFull), ERR_OK);
-    EXPECT_NE(below.Primary(8, 8), below.renderer->FirstByteCurve()[0]);
+    EXPECT_NE(below.Primary(8, 8), Curve(1.2, 30, 30)[0]);
 }
 
 TEST(Geometry0RayTest, ModeThreeRoundsTheScaledSumAndTheOthersTruncate)
@@ -440,7 +436,9 @@ TEST(Geometry0RayExactnessTest, EveryModeEqualsTheScalarReferenceOnRandomInputs)
         const int32_t height = 11 + 3 * trial;
         ASSERT_TRUE(SizeView(renderer, PLANE_3D, width, height));
         GrayMap map;
-        map.Build(static_cast<int32_t>(random() % 120), 255, 0.0, 1.0, 1.0 + (random() % 40) * 0.25);
+        const auto windowLow = static_cast<int32_t>(random() % 120);
+        const double factor = 1.0 + (random() % 40) * 0.25;
+        map.Build(windowLow, 255, 0.0, 1.0, factor);
         const double weight = (random() % 20) / 1024.0;
         ASSERT_EQ(renderer.SetOpacityCurve(&map, weight, 1.0), ERR_OK);
         const ViewMatrix matrix = RandomTransform(random, width);
@@ -459,11 +457,9 @@ TEST(Geometry0RayExactnessTest, EveryModeEqualsTheScalarReferenceOnRandomInputs)
         in.x0 = x0; in.y0 = y0; in.z0 = z0; in.x1 = x1; in.y1 = y1; in.z1 = z1;
         in.width = width;
         in.height = height;
-        in.opacity = renderer.GetOpacityTable().data();
-        in.primaryCurve = renderer.FirstByteCurve().data();
-        in.companionCurve = renderer.SecondByteCurve().data();
+        in.opacity = reference::GrayRamp(windowLow, 255, factor);
         in.opacityThreshold = weight;
-        const ReferenceMappingInputs mapping = ReferenceInputsOf(renderer, rig.volume);
+        const ReferenceMappingInputs mapping = ReferenceInputsOf(rig.volume);
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
         size_t shown = 0;
         for (int16_t mode = 0; mode <= 17; ++mode) {

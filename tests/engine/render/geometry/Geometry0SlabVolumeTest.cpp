@@ -16,16 +16,16 @@
 #include "engine/render/geometry/Geometry0Renderer50.h"
 #include "engine/render/geometry/Geometry0Renderer51.h"
 #include "engine/render/geometry/Geometry0Renderer52.h"
-#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
+#include "tests/reference/geometry/Geometry0VolumeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/RendererChecks.h"
 
 namespace quadrel::geometry_test {
 namespace {
 
-ReferenceAcquisition AcquisitionOf(const VolumeRendererBase& renderer, const Geometry0Volume& volume)
+ReferenceAcquisition AcquisitionOf(const Geometry0Volume& volume)
 {
-    const ReferenceMappingInputs in = ReferenceInputsOf(renderer, volume);
+    const ReferenceMappingInputs in = ReferenceInputsOf(volume);
     return {[in](float x, float y, float z) { return ReferenceMap(in, x, y, z); }, in.sampleCount,
             in.frameStride};
 }
@@ -104,7 +104,7 @@ void CompareSlab(int32_t dataCode, const SlabCase& k, uint32_t seed)
     const float depth = static_cast<float>(side - 1) * 0.5f;
     ASSERT_EQ(RenderSlabSlot(*r.renderer, k.planeId, depth), ERR_OK);
     std::vector<uint8_t> expected(bytes);
-    ReferenceSlabPlane(ReferenceSlabFamily::Geometry0, AcquisitionOf(*r.renderer, r.rig.volume), r.rig.channels.grey.data(),
+    ReferenceSlabPlane(ReferenceSlabFamily::Geometry0, AcquisitionOf(r.rig.volume), r.rig.channels.grey.data(),
                        k.invert, matrix, k.planeId, depth, k.spacing, k.mode, k.width, k.height,
                        expected.data());
     const uint8_t* grey = r.renderer->PlaneGrey(k.planeId);
@@ -243,7 +243,7 @@ void CompareBoxVolumes(int32_t dataCode, const std::array<int32_t, 6>& box, uint
     r.renderer->SetPlaneInvert(1);
     r.renderer->SetThresholds(200, 255);
     ASSERT_EQ(r.renderer->ExtractBoxVolumes(), ERR_OK);
-    const auto expected = ReferenceBoxVolumes(AcquisitionOf(*r.renderer, r.rig.volume),
+    const auto expected = ReferenceBoxVolumes(AcquisitionOf(r.rig.volume),
                                               KindOf(dataCode), r.Volumes(), matrix, box);
     uint8_t* first = nullptr;
     uint8_t* second = nullptr;
@@ -342,7 +342,7 @@ void CompareSlices(int32_t dataCode, int32_t width, int32_t height, int32_t firs
                                               static_cast<int16_t>(count)),
               ERR_OK);
     const auto expected =
-        ReferenceMaskedSlices(AcquisitionOf(*r.renderer, r.rig.volume), KindOf(dataCode),
+        ReferenceMaskedSlices(AcquisitionOf(r.rig.volume), KindOf(dataCode),
                               r.Volumes(), matrix, mask.data(), first, count, width, height);
     uint8_t* a = nullptr;
     uint8_t* b = nullptr;
@@ -492,7 +492,7 @@ void CompareCut(int32_t dataCode, const CutCase& k, uint32_t seed)
               ERR_OK);
     std::vector<uint8_t> grey(bytes);
     std::vector<uint8_t> second(bytes, 0x5A);
-    ReferenceCutPlane(AcquisitionOf(*r.renderer, r.rig.volume), KindOf(dataCode), r.Volumes(), 5,
+    ReferenceCutPlane(AcquisitionOf(r.rig.volume), KindOf(dataCode), r.Volumes(), 5,
                       k.invert, matrix, k.planeId, line, k.width, k.height, grey.data(),
                       second.data());
     EXPECT_TRUE(std::equal(grey.begin(), grey.end(), r.renderer->Cut(0)))

@@ -19,9 +19,10 @@
 #include "engine/render/geometry/Geometry0MapRenderer.h"
 #include "engine/render/geometry/Geometry14MapRenderer.h"
 #include "engine/render/ray_accumulators.h"
-#include "tests/engine/render/geometry/MappedReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
+#include "tests/reference/ReferenceTables.h"
+#include "tests/reference/geometry/MappedReference.h"
 #include "tests/support/FailingAllocations.h"
 
 namespace quadrel::geometry_test {
@@ -51,6 +52,8 @@ struct MappedScene {
     std::vector<uint8_t> fanExtra;
     std::unique_ptr<Exposed<R>> renderer;
     GrayMap grayMap;
+    // The reference's own copy of the grey opacity ramp.
+    reference::OpacityRamp ramp = reference::GrayRamp(90, 255, 3.0);
     int32_t geometry;
     const uint8_t* grey = nullptr;
     const uint8_t* extra = nullptr;
@@ -97,17 +100,19 @@ struct MappedScene {
     [[nodiscard]] ReferenceMappedViewInputs ReferenceInputs(int32_t mode, int32_t side) const
     {
         ReferenceMappedViewInputs in;
-        in.map = renderer->VolumeSampleMap().Entries();
+        const RenderBox& box = renderer->GetRenderBox();
+        const auto entries = static_cast<size_t>(box.x1 - box.x0 + 1) *
+                             static_cast<size_t>(box.y1 - box.y0 + 1) *
+                             static_cast<size_t>(box.z1 - box.z0 + 1);
+        in.map = ReferenceEntriesOf(renderer->VolumeSampleMap().Entries(), entries);
         in.grey = grey;
         in.extra = extra;
         in.samplesPerLine = renderer->SamplesPerLine();
         in.frameStride = renderer->FrameStride();
-        in.box = renderer->GetRenderBox();
+        in.box = {box.x0, box.y0, box.z0, box.x1, box.y1, box.z1};
         in.width = side;
         in.height = side;
-        in.opacity = renderer->GetOpacityTable().data();
-        in.primaryCurve = renderer->FirstByteCurve().data();
-        in.companionCurve = renderer->SecondByteCurve().data();
+        in.opacity = ramp;
         in.mode = mode;
         in.coarseSearch = geometry != 0;
         return in;
@@ -159,7 +164,8 @@ void ExpectMappedPlanesEqualTheReference(int32_t geometry, const ParallelRows& r
             ASSERT_EQ(RenderMappedPlane(*scene.renderer, plane), ERR_OK);
             std::vector<uint8_t> expected(pixels);
             const SampleMapEntry* map = scene.renderer->PlaneSampleMap(index);
-            ReferenceMappedPlane(map, scene.grey, scene.renderer->SamplesPerLine(),
+            ReferenceMappedPlane(ReferenceEntriesOf(map, pixels).data(), scene.grey,
+                                 scene.renderer->SamplesPerLine(),
                                  scene.renderer->FrameStride(), size.width, size.height,
                                  expected.data());
             ASSERT_TRUE(
@@ -172,7 +178,7 @@ void ExpectMappedPlanesEqualTheReference(int32_t geometry, const ParallelRows& r
             // Map row 0 lands on the last image row.
             const SampleMapEntry& first = map[0];
             EXPECT_EQ(scene.renderer->PlaneGrey(plane)[(size.height - 1) * size.width],
-                      first.flag == 1 ? ReferenceMappedSample(scene.grey, first,
+                      first.flag == 1 ? ReferenceMappedSample(scene.grey, ReferenceEntryOf(first),
                                                               scene.renderer->SamplesPerLine(),
                                                               scene.renderer->FrameStride())
                                       : 0);

@@ -14,8 +14,8 @@
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer51.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
-#include "tests/engine/render/geometry/ProbeRegionReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
+#include "tests/reference/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 #include "tests/engine/render/geometry/fixtures/RendererChecks.h"
@@ -86,10 +86,11 @@ void CompareBoxes(int32_t geometry, int32_t dataCode)
     renderer.SetRenderBox(kBox.x0, kBox.y0, kBox.z0, kBox.x1, kBox.y1, kBox.z1);
     const int32_t threshold = 17;
     renderer.SetThresholds(threshold, 255);
-    const ProbeReferenceInputs in = ProbeInputsOf(renderer, rig.volume);
+    const ProbeReferenceInputs in = ProbeInputsOf(rig.volume);
 
     ASSERT_EQ(renderer.ExtractBoxVolumes(), ERR_OK);
-    const auto expected = ReferenceBoxVolumes(in, rig, dataCode, matrix, kBox);
+    const auto expected = ReferenceBoxVolumes(in, VolumesOf(rig), dataCode, matrix,
+                                              {kBox.x0, kBox.y0, kBox.z0, kBox.x1, kBox.y1, kBox.z1});
     uint8_t* produced[4] = {nullptr, nullptr, renderer.GetBoxVolume3(), renderer.GetBoxVolume4()};
     ASSERT_EQ(renderer.GetBoxVolumes(&produced[0], &produced[1]), ERR_OK);
     for (size_t v = 0; v < 4; ++v) {

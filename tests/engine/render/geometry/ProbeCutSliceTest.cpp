@@ -14,8 +14,8 @@
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer51.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
-#include "tests/engine/render/geometry/ProbeRegionReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
+#include "tests/reference/geometry/ProbeRegionReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 #include "tests/engine/render/geometry/fixtures/RendererChecks.h"
@@ -37,7 +37,7 @@ void CompareCuts(int32_t geometry, int32_t dataCode)
     for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
         ASSERT_TRUE(SizeView(renderer, plane, sizes[plane - PLANE_A][0], sizes[plane - PLANE_A][1]));
     }
-    const ProbeReferenceInputs in = ProbeInputsOf(renderer, rig.volume);
+    const ProbeReferenceInputs in = ProbeInputsOf(rig.volume);
     for (int trial = 0; trial < 6; ++trial) {
         const auto plane = static_cast<int16_t>(PLANE_A + trial % 3);
         const int32_t w = sizes[plane - PLANE_A][0];
@@ -68,8 +68,12 @@ void CompareCuts(int32_t geometry, int32_t dataCode)
         std::vector<uint8_t> grey;
         std::vector<uint8_t> second;
         const bool unbounded = dataCode == DATA_CODE_GREY && plane == PLANE_A;
-        ReferenceCut(in, rig, dataCode, threshold, invert, matrix, plane, points, startRow, dx,
-                     dy, w, h, unbounded, grey, second);
+        std::vector<ReferenceCutPoint> referencePoints;
+        for (const CutLinePoint& p : points) {
+            referencePoints.push_back({p.x, p.y, p.flag});
+        }
+        ReferenceCut(in, VolumesOf(rig), dataCode, threshold, invert, matrix, plane,
+                     referencePoints, startRow, dx, dy, w, h, unbounded, grey, second);
         ASSERT_TRUE(std::equal(grey.begin(), grey.end(), renderer.Cut(0))) << "trial " << trial;
         ASSERT_TRUE(std::equal(second.begin(), second.end(), renderer.Cut(1))) << "trial " << trial;
         const auto written = static_cast<size_t>(
@@ -193,7 +197,7 @@ void CompareSlices(int32_t geometry, int32_t dataCode)
         mask[p] = static_cast<uint8_t>(((p % static_cast<size_t>(w)) + p / static_cast<size_t>(w)) % 2);
     }
     ASSERT_EQ(renderer.ExtractMaskedSlices(mask.data(), mask.size(), first, count), ERR_OK);
-    const ProbeReferenceInputs in = ProbeInputsOf(renderer, rig.volume);
+    const ProbeReferenceInputs in = ProbeInputsOf(rig.volume);
     const auto expected = ReferenceSlices(in, rig, dataCode, matrix, mask, first, count, w, h);
     uint8_t* produced[4] = {nullptr, nullptr, renderer.GetBoxVolume3(), renderer.GetBoxVolume4()};
     ASSERT_EQ(renderer.GetBoxVolumes(&produced[0], &produced[1]), ERR_OK);

@@ -13,7 +13,7 @@
 
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer50.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
@@ -266,7 +266,7 @@ void CompareWithReference(int32_t geometry)
                                     volume.dims, volume.dims),
               ERR_OK);
     const auto mapping = renderer.SamplingMapping();
-    const ProbeReferenceInputs in = ProbeInputsOf(renderer, volume);
+    const ProbeReferenceInputs in = ProbeInputsOf(volume);
     std::mt19937 random(static_cast<uint32_t>(geometry) * 7919u);
     const float depth = static_cast<float>(volume.MiddleDepth());
     std::uniform_real_distribution<float> lateral(-20.0f, 20.0f);

@@ -17,7 +17,7 @@
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer51.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 
@@ -50,7 +50,7 @@ void CompareWithReferencePlanes(int32_t geometry, int32_t dataCode, ReferenceCha
         renderer.SetThresholds(threshold, 255);
         const bool invertFlag = trial % 2 == 1;
         renderer.SetPlaneInvert(invertFlag ? 1 : 0);
-        const ProbeReferenceInputs in = ProbeInputsOf(renderer, rig.volume);
+        const ProbeReferenceInputs in = ProbeInputsOf(rig.volume);
         const auto pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
         for (int16_t plane = PLANE_A; plane <= PLANE_C; ++plane) {
             ASSERT_TRUE(SizeView(renderer, plane, width, height));

@@ -17,8 +17,9 @@
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer51.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
-#include "tests/engine/render/geometry/ProbeRayReference.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
+#include "tests/reference/ReferenceTables.h"
+#include "tests/reference/geometry/ProbeRayReference.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -81,13 +82,20 @@ struct RandomView {
         const int32_t y1 = height - pick(3);
         const int32_t z1 = width + pick(9) - 4;
         renderer.SetRenderBox(x0, y0, z0, x1, y1, z1);
-        map.Build(40 + pick(90), 255, 0.0, 1.0, 0.3 + 0.2 * pick(8));
+        const int32_t low = 40 + pick(90);
+        const double factor = 0.3 + 0.2 * pick(8);
+        map.Build(low, 255, 0.0, 1.0, factor);
         const double floors[3] = {0.0, 0.05, 0.3};
-        EXPECT_EQ(renderer.SetOpacityCurve(&map, floors[pick(3)], 1.0), ERR_OK);
-        renderer.SetThresholds(pick(12), 255);
-        EXPECT_EQ(renderer.SetColorOpacityRange(pick(60), 200 + pick(56)), ERR_OK);
-        EXPECT_EQ(renderer.SetColorExponent(0.2 + 0.3 * pick(8)), ERR_OK);
-        mapping = ProbeInputsOf(renderer, rig.volume);
+        const double opacityFloor = floors[pick(3)];
+        EXPECT_EQ(renderer.SetOpacityCurve(&map, opacityFloor, 1.0), ERR_OK);
+        const int32_t threshold = pick(12);
+        renderer.SetThresholds(threshold, 255);
+        const int32_t colorStart = pick(60);
+        const int32_t colorEnd = 200 + pick(56);
+        EXPECT_EQ(renderer.SetColorOpacityRange(colorStart, colorEnd), ERR_OK);
+        const double exponent = 0.2 + 0.3 * pick(8);
+        EXPECT_EQ(renderer.SetColorExponent(exponent), ERR_OK);
+        mapping = ProbeInputsOf(rig.volume);
         reference.family = geometry == 1 || geometry == 4 ? ProbeFamily::G14 : ProbeFamily::G23;
         reference.grey = rig.channels.grey.data();
         reference.extra = rig.extra.data();
@@ -103,11 +111,12 @@ struct RandomView {
         reference.z1 = z1;
         reference.width = width;
         reference.height = height;
-        reference.opacity = renderer.GetOpacityTable().data();
-        reference.primaryCurve = renderer.FirstByteCurve().data();
-        reference.companionCurve = renderer.SecondByteCurve().data();
-        reference.opacityFloor = renderer.OpacityCurveWeight();
-        reference.sampleThreshold = renderer.SampleThreshold();
+        reference.opacity = reference::GrayRamp(low, 255, factor);
+        reference.opacityFloor = opacityFloor;
+        reference.sampleThreshold = threshold;
+        reference.colorRangeStart = colorStart;
+        reference.colorRangeEnd = colorEnd;
+        reference.colorExponent = exponent;
     }
 
     [[nodiscard]] size_t Pixels() const { return static_cast<size_t>(width) * static_cast<size_t>(height); }
@@ -159,43 +168,6 @@ TEST(ProbeRayReference, GreyModesEqualTheReference)
     CompareGrey<Geometry23Renderer50>(3, 14);
 }
 
-// The opacity tables of a two-channel mode, as its row of the mode table names
-// them: (start, slope) pairs, user standing for the colour range start and
-// exponent; grey tables plain, colour tables signed for code 52.
-struct ColorTables {
-    std::array<VolumeRendererBase::OpacityTable, 4> storage{};
-
-    ColorTables(const VolumeRendererBase& renderer, int mode, bool sign)
-    {
-        struct Ramp {
-            bool user;
-            int32_t start;
-            double slope;
-        };
-        constexpr Ramp kUser{true, 0, 0.0};
-        constexpr Ramp kG25{false, 20, 2.5};
-        constexpr Ramp kG02{false, 20, 0.2};
-        constexpr Ramp kC25{false, 40, 2.5};
-        constexpr Ramp kC02{false, 40, 0.2};
-        std::array<Ramp, 4> ramps{kUser, kUser, kUser, kUser};
-        switch (mode) {
-            case 25: ramps = {kUser, kUser, kC25, kC02}; break;
-            case 26: ramps = {kG25, kG02, kUser, kUser}; break;
-            case 27: ramps = {kG25, kG02, kC25, kC02}; break;
-            case 28: ramps = {kG02, kG02, kUser, kUser}; break;
-            case 29: ramps = {kG02, kG02, kC25, kC02}; break;
-            default: break;
-        }
-        for (size_t i = 0; i < 4; ++i) {
-            const int32_t start = ramps[i].user ? renderer.ColorOpacityStart() : ramps[i].start;
-            const double slope = ramps[i].user ? renderer.ColorExponent() : ramps[i].slope;
-            static_cast<void>(i >= 2 && sign
-                                  ? renderer.BuildSignedColorOpacityTable(start, slope, storage[i].data())
-                                  : renderer.BuildColorOpacityTable(start, slope, storage[i].data()));
-        }
-    }
-};
-
 template <typename R>
 void CompareColor(int32_t geometry, int32_t dataCode, uint32_t seed)
 {
@@ -207,11 +179,6 @@ void CompareColor(int32_t geometry, int32_t dataCode, uint32_t seed)
         std::array<std::vector<uint8_t>, 4> expected;
         size_t lit = 0;
         for (const int16_t mode : {20, 21, 22, 25, 26, 27, 28, 29}) {
-            const ColorTables tables(view.renderer, mode, dataCode == DATA_CODE_GREY_SIGNED);
-            view.reference.grey1 = tables.storage[0].data();
-            view.reference.grey2 = tables.storage[1].data();
-            view.reference.color1 = tables.storage[2].data();
-            view.reference.color2 = tables.storage[3].data();
             for (const uint32_t quality : {0u, 1u}) {
                 SCOPED_TRACE(testing::Message() << "mode " << mode << " quality " << quality);
                 ASSERT_EQ(view.renderer.SetRenderMode(mode), ERR_OK);

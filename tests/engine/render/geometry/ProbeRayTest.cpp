@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
 #include "engine/render/geometry/Geometry14Renderer50.h"
 #include "engine/render/geometry/Geometry14Renderer51.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
 #include "engine/render/geometry/Geometry23Renderer50.h"
 #include "engine/render/geometry/Geometry23Renderer51.h"
 #include "engine/render/geometry/Geometry23Renderer52.h"
-#include "tests/engine/render/geometry/ProbeRayReference.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
+#include "tests/reference/ReferenceTables.h"
+#include "tests/reference/geometry/ProbeRayReference.h"
 
 namespace quadrel::geometry_test {
 namespace {
@@ -36,9 +36,7 @@ constexpr uint8_t kMarker = 0xE1;
 
 std::array<uint8_t, 256> Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
 }
 
 // The view (u, v, w) -> model (u - 8, v - 8, w + 12): the centre ray runs along
@@ -301,7 +299,7 @@ TEST(ProbeRay, ThinBoxesHoldTheDepthIndex)
     EXPECT_EQ(signedView.At(0), 255);
     EXPECT_EQ(signedView.At(1), 255);
     // The same with the reference on the grey modes that read the depth table.
-    const ProbeReferenceInputs mapping = ProbeInputsOf(greyView.renderer, greyView.rig.volume);
+    const ProbeReferenceInputs mapping = ProbeInputsOf(greyView.rig.volume);
     ProbeRayInputs in;
     in.grey = greyView.rig.channels.grey.data();
     in.extra = greyView.rig.extra.data();
@@ -312,10 +310,8 @@ TEST(ProbeRay, ThinBoxesHoldTheDepthIndex)
     in.z1 = kSteps - 1;
     in.width = kSide;
     in.height = kSide;
-    in.opacity = greyView.renderer.GetOpacityTable().data();
-    in.primaryCurve = greyView.renderer.FirstByteCurve().data();
-    in.companionCurve = greyView.renderer.SecondByteCurve().data();
     // A half-transparent window, so that every step contributes.
+    in.opacity = reference::GrayRamp(0, 255, 0.2);
     greyView.map.Build(0, 255, 0.0, 1.0, 0.2);
     ASSERT_EQ(greyView.renderer.SetOpacityCurve(&greyView.map, 0.0, 1.0), ERR_OK);
     for (const int16_t mode : {4, 17}) {

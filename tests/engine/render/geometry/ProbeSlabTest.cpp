@@ -16,8 +16,8 @@
 #include "engine/render/geometry/Geometry14Renderer51.h"
 #include "engine/render/geometry/Geometry14Renderer52.h"
 #include "engine/render/geometry/Geometry23Renderer50.h"
-#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/reference/geometry/Geometry0VolumeReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
 #include "tests/engine/render/geometry/fixtures/RendererChecks.h"
@@ -27,9 +27,9 @@ namespace {
 
 constexpr uint8_t kCanary = 0xC7;
 
-ReferenceAcquisition ProbeAcquisition(const VolumeRendererBase& renderer, const ProbeVolume& volume)
+ReferenceAcquisition ProbeAcquisition(const ProbeVolume& volume)
 {
-    const ProbeReferenceInputs in = ProbeInputsOf(renderer, volume);
+    const ProbeReferenceInputs in = ProbeInputsOf(volume);
     return {[in](float x, float y, float z) { return ReferenceProbeMap(in, x, y, z); },
             in.sampleCount, in.frameStride};
 }
@@ -65,7 +65,7 @@ std::vector<uint8_t> CompareSlab(int32_t dataCode, const SlabCase& k, uint32_t s
     const float depth = static_cast<float>(side - 1) * 0.5f;
     EXPECT_EQ(RenderSlabSlot(renderer, k.planeId, depth), ERR_OK);
     std::vector<uint8_t> expected(bytes);
-    ReferenceSlabPlane(ReferenceSlabFamily::Geometry14, ProbeAcquisition(renderer, rig.volume),
+    ReferenceSlabPlane(ReferenceSlabFamily::Geometry14, ProbeAcquisition(rig.volume),
                        rig.channels.grey.data(), k.invert, matrix, k.planeId, depth, k.spacing,
                        k.mode, k.width, k.height, expected.data());
     const uint8_t* grey = renderer.PlaneGrey(k.planeId);
@@ -154,7 +154,7 @@ TEST(ProbeSlabTest, PlaneCModeZeroAveragesBothSidesOnADepthRamp)
         const size_t bytes = kSide * kSide;
         std::vector<uint8_t> bothSides(bytes);
         std::vector<uint8_t> behind(bytes);
-        const ReferenceAcquisition acquisition = ProbeAcquisition(renderer, volume);
+        const ReferenceAcquisition acquisition = ProbeAcquisition(volume);
         ReferenceSlabPlane(ReferenceSlabFamily::Geometry14, acquisition, rig.channels.grey.data(),
                            false, matrix, PLANE_C, depth, 1.5f, 0, kSide, kSide, bothSides.data());
         ReferenceSlabPlane(ReferenceSlabFamily::Geometry0, acquisition, rig.channels.grey.data(),

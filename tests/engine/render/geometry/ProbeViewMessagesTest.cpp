@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "engine/maths/GrayMap.h"
-#include "engine/render/GammaLut.h"
 #include "quadrel/msg3d.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/engine/render/geometry/fixtures/Geometry0Fixtures.h"
 #include "tests/engine/render/geometry/fixtures/ProbeFixtures.h"
+#include "tests/reference/ReferenceTables.h"
 #include "tests/support/ByteBlocks.h"
 #include "tests/support/EngineStateTest.h"
 
@@ -38,9 +38,7 @@ constexpr int32_t kFactor = 2;
 
 std::array<uint8_t, 256> Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
 }
 
 // A geometry-1 acquisition wide enough that the middle of the model cube, where

@@ -1,12 +1,10 @@
-#include "tests/engine/render/geometry/Geometry0RayReference.h"
+#include "tests/reference/geometry/Geometry0RayReference.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
-#include "engine/render/PreviewFill.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel::geometry_test {
 
@@ -58,17 +56,18 @@ void ReferenceRayView(const ReferenceMappingInputs& mapping, const ReferenceRayI
     Quantity first{};
     Quantity second{};
     Quantities(mode, first, second);
-    uint8_t maxCurve[256], minCurve[256], sumCurve[256], attCurve[256];
-    GammaLut(-0.96, 49, 35, maxCurve);
-    GammaLut(1.8, 0, 0, minCurve);
-    GammaLut(1.0, 35, 45, sumCurve);
-    GammaLut(1.4, 40, 40, attCurve);
+    // The object's two curves and the mode's own.
+    const reference::ByteCurve primaryCurve = reference::GammaCurve(1.2, 30, 30);
+    const reference::ByteCurve& companionCurve = primaryCurve;
+    const reference::ByteCurve maxCurve = reference::GammaCurve(-0.96, 49, 35);
+    const reference::ByteCurve minCurve = reference::GammaCurve(1.8, 0, 0);
+    const reference::ByteCurve sumCurve = reference::GammaCurve(1.0, 35, 45);
+    const reference::ByteCurve attCurve = reference::GammaCurve(1.4, 40, 40);
     const double ddx = in.x1 - in.x0;
     const double ddy = in.y1 - in.y0;
     const double ddz = in.z1 - in.z0;
     const auto n = static_cast<int32_t>(std::trunc(std::sqrt(ddx * ddx + ddy * ddy + ddz * ddz)));
-    std::vector<int32_t> attenuation(static_cast<size_t>(std::max(n, 1)));
-    static_cast<void>(BuildDepthAttenuationTable(attenuation.data(), std::max(n, 1), 0));
+    const std::vector<int32_t> attenuation = reference::DepthAttenuation(std::max(n, 1), false);
     const int64_t k0 = std::max<int64_t>((int64_t{n} - static_cast<int64_t>(std::trunc(static_cast<float>(ddz) - 1.0f))) >> 1, 0);
     auto f = [&](int k) { return static_cast<float>(in.matrix[k]); };
     const float m0[3] = {f(0), f(4), f(8)};
@@ -172,10 +171,10 @@ void ReferenceRayView(const ReferenceMappingInputs& mapping, const ReferenceRayI
             }
             auto out = [&](Quantity q) -> uint8_t {
                 switch (q) {
-                    case kTransGrey: return in.primaryCurve[(r.sGrey >> 20) & 255];
-                    case kTransExtra: return in.companionCurve[(r.sExtra >> 20) & 255];
-                    case kComp: return in.primaryCurve[(r.cGrey >> 10) & 255];
-                    case kCompExtra: return in.companionCurve[(r.cExtra >> 10) & 255];
+                    case kTransGrey: return primaryCurve[(r.sGrey >> 20) & 255];
+                    case kTransExtra: return companionCurve[(r.sExtra >> 20) & 255];
+                    case kComp: return primaryCurve[(r.cGrey >> 10) & 255];
+                    case kCompExtra: return companionCurve[(r.cExtra >> 10) & 255];
                     case kMax: return maxCurve[r.maximum];
                     case kMin: return minCurve[r.minimum & 255];
                     case kAtt: return attCurve[(r.attGrey >> 10) & 255];
@@ -204,7 +203,8 @@ void ReferenceRayView(const ReferenceMappingInputs& mapping, const ReferenceRayI
         }
     }
     if (preview) {
-        static_cast<void>(FillSkippedPixels(primary, companion, in.width, in.height, 0));
+        reference::FillFromTop(primary, in.width, in.height, 0);
+        reference::FillFromTop(companion, in.width, in.height, 0);
     } else if (shortPass && in.width > 0 && in.height > 0) {
         for (int32_t x = 0; x < in.width; ++x) {
             primary[static_cast<size_t>(in.height - 1) * static_cast<size_t>(in.width) + static_cast<size_t>(x)] = 0;

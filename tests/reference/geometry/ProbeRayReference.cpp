@@ -1,12 +1,11 @@
-#include "tests/engine/render/geometry/ProbeRayReference.h"
+#include "tests/reference/geometry/ProbeRayReference.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "engine/render/GammaLut.h"
-#include "engine/render/PreviewFill.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel::geometry_test {
 
@@ -14,11 +13,44 @@ namespace {
 
 enum Verdict { kNext, kEnd, kRestart };
 
-std::array<uint8_t, 256> Curve(double g, double a, double b)
+reference::ByteCurve Curve(double g, double a, double b)
 {
-    std::array<uint8_t, 256> curve{};
-    GammaLut(g, a, b, curve.data());
-    return curve;
+    return reference::GammaCurve(g, a, b);
+}
+
+// The opacity ramps of a two-channel mode, as its row of the mode table names
+// them: grey 1, grey 2, colour 1, colour 2 as (start, slope), user standing for
+// the colour range start and exponent; grey ramps plain, colour ramps signed for
+// code 52 (modes 20-22 read colour 1 only).
+std::array<reference::OpacityRamp, 4> ModeRamps(const ProbeRayInputs& in, int mode, bool sign)
+{
+    struct Ramp {
+        bool user;
+        int32_t start;
+        double slope;
+    };
+    constexpr Ramp kUser{true, 0, 0.0};
+    constexpr Ramp kG25{false, 20, 2.5};
+    constexpr Ramp kG02{false, 20, 0.2};
+    constexpr Ramp kC25{false, 40, 2.5};
+    constexpr Ramp kC02{false, 40, 0.2};
+    std::array<Ramp, 4> ramps{kUser, kUser, kUser, kUser};
+    switch (mode) {
+        case 25: ramps = {kUser, kUser, kC25, kC02}; break;
+        case 26: ramps = {kG25, kG02, kUser, kUser}; break;
+        case 27: ramps = {kG25, kG02, kC25, kC02}; break;
+        case 28: ramps = {kG02, kG02, kUser, kUser}; break;
+        case 29: ramps = {kG02, kG02, kC25, kC02}; break;
+        default: break;
+    }
+    std::array<reference::OpacityRamp, 4> tables{};
+    for (size_t i = 0; i < 4; ++i) {
+        const int32_t start = ramps[i].user ? in.colorRangeStart : ramps[i].start;
+        const double slope = ramps[i].user ? in.colorExponent : ramps[i].slope;
+        tables[i] = i >= 2 && sign ? reference::SignedColorRamp(start, slope, in.colorRangeEnd)
+                                   : reference::ColorRamp(start, slope, in.colorRangeEnd);
+    }
+    return tables;
 }
 
 // The depth table of a box: n = trunc(sqrt(dx^2 + dy^2 + dz^2)) entries
@@ -214,6 +246,8 @@ void ReferenceProbeGreyView(const ProbeReferenceInputs& map, const ProbeRayInput
                          mode == 11 || mode == 16;
     const bool extraComposite = mode == 5 || mode == 14 || mode == 8 || mode == 15 || mode == 11 ||
                                 mode == 16 || mode == 17;
+    // The object's two curves, both (1.2, 30, 30), and the mode's own.
+    const auto objectCurve = Curve(1.2, 30, 30);
     const auto maxTable = Curve(-0.96, 49, 35);
     const auto minTable = Curve(1.8, 0, 0);
     const auto sumTable = Curve(1.0, 35, 45);
@@ -247,7 +281,7 @@ void ReferenceProbeGreyView(const ProbeReferenceInputs& map, const ProbeRayInput
                                : (grey.t == 0 && extra.t == 0 ? kEnd : kNext);
                 };
                 MarchPixel(map, in, u, v, g14, [&](const ReferencePoint& point) {
-                    if (g14 && preview && QuickEmpty(in, map, point.offset, in.opacity)) {
+                    if (g14 && preview && QuickEmpty(in, map, point.offset, in.opacity.data())) {
                         return stop();
                     }
                     const int32_t s = Fetch(in.grey, map, point);
@@ -265,8 +299,8 @@ void ReferenceProbeGreyView(const ProbeReferenceInputs& map, const ProbeRayInput
                     extra.Add(a2, s2);
                     return stop();
                 });
-                primary[at] = in.companionCurve[(grey.s >> 20) & 255];
-                companion[at] = in.primaryCurve[(extra.s >> 20) & 255];
+                primary[at] = objectCurve[(grey.s >> 20) & 255];
+                companion[at] = objectCurve[(extra.s >> 20) & 255];
                 continue;
             }
             FormA grey;
@@ -304,8 +338,8 @@ void ReferenceProbeGreyView(const ProbeReferenceInputs& map, const ProbeRayInput
                 }
                 return kNext;
             });
-            const uint8_t composite = in.companionCurve[(grey.s >> 10) & 255];
-            const uint8_t extraOut = in.primaryCurve[(extra.s >> 10) & 255];
+            const uint8_t composite = objectCurve[(grey.s >> 10) & 255];
+            const uint8_t extraOut = objectCurve[(extra.s >> 10) & 255];
             const uint8_t maxOut = maxTable[static_cast<size_t>(maximum & 255)];
             const uint8_t minOut = minTable[static_cast<size_t>((minimum == 1024 ? 0 : minimum) & 255)];
             const uint8_t attOut = attCurve[static_cast<size_t>((attenuated >> 10) & 255)];
@@ -345,7 +379,8 @@ void ReferenceProbeGreyView(const ProbeReferenceInputs& map, const ProbeRayInput
         }
     }
     if (preview) {
-        static_cast<void>(FillSkippedPixels(primary, companion, in.width, in.height, 0));
+        reference::FillFromTop(primary, in.width, in.height, 0);
+        reference::FillFromTop(companion, in.width, in.height, 0);
     } else if (!sumMode) {
         ClearLastRowAndColumn(in, primary, companion);
     }
@@ -365,6 +400,7 @@ void ReferenceProbeColorView(const ProbeReferenceInputs& map, const ProbeRayInpu
     const auto depthCurve = Curve(1.4, 40, 40);
     const auto maxCurve = Curve(-0.96, 49, 35);
     const auto meanCurve = Curve(1.0, 35, 45);
+    const std::array<reference::OpacityRamp, 4> ramps = ModeRamps(in, mode, sign);
     int64_t firstEntry = 0;
     const std::vector<int64_t> depth = DepthTable(in, sign, firstEntry);
     // Split tables: B the positive half, A the negative half.
@@ -437,7 +473,7 @@ void ReferenceProbeColorView(const ProbeReferenceInputs& map, const ProbeRayInpu
                         ++k;
                         return kNext;
                     }
-                    const int32_t a = in.color1[c];
+                    const int32_t a = ramps[2][c];
                     if (a != 0) {
                         const bool positive = B(c) != 0;
                         const int64_t weight = int64_t{a} * t;
@@ -515,7 +551,7 @@ void ReferenceProbeColorView(const ProbeReferenceInputs& map, const ProbeRayInpu
                 if (!sign && c <= in.sampleThreshold) {
                     c = 0;
                 }
-                const int32_t a1 = in.grey1[g], a2 = in.grey2[g], a3 = in.color1[c], a4 = in.color2[c];
+                const int32_t a1 = ramps[0][g], a2 = ramps[1][g], a3 = ramps[2][c], a4 = ramps[3][c];
                 if (g14 && !hit) {
                     if (a1 == 0 && a2 == 0) {
                         return stop();
@@ -573,15 +609,7 @@ void ReferenceProbeColorView(const ProbeReferenceInputs& map, const ProbeRayInpu
     if (!preview) {
         return;
     }
-    if (!four) {
-        static_cast<void>(FillSkippedPixels(images[0], images[1], in.width, in.height, sign ? 1 : 0));
-    } else if (sign) {
-        static_cast<void>(FillSkippedPixels(images[0], images[1], in.width, in.height, 0));
-        static_cast<void>(FillSkippedPixels(images[2], images[3], in.width, in.height, 1));
-    } else {
-        static_cast<void>(FillSkippedPixels(images[2], images[3], in.width, in.height, 0));
-        static_cast<void>(FillSkippedPixels(images[0], images[1], in.width, in.height, 0));
-    }
+    reference::FillTwoChannelPreview(images, in.width, in.height, four, sign);
 }
 
 }  // namespace quadrel::geometry_test

@@ -1,26 +1,25 @@
 #pragma once
 // A plain scalar reference of the grey 3D view of the geometry-0 family, written
-// pixel by pixel and sample by sample from the ray rules, sharing no code with the
-// ray engine beyond the table builders (curves, attenuation table) and the
-// preview fill.
+// pixel by pixel and sample by sample from the ray rules, with its own curves,
+// attenuation table and preview fill.
 
+#include <array>
 #include <cstdint>
 
-#include "engine/maths/ViewMatrix.h"
-#include "tests/engine/render/geometry/Geometry0Reference.h"
+#include <array>
+#include "tests/reference/geometry/Geometry0Reference.h"
 
 namespace quadrel::geometry_test {
 
 struct ReferenceRayInputs {
     const uint8_t* grey = nullptr;
     const uint8_t* extra = nullptr;
-    ViewMatrix matrix{};
+    ReferenceMatrix matrix{};
     int32_t x0 = 0, y0 = 0, z0 = 0, x1 = -1, y1 = -1, z1 = -1;
     int32_t width = 0;
     int32_t height = 0;
-    const int32_t* opacity = nullptr;
-    const uint8_t* primaryCurve = nullptr;
-    const uint8_t* companionCurve = nullptr;
+    // The grey opacity ramp the renderer was given.
+    std::array<int32_t, 256> opacity{};
     double opacityThreshold = 0.0;
 };
 

@@ -1,4 +1,4 @@
-#include "tests/engine/render/SectionPlaneReference.h"
+#include "tests/reference/SectionPlaneReference.h"
 
 #include <array>
 #include <cmath>
@@ -48,7 +48,7 @@ int32_t ReferenceSample(const ReferenceVolume& volume, int64_t x, int64_t y, int
     return Lerp(e0, e1, wz);
 }
 
-Position ReferencePlanePosition(int32_t planeId, const ViewMatrix& transform, float depth,
+Position ReferencePlanePosition(int32_t planeId, const ReferenceMatrix& transform, float depth,
                                 int32_t height, int32_t q, int32_t c)
 {
     // The view point; the depth axis's coordinate is not used.
@@ -80,7 +80,7 @@ Position ReferencePlanePosition(int32_t planeId, const ViewMatrix& transform, fl
 }
 
 std::vector<uint8_t> ReferencePlane(int32_t planeId, const ReferenceVolume& volume,
-                                    const ViewMatrix& transform, float depth, int32_t width,
+                                    const ReferenceMatrix& transform, float depth, int32_t width,
                                     int32_t height)
 {
     std::vector<uint8_t> image(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -96,7 +96,7 @@ std::vector<uint8_t> ReferencePlane(int32_t planeId, const ReferenceVolume& volu
     return image;
 }
 
-Position ReferenceBoxPosition(const ViewMatrix& transform, int64_t c, int64_t r, int64_t k)
+Position ReferenceBoxPosition(const ReferenceMatrix& transform, int64_t c, int64_t r, int64_t k)
 {
     Position position{};
     for (size_t axis = 0; axis < 3; ++axis) {
@@ -106,8 +106,8 @@ Position ReferenceBoxPosition(const ViewMatrix& transform, int64_t c, int64_t r,
     return position;
 }
 
-std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ViewMatrix& transform,
-                                  const RenderBox& box)
+std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ReferenceMatrix& transform,
+                                  const ViewBox& box)
 {
     std::vector<uint8_t> out;
     for (int64_t k = box.z0; k <= box.z1; ++k) {
@@ -122,7 +122,7 @@ std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ViewMatri
     return out;
 }
 
-std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const RenderBox& bounds,
+std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const ViewBox& bounds,
                                 uint8_t border)
 {
     const int64_t w = int64_t{bounds.x1} - bounds.x0 + 1;

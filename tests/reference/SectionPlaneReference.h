@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/maths/ViewMatrix.h"
-#include "engine/render/VolumeRendererBase.h"
+#include "tests/reference/ViewBox.h"
 
 namespace quadrel::planes_test {
+
+// A view transform: 16 doubles, row by row.
+using ReferenceMatrix = std::array<double, 16>;
+using reference::ViewBox;
 
 struct ReferenceVolume {
     const uint8_t* voxels = nullptr;
@@ -26,25 +29,25 @@ struct ReferenceVolume {
 using Position = std::array<int64_t, 3>;
 
 // The position of plane pixel (line q, column c) of a plane `height` lines high.
-Position ReferencePlanePosition(int32_t planeId, const ViewMatrix& transform, float depth,
+Position ReferencePlanePosition(int32_t planeId, const ReferenceMatrix& transform, float depth,
                                 int32_t height, int32_t q, int32_t c);
 // The position of view point (c, r, k) of a box.
-Position ReferenceBoxPosition(const ViewMatrix& transform, int64_t c, int64_t r, int64_t k);
+Position ReferenceBoxPosition(const ReferenceMatrix& transform, int64_t c, int64_t r, int64_t k);
 
 // The sample at position (X, Y, Z) in voxels x 1024, 0 outside.
 int32_t ReferenceSample(const ReferenceVolume& volume, int64_t x, int64_t y, int64_t z);
 
 // Plane 70, 71 or 72 of width x height pixels at `depth`, line q first.
 std::vector<uint8_t> ReferencePlane(int32_t planeId, const ReferenceVolume& volume,
-                                    const ViewMatrix& transform, float depth, int32_t width,
+                                    const ReferenceMatrix& transform, float depth, int32_t width,
                                     int32_t height);
 
 // The samples of the box's view points, x fastest, then y, then z, no border.
-std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ViewMatrix& transform,
-                                  const RenderBox& box);
+std::vector<uint8_t> ReferenceBox(const ReferenceVolume& volume, const ReferenceMatrix& transform,
+                                  const ViewBox& box);
 
 // The slot-13 layout of a reference box: one voxel of `border` on every side.
-std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const RenderBox& bounds,
+std::vector<uint8_t> WithBorder(const std::vector<uint8_t>& box, const ViewBox& bounds,
                                 uint8_t border = 0);
 
 }  // namespace quadrel::planes_test

@@ -2,14 +2,13 @@
 // A plain scalar reference of the 3D views of the geometry 1-4 families, written
 // pixel by pixel and sample by sample from the ray rules on the scalar probe
 // mapping reference: grey modes 0-17 and the two-channel modes 20-22 and 25-29 of
-// data codes 51 and 52. It shares no code with the ray engine beyond the curve
-// builder and the preview fill.
+// data codes 51 and 52, with its own curves, opacity ramps and preview fill.
 
 #include <array>
 #include <cstdint>
 
-#include "engine/maths/ViewMatrix.h"
-#include "tests/engine/render/geometry/ProbeReference.h"
+#include <array>
+#include "tests/reference/geometry/ProbeReference.h"
 
 namespace quadrel::geometry_test {
 
@@ -24,21 +23,19 @@ struct ProbeRayInputs {
     const uint8_t* signedColor = nullptr;
     // Voxels of one volume (bound of the preview quick tests).
     int64_t volumeBytes = 0;
-    ViewMatrix matrix{};
+    ReferenceMatrix matrix{};
     int32_t x0 = 0, y0 = 0, z0 = 0, x1 = -1, y1 = -1, z1 = -1;
     int32_t width = 0;
     int32_t height = 0;
-    const int32_t* opacity = nullptr;
-    const uint8_t* primaryCurve = nullptr;
-    const uint8_t* companionCurve = nullptr;
+    // The grey opacity ramp the renderer was given.
+    std::array<int32_t, 256> opacity{};
     double opacityFloor = 0.0;
     int32_t sampleThreshold = 2;
-    // Two-channel modes: the grey and colour opacity tables of the two sets (modes
-    // 20-22 of code 52 read color1 only).
-    const int32_t* grey1 = nullptr;
-    const int32_t* grey2 = nullptr;
-    const int32_t* color1 = nullptr;
-    const int32_t* color2 = nullptr;
+    // Two-channel modes: the colour opacity range and exponent the renderer was
+    // given, from which each mode builds its grey and colour opacity ramps.
+    int32_t colorRangeStart = 0;
+    int32_t colorRangeEnd = 255;
+    double colorExponent = 1.0;
 };
 
 // Grey mode `mode` (0..17) into primary and companion (width x height each).

@@ -1,4 +1,4 @@
-#include "tests/engine/render/geometry/ProbeReference.h"
+#include "tests/reference/geometry/ProbeReference.h"
 
 #include <cmath>
 

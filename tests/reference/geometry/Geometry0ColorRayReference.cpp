@@ -1,4 +1,4 @@
-#include "tests/engine/render/geometry/Geometry0ColorRayReference.h"
+#include "tests/reference/geometry/Geometry0ColorRayReference.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render/GammaLut.h"
-#include "engine/render/LookupTables.h"
-#include "engine/render/PreviewFill.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel::geometry_test {
 
@@ -106,31 +104,32 @@ void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceCo
     const bool four = mode >= 25;
     const int step = preview ? 2 : 1;
     const int64_t t0 = static_cast<int64_t>(std::trunc((preview ? 0.96 : 1.0) * 1024.0));
-    uint8_t L[256], M[256], D[256], A[256];
-    GammaLut(1.2, 30, 30, L);
-    GammaLut(-0.96, 49, 35, M);
-    GammaLut(1.4, 40, 40, D);
-    GammaLut(1.0, 35, 45, A);
-    int32_t tables[4][256] = {};
-    int32_t S[256] = {};
+    const reference::ByteCurve L = reference::GammaCurve(1.2, 30, 30);
+    const reference::ByteCurve M = reference::GammaCurve(-0.96, 49, 35);
+    const reference::ByteCurve D = reference::GammaCurve(1.4, 40, 40);
+    const reference::ByteCurve A = reference::GammaCurve(1.0, 35, 45);
+    const auto ramp = [&in](int32_t start, double slope, bool signedTable) {
+        return signedTable ? reference::SignedColorRamp(start, slope, in.colorRangeEnd)
+                           : reference::ColorRamp(start, slope, in.colorRangeEnd);
+    };
+    std::array<reference::OpacityRamp, 4> tables{};
+    reference::OpacityRamp S{};
     if (four) {
         Ramp r[4];
         Ramps(mode, r);
-        for (int i = 0; i < 4; ++i) {
-            in.buildTable(r[i].user ? in.userStart : r[i].start,
-                          r[i].user ? in.userExponent : r[i].exponent, sgn && i >= 2, tables[i]);
+        for (size_t i = 0; i < 4; ++i) {
+            tables[i] = ramp(r[i].user ? in.userStart : r[i].start,
+                             r[i].user ? in.userExponent : r[i].exponent, sgn && i >= 2);
         }
     } else if (sgn) {
-        in.buildTable(in.userStart, in.userExponent, true, S);
+        S = ramp(in.userStart, in.userExponent, true);
     }
     const double dx = in.x1 - in.x0;
     const double dy = in.y1 - in.y0;
     const double dz = in.z1 - in.z0;
     const auto n = static_cast<int64_t>(std::trunc(std::sqrt(dx * dx + dy * dy + dz * dz)));
     const int64_t entries = std::max<int64_t>(n, 1);
-    std::vector<int32_t> Dt(static_cast<size_t>(entries));
-    static_cast<void>(
-        BuildDepthAttenuationTable(Dt.data(), static_cast<int32_t>(entries), sgn ? 1 : 0));
+    const std::vector<int32_t> Dt = reference::DepthAttenuation(static_cast<int32_t>(entries), sgn);
     const int64_t k0 = (n - static_cast<int64_t>(std::trunc(dz - 1.0))) >> 1;
     const auto depth = [&](int64_t k) {
         return int64_t{Dt[static_cast<size_t>(std::clamp<int64_t>(k, 0, entries - 1))]};
@@ -364,17 +363,7 @@ void ReferenceColorView(const ReferenceMappingInputs& mapping, const ReferenceCo
     if (!preview) {
         return;
     }
-    const int32_t w = in.width;
-    const int32_t h = in.height;
-    if (!four) {
-        static_cast<void>(FillSkippedPixels(images[0], images[1], w, h, sgn ? 1 : 0));
-    } else if (sgn) {
-        static_cast<void>(FillSkippedPixels(images[0], images[1], w, h, 0));
-        static_cast<void>(FillSkippedPixels(images[2], images[3], w, h, 1));
-    } else {
-        static_cast<void>(FillSkippedPixels(images[2], images[3], w, h, 0));
-        static_cast<void>(FillSkippedPixels(images[0], images[1], w, h, 0));
-    }
+    reference::FillTwoChannelPreview(images, in.width, in.height, four, sgn);
 }
 
 }  // namespace quadrel::geometry_test

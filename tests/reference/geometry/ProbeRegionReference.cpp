@@ -1,8 +1,9 @@
-#include "tests/engine/render/geometry/ProbeRegionReference.h"
+#include "tests/reference/geometry/ProbeRegionReference.h"
 
 #include <algorithm>
 
-#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
+#include "quadrel/msg3d.h"
+#include "tests/reference/geometry/ProbeVolumes.h"
 
 namespace quadrel::geometry_test {
 
@@ -14,8 +15,9 @@ ReferenceVec RoundedTerm(const ReferenceVec& column, double coordinate)
 }
 
 std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs& in,
-                                                      const ProbeRig& rig, int32_t dataCode,
-                                                      const ViewMatrix& m, const RenderBox& b)
+                                                      const ReferenceVolumes& volumes,
+                                                      int32_t dataCode, const ReferenceMatrix& m,
+                                                      const std::array<int32_t, 6>& box)
 {
     // The box walk is geometry 0's, over the probe mapping.
     const ReferenceAcquisition acquisition{
@@ -24,14 +26,12 @@ std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ProbeReferenceInputs
     const ReferenceChannels kind = dataCode == DATA_CODE_GREY         ? ReferenceChannels::Grey
                                    : dataCode == DATA_CODE_GREY_COLOR ? ReferenceChannels::Color
                                                                       : ReferenceChannels::Signed;
-    const ReferenceVolumes volumes{rig.channels.grey.data(), rig.extra.data(),
-                                   rig.channels.color.data(), rig.channels.signedColor.data()};
-    return ReferenceBoxVolumes(acquisition, kind, volumes, m, {b.x0, b.y0, b.z0, b.x1, b.y1, b.z1});
+    return ReferenceBoxVolumes(acquisition, kind, volumes, m, box);
 }
 
-void ReferenceCut(const ProbeReferenceInputs& in, const ProbeRig& v, int32_t dataCode,
-                  int32_t threshold, bool invert, const ViewMatrix& m, int16_t plane,
-                  const std::vector<CutLinePoint>& points, int32_t startRow, int32_t dx,
+void ReferenceCut(const ProbeReferenceInputs& in, const ReferenceVolumes& v, int32_t dataCode,
+                  int32_t threshold, bool invert, const ReferenceMatrix& m, int16_t plane,
+                  const std::vector<ReferenceCutPoint>& points, int32_t startRow, int32_t dx,
                   int32_t dy, int32_t w, int32_t h, bool unbounded, std::vector<uint8_t>& grey,
                   std::vector<uint8_t>& second)
 {
@@ -76,17 +76,17 @@ void ReferenceCut(const ProbeReferenceInputs& in, const ProbeRig& v, int32_t dat
                 }
                 continue;
             }
-            auto fetch = [&](const std::vector<uint8_t>& volume) {
-                return ReferenceFetch(volume.data(), in.sampleCount, in.frameStride, point);
+            auto fetch = [&](const uint8_t* volume) {
+                return ReferenceFetch(volume, in.sampleCount, in.frameStride, point);
             };
-            int32_t g = fetch(v.channels.grey);
+            int32_t g = fetch(v.grey);
             g = invert ? 255 - g : g;
             int32_t s = 0;
             if (dataCode == DATA_CODE_GREY_COLOR) {
-                s = fetch(v.channels.color);
+                s = fetch(v.color);
             } else if (dataCode == DATA_CODE_GREY_SIGNED) {
-                const int32_t value = fetch(v.channels.signedColor);
-                const int32_t gate = v.channels.color[static_cast<size_t>(point.offset)];
+                const int32_t value = fetch(v.signedColor);
+                const int32_t gate = v.color[point.offset];
                 const int32_t distance = value > 128 ? value - 128 : 128 - value;
                 s = gate > 2 && distance > threshold ? value : 128;
             }

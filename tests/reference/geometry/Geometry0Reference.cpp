@@ -1,4 +1,4 @@
-#include "tests/engine/render/geometry/Geometry0Reference.h"
+#include "tests/reference/geometry/Geometry0Reference.h"
 
 #include <cmath>
 #include <cstddef>
@@ -111,7 +111,7 @@ std::vector<ReferenceVec> ReferenceRun(const std::vector<ReferenceVec>& terms,
 
 void ReferencePlane(const ReferenceMappingInputs& in, ReferenceChannels channels,
                     const uint8_t* grey, const uint8_t* color, const uint8_t* signedColor,
-                    int32_t lowThreshold, bool invert, const ViewMatrix& m, int planeId,
+                    int32_t lowThreshold, bool invert, const ReferenceMatrix& m, int planeId,
                     float depth, int32_t width, int32_t height, uint8_t* greyOut,
                     uint8_t* secondOut)
 {
@@ -123,7 +123,7 @@ void ReferencePlane(const ReferenceMappingInputs& in, ReferenceChannels channels
 void ReferencePlaneWith(const ReferenceMapper& map, int32_t sampleCount, int32_t frameStride,
                         ReferenceChannels channels, const uint8_t* grey, const uint8_t* color,
                         const uint8_t* signedColor, int32_t lowThreshold, bool invert,
-                        const ViewMatrix& m, int planeId, float depth, int32_t width,
+                        const ReferenceMatrix& m, int planeId, float depth, int32_t width,
                         int32_t height, uint8_t* greyOut, uint8_t* secondOut)
 {
     auto column = [&m](int k) {

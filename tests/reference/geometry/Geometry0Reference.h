@@ -4,14 +4,19 @@
 // kernels: the per-point mapping, the trilinear fetch, the run of model points and
 // a whole section plane.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "engine/maths/ViewMatrix.h"
-
 namespace quadrel::geometry_test {
 
+// A view transform: 16 doubles, row by row, rows 0-2 mapping (a, b, c, 1) to the
+// model point.
+using ReferenceMatrix = std::array<double, 16>;
+
+// The acquisition as the mapping reads it; the two lookups are built from the
+// acquisition's tables by the reference builders.
 struct ReferenceMappingInputs {
     float halfLineSpan = 0.0f;
     int32_t modelExtent = 0;
@@ -21,8 +26,8 @@ struct ReferenceMappingInputs {
     int32_t frameStride = 0;
     float radialOffset1 = 0.0f;
     float radialOffset2 = 0.0f;
-    const uint16_t* lineLookup = nullptr;
-    const uint16_t* frameLookup = nullptr;
+    std::vector<uint16_t> lineLookup;
+    std::vector<uint16_t> frameLookup;
 };
 
 struct ReferencePoint {
@@ -58,7 +63,7 @@ enum class ReferenceChannels { Grey, Color, Signed };
 // channel by the channel kind (the second image is not touched for Grey).
 void ReferencePlane(const ReferenceMappingInputs& in, ReferenceChannels channels,
                     const uint8_t* grey, const uint8_t* color, const uint8_t* signedColor,
-                    int32_t lowThreshold, bool invert, const ViewMatrix& matrix, int planeId,
+                    int32_t lowThreshold, bool invert, const ReferenceMatrix& matrix, int planeId,
                     float depth, int32_t width, int32_t height, uint8_t* greyOut,
                     uint8_t* secondOut);
 
@@ -68,7 +73,7 @@ using ReferenceMapper = std::function<ReferencePoint(float, float, float)>;
 void ReferencePlaneWith(const ReferenceMapper& map, int32_t sampleCount, int32_t frameStride,
                         ReferenceChannels channels, const uint8_t* grey, const uint8_t* color,
                         const uint8_t* signedColor, int32_t lowThreshold, bool invert,
-                        const ViewMatrix& matrix, int planeId, float depth, int32_t width,
+                        const ReferenceMatrix& matrix, int planeId, float depth, int32_t width,
                         int32_t height, uint8_t* greyOut, uint8_t* secondOut);
 
 }  // namespace quadrel::geometry_test

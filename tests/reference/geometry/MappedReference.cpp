@@ -1,10 +1,10 @@
-#include "tests/engine/render/geometry/MappedReference.h"
+#include "tests/reference/geometry/MappedReference.h"
 
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#include "engine/render/GammaLut.h"
+#include "tests/reference/ReferenceTables.h"
 
 namespace quadrel::geometry_test {
 
@@ -21,16 +21,16 @@ struct Composite {
     int32_t t = 1024;
 };
 
-void Composit(Composite& c, const int32_t* opacity, int32_t v)
+void Composit(Composite& c, const std::array<int32_t, 256>& opacity, int32_t v)
 {
-    const int32_t a = opacity[v];
+    const int32_t a = opacity[static_cast<size_t>(v)];
     c.sum += a * v * c.t;
     c.t = ((1024 - a) * c.t) >> 10;
 }
 
 }  // namespace
 
-int32_t ReferenceMappedSample(const uint8_t* volume, const SampleMapEntry& entry,
+int32_t ReferenceMappedSample(const uint8_t* volume, const ReferenceMapEntry& entry,
                               int32_t samplesPerLine, int32_t frameStride)
 {
     const size_t base = entry.offset;
@@ -51,12 +51,12 @@ int32_t ReferenceMappedSample(const uint8_t* volume, const SampleMapEntry& entry
     return Step(d0, d1, entry.frameFraction);
 }
 
-void ReferenceMappedPlane(const SampleMapEntry* map, const uint8_t* grey, int32_t samplesPerLine,
+void ReferenceMappedPlane(const ReferenceMapEntry* map, const uint8_t* grey, int32_t samplesPerLine,
                           int32_t frameStride, int32_t width, int32_t height, uint8_t* out)
 {
     for (int32_t r = 0; r < height; ++r) {
         for (int32_t c = 0; c < width; ++c) {
-            const SampleMapEntry& entry = map[r * width + c];
+            const ReferenceMapEntry& entry = map[r * width + c];
             out[(height - 1 - r) * width + c] = static_cast<uint8_t>(
                 entry.flag == 1 ? ReferenceMappedSample(grey, entry, samplesPerLine, frameStride)
                                 : 0);
@@ -66,16 +66,14 @@ void ReferenceMappedPlane(const SampleMapEntry* map, const uint8_t* grey, int32_
 
 void ReferenceMappedView(const ReferenceMappedViewInputs& in, uint8_t* primary, uint8_t* companion)
 {
-    uint8_t maxTable[256];
-    uint8_t minTable[256];
-    uint8_t totalTable[256];
-    uint8_t attCurve[256];
-    GammaLut(-0.96, 49, 35, maxTable);
-    GammaLut(1.8, 0, 0, minTable);
-    GammaLut(1.0, 35, 45, totalTable);
-    GammaLut(1.4, 40, 40, attCurve);
+    // The object's two curves, both (1.2, 30, 30), and the mode's own.
+    const reference::ByteCurve objectCurve = reference::GammaCurve(1.2, 30, 30);
+    const reference::ByteCurve maxTable = reference::GammaCurve(-0.96, 49, 35);
+    const reference::ByteCurve minTable = reference::GammaCurve(1.8, 0, 0);
+    const reference::ByteCurve totalTable = reference::GammaCurve(1.0, 35, 45);
+    const reference::ByteCurve attCurve = reference::GammaCurve(1.4, 40, 40);
 
-    const RenderBox& b = in.box;
+    const ReferenceBox& b = in.box;
     const int64_t dx = int64_t{b.x1} - b.x0;
     const int64_t dy = int64_t{b.y1} - b.y0;
     const int64_t dz = int64_t{b.z1} - b.z0;
@@ -112,7 +110,7 @@ void ReferenceMappedView(const ReferenceMappedViewInputs& in, uint8_t* primary, 
             int32_t minimum = 1024;
             int32_t total = 0;
             int32_t attenuated = 0;
-            const auto entryAt = [&](int64_t z) -> const SampleMapEntry& {
+            const auto entryAt = [&](int64_t z) -> const ReferenceMapEntry& {
                 return in.map[((y - b.y0) * boxWidth + (x - b.x0)) * boxDepth + (z - b.z0)];
             };
             const auto sample = [&](const uint8_t* volume, int64_t z) {
@@ -171,8 +169,8 @@ void ReferenceMappedView(const ReferenceMappedViewInputs& in, uint8_t* primary, 
             }
             const size_t pixel =
                 static_cast<size_t>(y) * static_cast<size_t>(in.width) + static_cast<size_t>(x);
-            const uint8_t greyByte = in.companionCurve[(grey.sum >> 20) & 255];
-            const uint8_t extraByte = in.primaryCurve[(extra.sum >> 20) & 255];
+            const uint8_t greyByte = objectCurve[(grey.sum >> 20) & 255];
+            const uint8_t extraByte = objectCurve[(extra.sum >> 20) & 255];
             const uint8_t maxByte = maxTable[maximum & 255];
             const uint8_t minByte = minTable[minimum == 1024 ? 0 : minimum];
             const uint8_t attByte = attCurve[(attenuated >> 20) & 255];
@@ -228,7 +226,7 @@ void ReferenceMappedView(const ReferenceMappedViewInputs& in, uint8_t* primary, 
                     companion[pixel] = extraByte;
                     break;
                 default:
-                    primary[pixel] = in.primaryCurve[(grey.sum >> 20) & 255];
+                    primary[pixel] = objectCurve[(grey.sum >> 20) & 255];
                     companion[pixel] = attByte;
                     break;
             }

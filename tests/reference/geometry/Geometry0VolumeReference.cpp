@@ -1,4 +1,4 @@
-#include "tests/engine/render/geometry/Geometry0VolumeReference.h"
+#include "tests/reference/geometry/Geometry0VolumeReference.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,7 +7,7 @@ namespace quadrel::geometry_test {
 
 namespace {
 
-ReferenceVec Column(const ViewMatrix& m, int k)
+ReferenceVec Column(const ReferenceMatrix& m, int k)
 {
     return {static_cast<float>(m[k]), static_cast<float>(m[4 + k]), static_cast<float>(m[8 + k])};
 }
@@ -97,7 +97,7 @@ std::vector<std::vector<uint8_t>> EmptyVolumes(ReferenceChannels kind, size_t by
 
 void ReferenceSlabPlane(ReferenceSlabFamily family, const ReferenceAcquisition& acquisition,
                         const uint8_t* grey, bool invert,
-                        const ViewMatrix& m, int planeId, float depth, float slabSpacing,
+                        const ReferenceMatrix& m, int planeId, float depth, float slabSpacing,
                         int32_t slabMode, int32_t width, int32_t height, uint8_t* out)
 {
     // Plane A: U = col0, R = col2 (H - 1 - r), N = col1. B: U = col1, R = col2
@@ -148,7 +148,7 @@ void ReferenceSlabPlane(ReferenceSlabFamily family, const ReferenceAcquisition& 
 std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ReferenceAcquisition& acquisition,
                                                       ReferenceChannels kind,
                                                       const ReferenceVolumes& volumes,
-                                                      const ViewMatrix& m,
+                                                      const ReferenceMatrix& m,
                                                       const std::array<int32_t, 6>& box)
 {
     const auto [x0, y0, z0, x1, y1, z1] = box;
@@ -182,7 +182,7 @@ std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(const ReferenceAcquisition
 std::vector<std::vector<uint8_t>> ReferenceMaskedSlices(const ReferenceAcquisition& acquisition,
                                                         ReferenceChannels kind,
                                                         const ReferenceVolumes& volumes,
-                                                        const ViewMatrix& m, const uint8_t* mask,
+                                                        const ReferenceMatrix& m, const uint8_t* mask,
                                                         int32_t first, int32_t count,
                                                         int32_t width, int32_t height)
 {
@@ -212,7 +212,7 @@ std::vector<std::vector<uint8_t>> ReferenceMaskedSlices(const ReferenceAcquisiti
 
 void ReferenceCutPlane(const ReferenceAcquisition& acquisition, ReferenceChannels kind,
                        const ReferenceVolumes& volumes, int32_t lowThreshold, bool invert,
-                       const ViewMatrix& m, int planeId, const ReferenceCutLine& line,
+                       const ReferenceMatrix& m, int planeId, const ReferenceCutLine& line,
                        int32_t width, int32_t height, uint8_t* greyOut, uint8_t* secondOut)
 {
     const auto w = static_cast<size_t>(width);

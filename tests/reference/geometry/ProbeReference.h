@@ -4,8 +4,9 @@
 // production mapping policies.
 
 #include <cstdint>
+#include <vector>
 
-#include "tests/engine/render/geometry/Geometry0Reference.h"
+#include "tests/reference/geometry/Geometry0Reference.h"
 
 namespace quadrel::geometry_test {
 
@@ -22,8 +23,9 @@ struct ProbeReferenceInputs {
     int32_t sampleCount = 0;
     int32_t frameCount = 0;
     int32_t frameStride = 0;
-    const uint16_t* lineLookup = nullptr;
-    const uint16_t* frameLookup = nullptr;
+    // Built from the acquisition's tables by the reference builders.
+    std::vector<uint16_t> lineLookup;
+    std::vector<uint16_t> frameLookup;
 };
 
 // Geometry 1 or 4 (two radii) or 2 or 3 (parallel frames), by in.geometry.

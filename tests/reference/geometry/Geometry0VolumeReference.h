@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/maths/ViewMatrix.h"
-#include "tests/engine/render/geometry/Geometry0Reference.h"
+#include <array>
+#include "tests/reference/geometry/Geometry0Reference.h"
 
 namespace quadrel::geometry_test {
 
@@ -27,7 +27,7 @@ enum class ReferenceSlabFamily { Geometry0, Geometry14 };
 // slab spacing and mode as the renderer holds them.
 void ReferenceSlabPlane(ReferenceSlabFamily family, const ReferenceAcquisition& acquisition,
                         const uint8_t* grey, bool invert,
-                        const ViewMatrix& matrix, int planeId, float depth, float slabSpacing,
+                        const ReferenceMatrix& matrix, int planeId, float depth, float slabSpacing,
                         int32_t slabMode, int32_t width, int32_t height, uint8_t* out);
 
 // The byte volumes of one channel kind: grey, extra, then colour (Color and
@@ -43,13 +43,13 @@ struct ReferenceVolumes {
 // one-voxel border, (x1 - x0 + 3) x (y1 - y0 + 3) x (z1 - z0 + 3) bytes each.
 [[nodiscard]] std::vector<std::vector<uint8_t>> ReferenceBoxVolumes(
     const ReferenceAcquisition& acquisition, ReferenceChannels kind,
-    const ReferenceVolumes& volumes, const ViewMatrix& matrix, const std::array<int32_t, 6>& box);
+    const ReferenceVolumes& volumes, const ReferenceMatrix& matrix, const std::array<int32_t, 6>& box);
 
 // `count` masked plane-A slices of width x height from depth `first`; the mask
 // holds count x width x height bytes.
 [[nodiscard]] std::vector<std::vector<uint8_t>> ReferenceMaskedSlices(
     const ReferenceAcquisition& acquisition, ReferenceChannels kind,
-    const ReferenceVolumes& volumes, const ViewMatrix& matrix, const uint8_t* mask, int32_t first,
+    const ReferenceVolumes& volumes, const ReferenceMatrix& matrix, const uint8_t* mask, int32_t first,
     int32_t count, int32_t width, int32_t height);
 
 // One point of a cut line in pixels of the plane image, with its averaging flag.
@@ -73,7 +73,7 @@ struct ReferenceCutLine {
 // secondOut.
 void ReferenceCutPlane(const ReferenceAcquisition& acquisition, ReferenceChannels kind,
                        const ReferenceVolumes& volumes, int32_t lowThreshold, bool invert,
-                       const ViewMatrix& matrix, int planeId, const ReferenceCutLine& line,
+                       const ReferenceMatrix& matrix, int planeId, const ReferenceCutLine& line,
                        int32_t width, int32_t height, uint8_t* greyOut, uint8_t* secondOut);
 
 }  // namespace quadrel::geometry_test
