@@ -347,6 +347,8 @@ uint8_t ColorByte(const Pass& pass, const ColorPart& part)
 // coarse: steps of four, a step whose extra voxel and the one two rows on are
 // transparent skipped unsampled, and at the first grey opacity back to the step
 // after the previous coarse sample (the same step at z0), nothing composited.
+// Only the grey channel ends the coarse phase, not a non-empty extra value: the
+// extra volume just decides the skipped steps, as in the acquisition families.
 template <typename Composite>
 void March(const Pass& pass, int32_t c, int32_t r, const Composite& composite)
 {

@@ -191,6 +191,8 @@ constexpr std::array<TableRow, 16> kTable{{
     {2, 2, {"T>71", "V>72", "Q>70"}},
 }};
 
+// The plane walk gets a turned copy of the mask; the caller's mask is never turned in
+// place, and the 3D render reads it as drawn.
 TEST(SecondVolumeEngineFixUp, EveryCellOfTheTableTurnsACopyAndMapsThePlane)
 {
     // The matrices each plane gets without a fix-up.

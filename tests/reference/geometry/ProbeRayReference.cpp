@@ -125,6 +125,8 @@ void MarchPixel(const ProbeReferenceInputs& map, const ProbeRayInputs& in, int32
                     lanePoint[r] = lanePoint[r] + static_cast<float>(d) * m[r][2];
                 }
             }
+            // Lanes past the box's far face are dropped, not sampled: the view shows
+            // nothing from beyond its render box.
             if (w > in.z1) {
                 break;
             }

@@ -225,6 +225,8 @@ TEST_F(BindingSenderTest, ScanInfoArrivesInTheBindingsBufferAndIsCopiedOut)
     EXPECT_EQ(mismatches, 0u);
 }
 
+// The records keep the words a message does not set, but a Ptr to the sender's
+// data would dangle after the call: the binding clears it.
 TEST_F(BindingSenderTest, PointersToForeignMemoryAreClearedAfterTheCall)
 {
     using B = TVSMDllWrapper;
