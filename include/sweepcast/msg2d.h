@@ -114,7 +114,7 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 #define ICC_COLOR_IMAGE_B 0x1111
 #define ICC_IMAGE_C 0x1120
 #define ICC_COLOR_IMAGE_C 0x1121
-#define ICM_FILE_SAVE 0x11001000u            /* Ptr path */
+#define ICM_FILE_SAVE 0x11001000u            /* Ptr path; saved in SAVE_MODE_ALL */
 #define ICM_FILE_LOAD 0x11001010u            /* Ptr path */
 #define ICM_EXIT_VIRTUALSCAN 0x11010000u
 #define ICM_RELEASE_VIRTUALSCAN 0x11100000u

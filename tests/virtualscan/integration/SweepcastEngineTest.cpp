@@ -117,6 +117,39 @@ TEST_F(SweepcastEngineTest, VolumePointerAfterAReloadIsTheNewDocuments)
     EXPECT_EQ(voxels[(7 * side + 9) * side + 5], PhantomVolume::Voxel(5, 9, 7));
 }
 
+// ICM_FILE_SAVE saves in the mode that keeps everything: the file loads
+// back, through Sweepcast, as the same volume with the same header.
+TEST_F(SweepcastEngineTest, SavedVolumeLoadsBackTheSame)
+{
+    Load(PhantomPath());
+    const size_t count = static_cast<size_t>(PhantomVolume::kSide) * PhantomVolume::kSide *
+                         PhantomVolume::kSide;
+    const auto volume = [count] {
+        int word = 0;
+        const Reply pointer = Send(ICM_GET_INFO, ICC_VOLUME_POINTER, 0, 0, nullptr, &word);
+        EXPECT_EQ(pointer.Result, 1);
+        const auto* voxels = static_cast<const uint8_t*>(pointer.Words.Ptr);
+        return pointer.Result == 1 ? std::vector<uint8_t>(voxels, voxels + count)
+                                   : std::vector<uint8_t>{};
+    };
+    const auto header = [] {
+        std::vector<uint8_t> scan(SCAN_INFO_BLOCK_BYTES, 0);
+        EXPECT_EQ(Send(ICM_GET_INFO, ICC_SCAN_INFO, 0, 0, nullptr, scan.data()).Result, 1);
+        return scan;
+    };
+    const std::vector<uint8_t> voxels = volume();
+    ASSERT_EQ(voxels, PhantomVolume::Voxels(PhantomVolume::kSide));
+
+    std::string saved = PhantomFilePath("sweepcast-saved", ".qdr");
+    ASSERT_EQ(Send(ICM_FILE_SAVE, 0, 0, 0, saved.data()).Result, 1);
+    const std::vector<uint8_t> savedHeader = header();
+    EXPECT_EQ(GetDouble(savedHeader, INFO_SAVE_MODE), SAVE_MODE_ALL);
+    ASSERT_EQ(Send(ICM_FILE_LOAD, 0, 0, 0, saved.data()).Result, 1);
+    std::remove(saved.c_str());
+    EXPECT_EQ(volume(), voxels);
+    EXPECT_EQ(header(), savedHeader);
+}
+
 TEST_F(SweepcastEngineTest, BlocksWrittenThroughSweepcastReadBack)
 {
     Load(PhantomPath());
