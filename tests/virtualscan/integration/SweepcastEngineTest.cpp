@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,28 @@ TEST_F(SweepcastEngineTest, SavedVolumeLoadsBackTheSame)
     std::remove(saved.c_str());
     EXPECT_EQ(volume(), voxels);
     EXPECT_EQ(header(), savedHeader);
+}
+
+// Voxels handed over by pointer are the caller's to free once other voxels
+// replaced them (msg2d.h): the next preparation and slice read only the new
+// ones, a uniform volume of 90.
+TEST_F(SweepcastEngineTest, ReplacedVoxelsMayBeFreed)
+{
+    Load(PhantomPath());
+    const size_t count = static_cast<size_t>(PhantomVolume::kSide) * PhantomVolume::kSide *
+                         PhantomVolume::kSide;
+    auto first = std::make_unique<std::vector<uint8_t>>(count, 40);
+    std::vector<uint8_t> second(count, 90);
+    ASSERT_EQ(Send(ICM_SET_VOLUME, ICC_VOLUME_DATA, 0, 0, first->data()).Result, 1);
+    ASSERT_EQ(Send(ICM_SET_VOLUME, ICC_VOLUME_DATA, 0, 0, second.data()).Result, 1);
+    first.reset();
+    PrepareView(128, 128);
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (const uint8_t pixel : MiddleWindow(Slice(0, 128, 128), 128)) {
+        ASSERT_NEAR(pixel, 90, 1);
+    }
 }
 
 TEST_F(SweepcastEngineTest, BlocksWrittenThroughSweepcastReadBack)
