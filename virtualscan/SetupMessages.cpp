@@ -99,7 +99,10 @@ int32_t GetInfo(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&
 
 int32_t FileSave(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)
 {
-    return Forward(ECM_FILE_SAVE, 0, request);
+    // The engine saves only in a mode it is given, and this message carries
+    // none: it asks for the mode that keeps everything the engine holds
+    // (voxels, slices and pictures), so a save never drops what was loaded.
+    return EngineResult({.Msg = ECM_FILE_SAVE, .Param0 = SAVE_MODE_ALL, .Ptr = request.Ptr});
 }
 
 int32_t FileLoad(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)

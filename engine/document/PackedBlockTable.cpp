@@ -1,7 +1,10 @@
 #include "engine/document/PackedBlockTable.h"
 
-#include <cstring>
+#include <new>
+#include <optional>
 #include <utility>
+
+#include "engine/maths/CheckedConversion.h"
 
 namespace quadrel {
 
@@ -18,7 +21,7 @@ const PackedBlock* PackedBlockTable<EntryCount>::Entries() const
 }
 
 template <size_t EntryCount>
-uint32_t PackedBlockTable<EntryCount>::BorrowEntries(const PackedBlock* entries, size_t count)
+uint32_t PackedBlockTable<EntryCount>::CopyEntries(const PackedBlock* entries, size_t count)
 {
     if (entries == nullptr) {
         return ERR_NULL_OBJECT;
@@ -26,8 +29,28 @@ uint32_t PackedBlockTable<EntryCount>::BorrowEntries(const PackedBlock* entries,
     if (count > EntryCount) {
         return ERR_BAD_INDEX;
     }
-    // memmove: a caller may hand back (part of) this very table.
-    std::memmove(entries_.data(), entries, count * sizeof(PackedBlock));
+    // Everything is copied before any entry changes: a caller may hand back
+    // (part of) this very table.
+    std::vector<PackedBlock> copied(entries, entries + count);
+    std::vector<std::vector<uint8_t>> bytes(count);
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            const std::optional<int32_t> stored = TruncToInt32(copied[i].StoredLength);
+            if (!stored || *stored < 0) {
+                return ERR_BAD_SIZE;
+            }
+            if (*stored > 0 && copied[i].Data == nullptr) {
+                return ERR_NULL_OBJECT;
+            }
+            bytes[i].assign(copied[i].Data, copied[i].Data + *stored);
+        }
+    } catch (const std::bad_alloc&) {
+        return ERR_NULL_OBJECT;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        static_cast<void>(Adopt(i, copied[i].StoredLength, copied[i].UnpackedLength,
+                                std::move(bytes[i])));
+    }
     return ERR_OK;
 }
 

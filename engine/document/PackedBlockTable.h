@@ -1,12 +1,10 @@
 #pragma once
 // A table of PackedBlock entries (the slice table, the picture tables) whose
 // address is handed across the library boundary as a plain PackedBlock array.
-// Each entry's data is either borrowed (the caller keeps it alive) or owned:
-// the bytes then live in this table beside the entry, which points into them.
-// Owned bytes live until the entry adopts new ones or the table is destroyed,
-// so a borrowed entry may safely point into bytes the table owns (a caller
-// handing the table's own entries back). Not copyable: entries point into the
-// table's own storage.
+// Each entry's bytes live in this table beside the entry, which points into
+// them, until the entry adopts new ones or the table is destroyed; entries
+// copied from a caller's table are copies, so the caller may free its own
+// bytes at once. Not copyable: entries point into the table's own storage.
 
 #include <array>
 #include <cstddef>
@@ -30,11 +28,13 @@ public:
     [[nodiscard]] PackedBlock* Entries();
     [[nodiscard]] const PackedBlock* Entries() const;
 
-    // Entries 0 to count - 1 become copies of the caller's entries (lengths
-    // and data pointers, not the data). The caller's entries may be this
-    // table's own. 1, 1108 for null, 1109 for a count beyond the table
-    // (nothing copied).
-    [[nodiscard]] uint32_t BorrowEntries(const PackedBlock* entries, size_t count);
+    // Entries 0 to count - 1 become copies of the caller's entries: both
+    // lengths and a fresh copy of each entry's stored-length bytes. The
+    // caller's entries may be this table's own. 1; 1108 for null entries, an
+    // entry with bytes but no data, or no memory; 1109 for a count beyond the
+    // table; 1110 for a stored length that is no byte count (below 0, not
+    // finite, beyond int32). Nothing changes on failure.
+    [[nodiscard]] uint32_t CopyEntries(const PackedBlock* entries, size_t count);
     // Entry `index` takes `bytes` as its own data with the given lengths,
     // releasing the bytes it owned before.
     // 1, 1109 for an index beyond the table.

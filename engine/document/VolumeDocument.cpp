@@ -282,12 +282,9 @@ uint32_t VolumeDocument::SetSliceTable(const PackedBlock* entries)
     if (*count < 0 || *count > static_cast<int32_t>(SliceTable::Size)) {
         return ERR_BAD_COUNT;
     }
-    const uint32_t result = slices_.BorrowEntries(entries, static_cast<size_t>(*count));
-    if (result != ERR_OK) {
-        return result;
-    }
-    sliceImagesBorrowed_ = true;
-    return ERR_OK;
+    // The images are copied: a caller that frees its images after the call
+    // must not leave the engine reading freed memory at the next save.
+    return slices_.CopyEntries(entries, static_cast<size_t>(*count));
 }
 
 uint32_t VolumeDocument::GetSliceHeader(int32_t out[5]) const
@@ -311,11 +308,6 @@ SliceTable& VolumeDocument::Slices()
 const SliceTable& VolumeDocument::Slices() const
 {
     return slices_;
-}
-
-bool VolumeDocument::SliceImagesBorrowed() const
-{
-    return sliceImagesBorrowed_;
 }
 
 void VolumeDocument::SetPictureTableCounts(int32_t count, int32_t kind)
@@ -655,7 +647,7 @@ uint32_t VolumeDocument::GetSliceImage(int32_t index, uint8_t* out) const
 uint32_t VolumeDocument::ReleaseSliceData()
 {
     static_cast<void>(ReleaseChunks());
-    if (sliceImagesBorrowed_ || slicing_.Count < 1) {
+    if (slicing_.Count < 1) {
         return ERR_OK;
     }
     for (size_t index = 0; index < SliceTable::Size; ++index) {
@@ -798,7 +790,6 @@ void VolumeDocument::SwapContents(VolumeDocument& other) noexcept
     swap(scanner_, other.scanner_);
     swap(loadedFromFile_, other.loadedFromFile_);
     swap(scannerFile_, other.scannerFile_);
-    swap(sliceImagesBorrowed_, other.sliceImagesBorrowed_);
     swap(scannerValue_, other.scannerValue_);
     swap(voxelCount_, other.voxelCount_);
     swap(sliceSize_, other.sliceSize_);
@@ -824,7 +815,6 @@ void VolumeDocument::TakeImport(VolumeDocument& imported, VolumeFileFormat forma
     }
     slicing_ = imported.slicing_;
     slices_.Swap(imported.slices_);
-    sliceImagesBorrowed_ = false;
     loadedFromFile_ = true;
     scannerFile_ = format == VolumeFileFormat::Scanner;
 }

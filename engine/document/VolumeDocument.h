@@ -3,9 +3,9 @@
 // up to three voxel buffers, the two angle tables of an acquisition-grid
 // volume, the slice table, four picture tables, the contour records, and the
 // extents, region box and value window derived from them.
-// Voxel buffers and table entries are borrowed from the caller when set
-// through the setters below, or owned when the file loaders hand over their
-// storage; angle tables and contour records are always the document's copies.
+// Voxel buffers are borrowed from the caller when set through the setters
+// below, or owned when the file loaders hand over their storage; angle
+// tables, slice images and contour records are always the document's copies.
 //
 // The file operations on a document live in engine/files (VolumeFiles).
 
@@ -80,16 +80,16 @@ public:
 
     // The slice table's address (256 entries); 1108 for null out.
     [[nodiscard]] uint32_t GetSliceTableRecord(PackedBlock** out);
-    // Copies the header's slice count of caller entries (lengths and data
-    // pointers; the caller keeps the images) and marks the images borrowed.
+    // Copies the header's slice count of caller entries, each with a copy of
+    // its stored-length bytes, so the caller may free its images at once.
     // 1108 for null or a slice count of 0; 1125 for a slice count below 0,
-    // above 256 or not finite. Nothing changes on failure.
+    // above 256 or not finite; otherwise as SliceTable::CopyEntries. Nothing
+    // changes on failure.
     [[nodiscard]] uint32_t SetSliceTable(const PackedBlock* entries);
     // Save mode, slice count, slice value, slice rows, slice row bytes; 1108 null.
     [[nodiscard]] uint32_t GetSliceHeader(int32_t out[5]) const;
     [[nodiscard]] SliceTable& Slices();
     [[nodiscard]] const SliceTable& Slices() const;
-    [[nodiscard]] bool SliceImagesBorrowed() const;
 
     // Picture count and set kind, also written to the header with the
     // engine's picture size of 200 x 200.
@@ -166,8 +166,7 @@ public:
     // slice count; 1124 an image larger than rows x row bytes (nothing is
     // written) or one that does not unpack; 1108 null out.
     [[nodiscard]] uint32_t GetSliceImage(int32_t index, uint8_t* out) const;
-    // Frees the slice images the document owns (borrowed ones stay the
-    // caller's); their entries become empty. 1.
+    // Frees the slice images; their entries become empty. 1.
     [[nodiscard]] uint32_t ReleaseSliceData();
     // The document owns every buffer it loaded, so there are no chunk
     // objects to release. 1.
@@ -241,7 +240,6 @@ private:
 
     bool loadedFromFile_ = false;
     bool scannerFile_ = false;
-    bool sliceImagesBorrowed_ = false;
     uint16_t scannerValue_ = 30;
 
     int32_t voxelCount_ = 0;

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "engine/maths/ByteOrder.h"
+#include "quadrel/msg3d.h"
 
 namespace quadrel {
 
@@ -20,6 +22,12 @@ namespace {
 constexpr size_t BufferBytes = size_t{1} << 20;
 // The process's open files, one link each.
 constexpr const char* kOwnDescriptors = "/proc/self/fd";
+// Links followed from a path before it counts as a loop (the kernel's own
+// limit for a whole path).
+constexpr int kMaxLinkHops = 40;
+// A private file while an old file's contents may be private; any new file.
+constexpr int kPrivateMode = 0600;
+constexpr int kNewFileMode = 0666;
 
 // The folder part of a path ("." for a bare name).
 std::string FolderOf(const std::string& path)
@@ -42,31 +50,83 @@ bool MayReplace(const std::string& path)
     return access(path.c_str(), W_OK) == 0;
 }
 
+// The file a path names once every link in its last part is followed (a
+// relative link counts from the link's own folder), as an editor saves
+// through a link; the path itself when it names no link, or nothing yet.
+// Empty for a loop of links or a link that cannot be read.
+std::optional<std::string> FinalTarget(std::string path)
+{
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        std::array<char, PATH_MAX> target{};
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
+            return std::nullopt;
+        }
+        const std::string next(target.data(), static_cast<size_t>(length));
+        path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
+    }
+    return std::nullopt;
+}
+
+// Frees the temporary's name for this save. A stale temporary of this user
+// (a regular file it owns), a link (anyone may plant one in a shared folder)
+// and an empty folder go; unlink and rmdir never follow a link, so what a
+// link points at is never touched. Anything else stays: false.
+bool ClearStaleTemporary(const std::string& temporaryPath)
+{
+    struct stat status {};
+    if (lstat(temporaryPath.c_str(), &status) != 0) {
+        return errno == ENOENT;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return rmdir(temporaryPath.c_str()) == 0;
+    }
+    const bool staleOfOurs = S_ISREG(status.st_mode) && status.st_uid == geteuid();
+    if (!staleOfOurs && !S_ISLNK(status.st_mode)) {
+        return false;
+    }
+    return unlink(temporaryPath.c_str()) == 0 || errno == ENOENT;
+}
+
 }  // namespace
+
+AtomicFileWriter::AtomicFileWriter(Temporary temporary) : temporary_(temporary) {}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
     Discard();
 }
 
-bool AtomicFileWriter::Open(const std::string& path)
+uint32_t AtomicFileWriter::Open(const std::string& path)
 {
-    if (descriptor_ >= 0 || path.empty() || !MayReplace(path)) {
-        return false;
+    if (descriptor_ >= 0 || path.empty()) {
+        return ERR_CANNOT_OPEN_FILE;
     }
-    path_ = path;
-    folder_ = FolderOf(path);
-    temporaryPath_ = path + ".tmp";
-    if (!OpenUnnamed() && !OpenNamed()) {
+    const std::optional<std::string> target = FinalTarget(path);
+    if (!target || !MayReplace(*target)) {
+        return ERR_CANNOT_OPEN_FILE;
+    }
+    path_ = *target;
+    folder_ = FolderOf(path_);
+    temporaryPath_ = path_ + ".tmp";
+    identity_ = FileIdentity::Of(path_);
+    const bool unnamed = temporary_ == Temporary::UnnamedWherePossible && OpenUnnamed();
+    const uint32_t status = unnamed ? ERR_OK : OpenNamed();
+    if (status != ERR_OK) {
         path_.clear();
         folder_.clear();
         temporaryPath_.clear();
-        return false;
+        identity_.reset();
+        return status;
     }
     failed_ = false;
     buffer_.clear();
     buffer_.reserve(BufferBytes);
-    return true;
+    return ERR_OK;
 }
 
 bool AtomicFileWriter::OpenUnnamed()
@@ -75,17 +135,34 @@ bool AtomicFileWriter::OpenUnnamed()
     if (access(kOwnDescriptors, F_OK) != 0) {
         return false;
     }
-    descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, CreationMode());
     unnamed_ = descriptor_ >= 0;
     return unnamed_;
 }
 
-bool AtomicFileWriter::OpenNamed()
+uint32_t AtomicFileWriter::OpenNamed()
 {
-    // Empties a stale temporary of an earlier save, if there is one.
-    descriptor_ = open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    named_ = descriptor_ >= 0;
-    return named_;
+    // Made afresh, never opened through a link planted at the name.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        descriptor_ = open(temporaryPath_.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, CreationMode());
+        if (descriptor_ >= 0) {
+            named_ = true;
+            return ERR_OK;
+        }
+        if (errno != EEXIST) {
+            return ERR_CANNOT_OPEN_FILE;
+        }
+        if (!ClearStaleTemporary(temporaryPath_)) {
+            return ERR_IO;
+        }
+    }
+    return ERR_IO;
+}
+
+int AtomicFileWriter::CreationMode() const
+{
+    return identity_ ? kPrivateMode : kNewFileMode;
 }
 
 bool AtomicFileWriter::Write(std::span<const uint8_t> bytes)
@@ -157,18 +234,17 @@ bool AtomicFileWriter::NameTemporary()
             named_ = true;
             return true;
         }
-        if (errno != EEXIST) {
+        if (errno != EEXIST || !ClearStaleTemporary(temporaryPath_)) {
             return false;
         }
-        // A temporary left by an earlier save that was killed at its end.
-        unlink(temporaryPath_.c_str());
     }
     return false;
 }
 
 bool AtomicFileWriter::Commit()
 {
-    if (!Flush() || fsync(descriptor_) != 0 || (unnamed_ && !NameTemporary())) {
+    if (!Flush() || (unnamed_ && !NameTemporary()) ||
+        (identity_ && !identity_->ApplyTo(descriptor_)) || fsync(descriptor_) != 0) {
         Discard();
         return false;
     }

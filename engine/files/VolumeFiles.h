@@ -39,7 +39,8 @@ public:
     // missing buffer or table entry, 1110 a bad size, 1125 a bad slice,
     // picture or record count), then writes "<path>.tmp" and renames it over
     // the path (1102 it cannot be made, 1104 the count or directory cannot
-    // be written, 1124 a payload cannot be written or packed). On success the
+    // be written, 1124 a payload cannot be written or packed, or the
+    // temporary's name is taken; see AtomicFileWriter). On success the
     // header takes the save's fields (marker, mode, counts, picture size);
     // on failure nothing changes and the old file stays.
     [[nodiscard]] static uint32_t Save(VolumeDocument& document, const char* path, int32_t mode);

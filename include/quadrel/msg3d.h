@@ -5,9 +5,17 @@
  *
  * Plain C (C11 or C++), LP64; usable from ctypes.
  *
- * Ownership: the caller owns both records and every buffer they point to; the
- * engine keeps no reference to any of them after the call returns. A null
- * request or reply answers ERR_NULL_OBJECT and touches nothing.
+ * Ownership: the caller owns both records and every buffer they point to. The
+ * engine copies what a message hands it before the call returns (blocks,
+ * angle tables, contour records, and the images of ECM_SET_SLICE_TABLE), so
+ * the caller may free them at once, with one exception: the voxels of
+ * ECM_SET_VOLUME, which the engine reads in place (ECM_GET_INFO
+ * ECC_INFO_VOLUME_DATA.. hands the same address back). The caller keeps those
+ * alive, at the header's size, until the engine lets them go: ECM_SET_VOLUME
+ * of the same sub-code with other voxels, a successful ECM_FILE_LOAD or
+ * ECM_FILE_CLEAR, ECM_IMPORT_VOLUME ECC_IMPORT_RELEASE, ECM_RELEASE_ENGINE, or
+ * ECM_CREATE_ENGINE again. A null request or reply answers ERR_NULL_OBJECT and
+ * touches nothing.
  *
  * Presets: before a handler runs the reply holds Result = 1, Aux = 1,
  * Param0..Param2 = 0; reply.Ptr keeps the caller's value (the address of the
@@ -118,7 +126,8 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECM_CREATE_ENGINE 0x0u
 #define ECM_SET_SCAN_INFO 0x10u        /* Ptr: 16,384-byte ScanInfoBlock */
 #define ECC_SCAN_INFO 0x00u            /* (ours) */
-#define ECM_SET_VOLUME 0x30u           /* Ptr: voxels; the caller guarantees the header's sizes */
+#define ECM_SET_VOLUME 0x30u           /* Ptr: voxels, read in place until let go (see
+                                        * Ownership); the caller guarantees the header's sizes */
 #define ECC_VOLUME_DATA 0x00u
 #define ECC_VOLUME_DATA2 0x10u
 #define ECC_VOLUME_SLICES 0x20u
@@ -213,7 +222,8 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECC_INFO_ANGLE_TABLE_2 0x60u   /* frame-angle table (count at offset 464) */
 #define ECM_SET_USER2_INFO 0x4014u
 #define ECM_SET_USER_INFO 0x4015u
-#define ECM_SET_SLICE_TABLE 0x4016u    /* Ptr: caller's PackedBlock entries (slice count of them) */
+#define ECM_SET_SLICE_TABLE 0x4016u    /* Ptr: caller's PackedBlock entries (slice count of them);
+                                        * each entry's StoredLength bytes are copied */
 #define ECM_SET_ANGLE_TABLE 0x4017u    /* P0 count, Ptr: P0 doubles */
 #define ECC_ANGLE_TABLE_FIRST 0x00u    /* line-angle table */
 #define ECC_ANGLE_TABLE_SECOND 0x10u   /* frame-angle table */

@@ -8,7 +8,11 @@
  *
  * Ownership: the caller owns both records and every buffer they point to; the
  * library keeps no reference to any of them after the call returns, except the
- * VCT palette of ICM_SET_VCT_COLOR_PALETTE, which it keeps by reference.
+ * VCT palette of ICM_SET_VCT_COLOR_PALETTE, which it keeps by reference, and
+ * the voxels of ICM_SET_VOLUME, which the engine reads in place: the caller
+ * keeps them alive, at the header's size, until ICM_SET_VOLUME of the same
+ * command with other voxels, a successful ICM_FILE_LOAD,
+ * ICM_RELEASE_VIRTUALSCAN, or ICM_CREATE_VIRTUALSCAN again.
  *
  * Presets: before a handler runs the reply holds Result = 1, Aux = 1,
  * Param0 = Param1 = 0; Param2, Param3 and Ptr keep the caller's values. For
@@ -94,7 +98,7 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 #define ICM_SET_ANGLE_TABLE 0x11000120u      /* P0 count, Ptr doubles */
 #define ICC_ANGLE_TABLE_FIRST 0x1100
 #define ICC_ANGLE_TABLE_SECOND 0x1110
-#define ICM_SET_VOLUME 0x11000130u           /* Ptr voxels */
+#define ICM_SET_VOLUME 0x11000130u           /* Ptr voxels, kept (see Ownership) */
 #define ICC_VOLUME_DATA 0x1100
 #define ICC_VOLUME_DATA2 0x1110
 #define ICC_VOLUME_SLICES 0x1120
@@ -114,7 +118,7 @@ __attribute__((visibility("default"))) int32_t Msg2DPool(Msg2DRequest* request,
 #define ICC_COLOR_IMAGE_B 0x1111
 #define ICC_IMAGE_C 0x1120
 #define ICC_COLOR_IMAGE_C 0x1121
-#define ICM_FILE_SAVE 0x11001000u            /* Ptr path */
+#define ICM_FILE_SAVE 0x11001000u            /* Ptr path; saved in SAVE_MODE_ALL */
 #define ICM_FILE_LOAD 0x11001010u            /* Ptr path */
 #define ICM_EXIT_VIRTUALSCAN 0x11010000u
 #define ICM_RELEASE_VIRTUALSCAN 0x11100000u

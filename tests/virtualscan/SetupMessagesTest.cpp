@@ -32,7 +32,7 @@ TEST_F(SetupMessagesTest, ForwardingMessagesSendOneEngineMessageAndPassItsResult
         {ICM_SET_VOLUME, ICC_VOLUME_DATA2, 0, {ECM_SET_VOLUME, 0x10}, true},
         {ICM_SET_VOLUME, ICC_VOLUME_SLICES, 0, {ECM_SET_VOLUME, 0x20}, true},
         {ICM_FILE_LOAD, 0, 0, {ECM_FILE_LOAD, 0}, true},
-        {ICM_FILE_SAVE, 0, 0, {ECM_FILE_SAVE, 0}, true},
+        {ICM_FILE_SAVE, 0, 0, {ECM_FILE_SAVE, 0, SAVE_MODE_ALL}, true},
     };
     Create();
     int data = 0;

@@ -213,8 +213,9 @@ uint32_t AddTableChunks(const VolumeDocument& document, const ScanInfoBlock& hea
 uint32_t WriteChunks(const char* path, const ChunkList& chunks)
 {
     AtomicFileWriter file;
-    if (!file.Open(path)) {
-        return ERR_CANNOT_OPEN_FILE;
+    const uint32_t opened = file.Open(path);
+    if (opened != ERR_OK) {
+        return opened;
     }
     bool directoryWritten = file.WriteU32(static_cast<uint32_t>(chunks.size()));
     for (const std::unique_ptr<QdrChunk>& chunk : chunks) {

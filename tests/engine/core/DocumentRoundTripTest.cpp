@@ -159,6 +159,9 @@ TEST_F(DocumentRoundTrip, SliceTableAndItsAddress)
     ASSERT_EQ(SetScanInfo(header), ERR_OK);
 
     std::array<std::array<uint8_t, 16>, 3> images{};
+    for (size_t index = 0; index < images.size(); ++index) {
+        images[index].fill(static_cast<uint8_t>(index + 1));
+    }
     std::array<PackedBlock, 3> entries{{
         {16.0, 16.0, images[0].data()},
         {10.0, 16.0, images[1].data()},
@@ -175,7 +178,12 @@ TEST_F(DocumentRoundTrip, SliceTableAndItsAddress)
         SCOPED_TRACE(index);
         EXPECT_EQ(table[index].StoredLength, entries[index].StoredLength);
         EXPECT_EQ(table[index].UnpackedLength, entries[index].UnpackedLength);
-        EXPECT_EQ(table[index].Data, entries[index].Data);
+        // The engine keeps its own copy of the stored bytes.
+        ASSERT_NE(table[index].Data, nullptr);
+        EXPECT_NE(table[index].Data, entries[index].Data);
+        const auto stored = static_cast<size_t>(entries[index].StoredLength);
+        EXPECT_EQ(std::vector<uint8_t>(table[index].Data, table[index].Data + stored),
+                  std::vector<uint8_t>(stored, static_cast<uint8_t>(index + 1)));
     }
     EXPECT_EQ(table[3].Data, nullptr);
     EXPECT_EQ(table[SLICE_TABLE_ENTRIES - 1].StoredLength, 0.0);
@@ -200,7 +208,8 @@ TEST_F(DocumentRoundTrip, SliceTableRefusals)
         {kNaN, false, ERR_BAD_COUNT},
         {256.0, false, ERR_OK},
     }};
-    std::vector<PackedBlock> entries(SLICE_TABLE_ENTRIES, PackedBlock{4.0, 4.0, nullptr});
+    std::array<uint8_t, 4> image{1, 2, 3, 4};
+    std::vector<PackedBlock> entries(SLICE_TABLE_ENTRIES, PackedBlock{4.0, 4.0, image.data()});
     for (const SliceCountCase& testCase : kCases) {
         SCOPED_TRACE(testCase.SliceCount);
         std::vector<uint8_t> header = ScanBlock(1.0, 43);

@@ -155,7 +155,6 @@ TEST(VolumeDocumentTest, ConstructionState)
     EXPECT_EQ(records, 0);
     EXPECT_FALSE(document.IsLoadedFromFile());
     EXPECT_FALSE(document.IsScannerFile());
-    EXPECT_FALSE(document.SliceImagesBorrowed());
     EXPECT_EQ(document.ScannerValue(), 30);
 
     PackedBlock* slices = nullptr;
@@ -451,7 +450,7 @@ TEST(VolumeDocumentTest, CentreAngleFromTheMiddleLines)
 }
 
 // The slice count is the truncated header value at offset 48; the caller's
-// entries (lengths and pointers) are copied, the images stay the caller's.
+// entries are copied with their images, so the caller may free its images.
 TEST(VolumeDocumentTest, SetSliceTableCopiesTheHeadersCountOfEntries)
 {
     struct Case {
@@ -476,26 +475,36 @@ TEST(VolumeDocumentTest, SetSliceTableCopiesTheHeadersCountOfEntries)
         {"count minus infinity", -Inf, false, ERR_BAD_COUNT, 0},
         {"count beyond int32", 1e10, false, ERR_BAD_COUNT, 0},
     };
-    std::vector<uint8_t> images(SLICE_TABLE_ENTRIES + 1);
-    std::vector<PackedBlock> entries(SLICE_TABLE_ENTRIES + 1);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        entries[i] = {static_cast<double>(i + 1), static_cast<double>(3 * i + 2), &images[i]};
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        // Image i holds i + 1 bytes of value i.
+        std::vector<std::vector<uint8_t>> images(SLICE_TABLE_ENTRIES + 1);
+        std::vector<PackedBlock> entries(SLICE_TABLE_ENTRIES + 1);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            images[i].assign(i + 1, static_cast<uint8_t>(i));
+            entries[i] = {static_cast<double>(i + 1), static_cast<double>(3 * i + 2),
+                          images[i].data()};
+        }
         VolumeDocument document;
         const std::vector<uint8_t> header =
             MakeHeader({{INFO_GRID_FLAG, 1.0}, {INFO_SLICE_COUNT, c.SliceCount}});
         (void)document.SetInfoBlock(header.data());
         EXPECT_EQ(document.SetSliceTable(c.NullEntries ? nullptr : entries.data()), c.Result);
-        EXPECT_EQ(document.SliceImagesBorrowed(), c.Result == ERR_OK);
+        images.clear();
         PackedBlock* table = nullptr;
         ASSERT_EQ(document.GetSliceTableRecord(&table), ERR_OK);
         for (size_t i = 0; i < SLICE_TABLE_ENTRIES; ++i) {
-            const PackedBlock expected = i < c.Copied ? entries[i] : PackedBlock{};
-            ASSERT_EQ(table[i].StoredLength, expected.StoredLength) << i;
-            ASSERT_EQ(table[i].UnpackedLength, expected.UnpackedLength) << i;
-            ASSERT_EQ(table[i].Data, expected.Data) << i;
+            if (i >= c.Copied) {
+                ASSERT_EQ(table[i].StoredLength, 0.0) << i;
+                ASSERT_EQ(table[i].Data, nullptr) << i;
+                continue;
+            }
+            ASSERT_EQ(table[i].StoredLength, static_cast<double>(i + 1)) << i;
+            ASSERT_EQ(table[i].UnpackedLength, static_cast<double>(3 * i + 2)) << i;
+            ASSERT_NE(table[i].Data, nullptr) << i;
+            ASSERT_EQ(std::vector<uint8_t>(table[i].Data, table[i].Data + i + 1),
+                      std::vector<uint8_t>(i + 1, static_cast<uint8_t>(i)))
+                << i;
         }
     }
 }
@@ -528,7 +537,9 @@ TEST(VolumeDocumentTest, SliceTableAddressIsTheDocumentsTable)
     const PackedBlock other = {1.0, 1.0, image.data() + 1};
     EXPECT_EQ(document.SetSliceTable(&other), ERR_BAD_COUNT);
     EXPECT_EQ(first[0].UnpackedLength, 8.0);
-    EXPECT_EQ(first[0].Data, image.data());
+    EXPECT_NE(first[0].Data, image.data());
+    EXPECT_EQ(std::vector<uint8_t>(first[0].Data, first[0].Data + 4),
+              (std::vector<uint8_t>{1, 2, 3, 4}));
 
     // Images the document owns survive the table being handed back to it.
     ASSERT_EQ(document.Slices().Adopt(0, 2.0, 2.0, {7, 9}), ERR_OK);

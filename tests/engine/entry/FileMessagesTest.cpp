@@ -3,6 +3,8 @@
 // same blocks; a failed load that leaves the engine's document; the flags a
 // load sets; and the slice import with its four sub-codes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <numbers>
@@ -213,6 +215,45 @@ TEST_F(FileMessagesTest, SaveAnswers)
     // Without a renderer there is no box to export.
     EXPECT_EQ(Msg3DCall(ECM_FILE_EXPORT, 0, SAVE_MODE_VOLUME).Result, ERR_NULL_OBJECT);
     EXPECT_TRUE(folder_.Entries().empty());
+}
+
+// A save through a link writes the link's file and keeps its mode; a folder
+// of someone's files at the temporary's name refuses the save with 1124 and
+// stays as it is, and so does the old file.
+TEST_F(FileMessagesTest, SaveWritesThroughALinkAndKeepsTheFilesMode)
+{
+    const std::vector<uint8_t> header = test::CartesianHeader(5, 4, 3, DATA_CODE_GREY);
+    std::vector<uint8_t> voxels = test::NoiseBytes(5 * 4 * 3, 4);
+    ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, 0, 0, 0, 0, const_cast<uint8_t*>(header.data())).Result,
+              ERR_OK);
+    ASSERT_EQ(Msg3DCall(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, voxels.data()).Result, ERR_OK);
+
+    const std::string real = folder_.File("real.qdr");
+    const std::string link = folder_.File("volume.qdr");
+    const std::vector<uint8_t> old = test::NoiseBytes(16, 5);
+    test::WriteWholeFile(real, old);
+    ASSERT_EQ(chmod(real.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real.qdr", link.c_str()), 0);
+
+    const std::string blocked = real + ".tmp";
+    ASSERT_EQ(mkdir(blocked.c_str(), 0700), 0);
+    test::WriteWholeFile(blocked + "/keep", old);
+    EXPECT_EQ(Save(link, SAVE_MODE_VOLUME), ERR_IO);
+    EXPECT_EQ(test::ReadWholeFile(real), old);
+    EXPECT_EQ(test::ReadWholeFile(blocked + "/keep"), old);
+    ASSERT_EQ(unlink((blocked + "/keep").c_str()), 0);
+    ASSERT_EQ(rmdir(blocked.c_str()), 0);
+
+    ASSERT_EQ(Save(link, SAVE_MODE_VOLUME), ERR_OK);
+    EXPECT_EQ(folder_.Entries(), (std::vector<std::string>{"real.qdr", "volume.qdr"}));
+    struct stat status {};
+    ASSERT_EQ(lstat(link.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    ASSERT_EQ(lstat(real.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    ASSERT_EQ(Load(link), ERR_OK);
+    EXPECT_EQ(Voxels(voxels.size()), voxels);
 }
 
 TEST_F(FileMessagesTest, ImportSubCodes)

@@ -35,7 +35,7 @@ std::vector<uint8_t> PayloadOf(const QdrChunk& chunk)
     const test::ScratchFolder folder;
     const std::string path = folder.File("chunk");
     AtomicFileWriter file;
-    EXPECT_TRUE(file.Open(path));
+    EXPECT_EQ(file.Open(path), ERR_OK);
     EXPECT_EQ(chunk.Write(file), ERR_OK);
     EXPECT_TRUE(file.Commit());
     return test::ReadWholeFile(path);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -32,13 +33,9 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder()
 {
-    for (const std::string& name : Entries()) {
-        const std::string path = File(name);
-        if (rmdir(path.c_str()) != 0) {
-            unlink(path.c_str());
-        }
-    }
-    rmdir(path_.c_str());
+    // Links inside are removed, never followed.
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 const std::string& ScratchFolder::Path() const

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,61 @@ TEST_F(SweepcastEngineTest, VolumePointerAfterAReloadIsTheNewDocuments)
     const auto* voxels = static_cast<const uint8_t*>(second.Words.Ptr);
     const size_t side = PhantomVolume::kSide;
     EXPECT_EQ(voxels[(7 * side + 9) * side + 5], PhantomVolume::Voxel(5, 9, 7));
+}
+
+// ICM_FILE_SAVE saves in the mode that keeps everything: the file loads
+// back, through Sweepcast, as the same volume with the same header.
+TEST_F(SweepcastEngineTest, SavedVolumeLoadsBackTheSame)
+{
+    Load(PhantomPath());
+    const size_t count = static_cast<size_t>(PhantomVolume::kSide) * PhantomVolume::kSide *
+                         PhantomVolume::kSide;
+    const auto volume = [count] {
+        int word = 0;
+        const Reply pointer = Send(ICM_GET_INFO, ICC_VOLUME_POINTER, 0, 0, nullptr, &word);
+        EXPECT_EQ(pointer.Result, 1);
+        const auto* voxels = static_cast<const uint8_t*>(pointer.Words.Ptr);
+        return pointer.Result == 1 ? std::vector<uint8_t>(voxels, voxels + count)
+                                   : std::vector<uint8_t>{};
+    };
+    const auto header = [] {
+        std::vector<uint8_t> scan(SCAN_INFO_BLOCK_BYTES, 0);
+        EXPECT_EQ(Send(ICM_GET_INFO, ICC_SCAN_INFO, 0, 0, nullptr, scan.data()).Result, 1);
+        return scan;
+    };
+    const std::vector<uint8_t> voxels = volume();
+    ASSERT_EQ(voxels, PhantomVolume::Voxels(PhantomVolume::kSide));
+
+    std::string saved = PhantomFilePath("sweepcast-saved", ".qdr");
+    ASSERT_EQ(Send(ICM_FILE_SAVE, 0, 0, 0, saved.data()).Result, 1);
+    const std::vector<uint8_t> savedHeader = header();
+    EXPECT_EQ(GetDouble(savedHeader, INFO_SAVE_MODE), SAVE_MODE_ALL);
+    ASSERT_EQ(Send(ICM_FILE_LOAD, 0, 0, 0, saved.data()).Result, 1);
+    std::remove(saved.c_str());
+    EXPECT_EQ(volume(), voxels);
+    EXPECT_EQ(header(), savedHeader);
+}
+
+// Voxels handed over by pointer are the caller's to free once other voxels
+// replaced them (msg2d.h): the next preparation and slice read only the new
+// ones, a uniform volume of 90.
+TEST_F(SweepcastEngineTest, ReplacedVoxelsMayBeFreed)
+{
+    Load(PhantomPath());
+    const size_t count = static_cast<size_t>(PhantomVolume::kSide) * PhantomVolume::kSide *
+                         PhantomVolume::kSide;
+    auto first = std::make_unique<std::vector<uint8_t>>(count, 40);
+    std::vector<uint8_t> second(count, 90);
+    ASSERT_EQ(Send(ICM_SET_VOLUME, ICC_VOLUME_DATA, 0, 0, first->data()).Result, 1);
+    ASSERT_EQ(Send(ICM_SET_VOLUME, ICC_VOLUME_DATA, 0, 0, second.data()).Result, 1);
+    first.reset();
+    PrepareView(128, 128);
+    if (HasFatalFailure()) {
+        return;
+    }
+    for (const uint8_t pixel : MiddleWindow(Slice(0, 128, 128), 128)) {
+        ASSERT_NEAR(pixel, 90, 1);
+    }
 }
 
 TEST_F(SweepcastEngineTest, BlocksWrittenThroughSweepcastReadBack)
