@@ -501,10 +501,10 @@ private:
     // The grey pair into work buffers 2 and 1, the colour channel into 3.
     [[nodiscard]] uint32_t SmoothVolume();
     // The document's header against its voxels, before anything reads them:
-    // a grid flag of exactly 0.0 or 1.0 (else ERR_BAD_GEOMETRY_KIND), a known
+    // a grid flag of exactly 0.0 or 1.0 (else ERR_BAD_GEOMETRY_KIND), sizes
+    // that agree among themselves (VoxelLayout, else ERR_BAD_SIZE), a known
     // data code (else ERR_BAD_RENDER_MODE), each of its buffers present (else
-    // ERR_NULL_OBJECT) and laid out as the header says (VoxelLayout, else
-    // ERR_BAD_SIZE).
+    // ERR_NULL_OBJECT) and as large as the header says (else ERR_BAD_SIZE).
     [[nodiscard]] uint32_t CheckVolumeFits() const;
     // No renderer and nothing that points into the document stays after a
     // refused preparation; answers status and keeps it for MissingRendererAnswer.

@@ -178,6 +178,11 @@ uint32_t VolumeEngine::CheckVolumeFits() const
     if (grid != 0.0 && grid != 1.0) {
         return ERR_BAD_GEOMETRY_KIND;
     }
+    // The header's own numbers first, as the extents were checked before the
+    // renderer was chosen: a document without a volume answers 1110.
+    if (VoxelLayout::Check(header, VoxelLayout::DeclaredVoxelBytes(header)) != ERR_OK) {
+        return ERR_BAD_SIZE;
+    }
     const int32_t buffers = VoxelLayout::BuffersOfDataCode(CodeOf(header, INFO_DATA_CODE));
     if (buffers == 0) {
         return ERR_BAD_RENDER_MODE;
