@@ -30,14 +30,14 @@ std::optional<int64_t> Positive(const ScanInfoBlock& header, size_t offset)
 int32_t VoxelLayout::BuffersOfDataCode(int32_t dataCode)
 {
     switch (dataCode) {
-    case DATA_CODE_GREY:
-        return 1;
-    case DATA_CODE_GREY_COLOR:
-        return 2;
-    case DATA_CODE_GREY_SIGNED:
-        return 3;
-    default:
-        return 0;
+        case DATA_CODE_GREY:
+            return 1;
+        case DATA_CODE_GREY_COLOR:
+            return 2;
+        case DATA_CODE_GREY_SIGNED:
+            return 3;
+        default:
+            return 0;
     }
 }
 

@@ -20,10 +20,10 @@ constexpr int32_t kFrameAngleTable = 1;
 // Room for the truncations of the conversion, in voxels.
 constexpr double kExtentSlack = 1.0;
 
-// The first `countOffset` entries of table `index`; empty when the count is
-// no number from 0 up or the table is shorter.
-std::optional<std::span<const double>> CountedEntries(const VolumeDocument& document,
-                                                      int32_t index, size_t countOffset)
+// The entries of table `index` that the header's count at `countOffset`
+// names; none when that count is no number from 0 up or the table is shorter.
+std::optional<std::span<const double>> CountedEntries(const VolumeDocument& document, int32_t index,
+                                                      size_t countOffset)
 {
     const std::optional<int32_t> count = TruncToInt32(document.ScanInfo().ReadDouble(countOffset));
     if (!count || *count < 0 || document.GetAngleTableSize(index) < static_cast<size_t>(*count)) {
@@ -39,7 +39,8 @@ std::optional<std::span<const double>> CountedEntries(const VolumeDocument& docu
 // direction.
 bool FiniteAndInOrder(std::span<const double> table)
 {
-    if (!std::all_of(table.begin(), table.end(), [](double value) { return std::isfinite(value); })) {
+    if (!std::all_of(table.begin(), table.end(),
+                     [](double value) { return std::isfinite(value); })) {
         return false;
     }
     const auto rising = [](double before, double after) { return after > before; };
@@ -54,8 +55,8 @@ double AcquisitionFileCheck::LargestExtent(double samples, double lines, double 
                                            double radius1, double radius2, double lineSpan)
 {
     const double radii = std::fabs(radius1) + std::fabs(radius2);
-    return std::max({2.0 * (samples + radii), samples + 2.0 * radii, std::fabs(lineSpan), lines,
-                     frames});
+    return std::max(
+        {2.0 * (samples + radii), samples + 2.0 * radii, std::fabs(lineSpan), lines, frames});
 }
 
 uint32_t AcquisitionFileCheck::Check(const VolumeDocument& document)
@@ -77,9 +78,9 @@ uint32_t AcquisitionFileCheck::Check(const VolumeDocument& document)
         return ERR_BAD_SIZE;
     }
     const double lineSpan = lines->empty() ? 0.0 : lines->back() - lines->front();
-    const double largest = LargestExtent(
-        header.ReadDouble(INFO_SAMPLES_PER_LINE), header.ReadDouble(INFO_LINE_COUNT),
-        header.ReadDouble(INFO_FRAME_COUNT), radius1, radius2, lineSpan);
+    const double largest =
+        LargestExtent(header.ReadDouble(INFO_SAMPLES_PER_LINE), header.ReadDouble(INFO_LINE_COUNT),
+                      header.ReadDouble(INFO_FRAME_COUNT), radius1, radius2, lineSpan);
     for (const size_t offset : {INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z}) {
         const double extent = header.ReadDouble(offset);
         if (!std::isfinite(extent) || extent > largest + kExtentSlack) {

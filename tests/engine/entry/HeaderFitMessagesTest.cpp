@@ -75,7 +75,8 @@ void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
 
 std::vector<uint8_t> UserBlock()
 {
-    return test::MakeBlock(USER_INFO_BLOCK_BYTES, {{USER_VALUE_LOW, 0.0}, {USER_VALUE_HIGH, 255.0}});
+    return test::MakeBlock(USER_INFO_BLOCK_BYTES,
+                           {{USER_VALUE_LOW, 0.0}, {USER_VALUE_HIGH, 255.0}});
 }
 
 std::vector<uint8_t> VoxelChunk(size_t count, uint32_t seed)
@@ -107,23 +108,22 @@ std::array<double, 3> FanExtent()
 std::vector<uint8_t> FanHeader()
 {
     const std::array<double, 3> extent = FanExtent();
-    return test::MakeBlock(
-        SCAN_INFO_BLOCK_BYTES,
-        {{INFO_GRID_FLAG, 1.0},
-         {INFO_GEOMETRY_CODE, 1.0},
-         {INFO_SAMPLING_KIND, 40.0},
-         {INFO_DATA_CODE, 50.0},
-         {INFO_EXTENT_X, extent[0]},
-         {INFO_EXTENT_Y, extent[1]},
-         {INFO_EXTENT_Z, extent[2]},
-         {INFO_FRAME_COUNT, kFrames},
-         {INFO_LINE_COUNT, kLines},
-         {INFO_SAMPLES_PER_LINE, kSamples},
-         {INFO_VOXEL_SIZE, 0.3},
-         {INFO_SLICE_BYTES, static_cast<double>(kSamples) * kLines},
-         {INFO_VOXEL_COUNT, static_cast<double>(kSamples) * kLines * kFrames},
-         {kRadius1Offset, kRadius1},
-         {kRadius2Offset, kRadius2}});
+    return test::MakeBlock(SCAN_INFO_BLOCK_BYTES,
+                           {{INFO_GRID_FLAG, 1.0},
+                            {INFO_GEOMETRY_CODE, 1.0},
+                            {INFO_SAMPLING_KIND, 40.0},
+                            {INFO_DATA_CODE, 50.0},
+                            {INFO_EXTENT_X, extent[0]},
+                            {INFO_EXTENT_Y, extent[1]},
+                            {INFO_EXTENT_Z, extent[2]},
+                            {INFO_FRAME_COUNT, kFrames},
+                            {INFO_LINE_COUNT, kLines},
+                            {INFO_SAMPLES_PER_LINE, kSamples},
+                            {INFO_VOXEL_SIZE, 0.3},
+                            {INFO_SLICE_BYTES, static_cast<double>(kSamples) * kLines},
+                            {INFO_VOXEL_COUNT, static_cast<double>(kSamples) * kLines * kFrames},
+                            {kRadius1Offset, kRadius1},
+                            {kRadius2Offset, kRadius2}});
 }
 
 // Line count, line angles, frame count, frame angles.
@@ -146,8 +146,7 @@ std::vector<uint8_t> FanQdr(const std::vector<uint8_t>& header, const std::vecto
         .Chunk(kInfoChunk, header)
         .Chunk(kUserChunk, UserBlock())
         .Chunk(kAngleChunk, AngleChunk(lines, frames))
-        .Chunk(kVoxelChunk,
-               VoxelChunk(static_cast<size_t>(kSamples) * kLines * kFrames, 12))
+        .Chunk(kVoxelChunk, VoxelChunk(static_cast<size_t>(kSamples) * kLines * kFrames, 12))
         .Bytes();
 }
 
@@ -227,9 +226,9 @@ protected:
     test::ScratchFolder folder_;
 };
 
-using test::SizeField;
-using test::kHeaderRaises;
 using test::HeaderRaise;
+using test::kHeaderRaises;
+using test::SizeField;
 
 struct LoadedFile {
     const char* Name;
@@ -241,14 +240,17 @@ struct LoadedFile {
 std::vector<LoadedFile> SweptFiles()
 {
     return {
-        {"Cartesian .qdr 48 x 40 x 32", CartesianQdr(test::CartesianHeader(kNx, kNy, kNz, 50.0)),
+        {"Cartesian .qdr 48 x 40 x 32",
+         CartesianQdr(test::CartesianHeader(kNx, kNy, kNz, 50.0)),
          "cartesian.qdr",
          {{"extent X", INFO_EXTENT_X},
           {"extent Y", INFO_EXTENT_Y},
           {"extent Z", INFO_EXTENT_Z},
           {"slice stride", INFO_SLICE_BYTES},
           {"voxel count", INFO_VOXEL_COUNT}}},
-        {"acquisition scanner file", FanScan(kLineAngles, kFrameAngles), "fan.vol",
+        {"acquisition scanner file",
+         FanScan(kLineAngles, kFrameAngles),
+         "fan.vol",
          {{"samples per line", INFO_SAMPLES_PER_LINE},
           {"line count", INFO_LINE_COUNT},
           {"frame count", INFO_FRAME_COUNT},
@@ -285,7 +287,8 @@ TEST_F(HeaderFitMessagesTest, EverySizeFieldRaisedAfterTheLoadGetsNoRenderer)
                                  (form == ECC_PREPARE_RELOAD ? ", reload" : ", after load"));
                     ASSERT_EQ(CreateAndLoad(file.Bytes, file.FileName), ERR_OK);
                     std::vector<uint8_t> header = ScanInfo();
-                    PutDouble(header, field.Offset, raise.Apply(test::DoubleAt(header, field.Offset)));
+                    PutDouble(header, field.Offset,
+                              raise.Apply(test::DoubleAt(header, field.Offset)));
                     EXPECT_EQ(
                         Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result,
                         ERR_OK);
@@ -422,8 +425,7 @@ std::vector<HostileFile> HostileFiles()
         qdr("extent Y 1e9", FanHeaderWith(INFO_EXTENT_Y, 1e9), lines, frames, ERR_BAD_SIZE),
         qdr("extent Z infinite", FanHeaderWith(INFO_EXTENT_Z, kInf), lines, frames, ERR_BAD_SIZE),
         qdr("extent Z NaN", FanHeaderWith(INFO_EXTENT_Z, kNaN), lines, frames, ERR_BAD_SIZE),
-        qdr("radius NaN", FanHeaderWith(kRadius1Offset, kNaN), lines, frames,
-            ERR_BAD_SIZE),
+        qdr("radius NaN", FanHeaderWith(kRadius1Offset, kNaN), lines, frames, ERR_BAD_SIZE),
         qdr("line angle 0 amid the fan", fan, With(lines, 4, 0.0), frames, ERR_LOAD_FAILED),
         qdr("line angle infinite", fan, With(lines, 0, kInf), frames, ERR_LOAD_FAILED),
         qdr("line angle NaN", fan, With(lines, 9, kNaN), frames, ERR_LOAD_FAILED),

@@ -19,8 +19,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,15 +50,15 @@ constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 // pointer, and the contour slices, whose cost grows with the model (up to
 // 32,767 slices of 40,000 bytes).
 constexpr std::array<uint32_t, 9> kLeftOut{
-    ECM_FILE_SAVE,     ECM_FILE_RESERVED_1, ECM_FILE_LOAD,
-    ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME, ECM_SET_USER_INFO,
-    ECM_SET_USER2_INFO, ECM_SCENE_SET_SOURCE_IMAGE, ECM_SCENE_CONTOUR_SLICES};
+    ECM_FILE_SAVE,       ECM_FILE_RESERVED_1,        ECM_FILE_LOAD,
+    ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME,          ECM_SET_USER_INFO,
+    ECM_SET_USER2_INFO,  ECM_SCENE_SET_SOURCE_IMAGE, ECM_SCENE_CONTOUR_SLICES};
 
 // The header fields ECM_SET_SCAN_INFO replaces, one per message.
 constexpr std::array<size_t, 13> kHeaderFields{
-    INFO_GRID_FLAG,       INFO_GEOMETRY_CODE, INFO_SAMPLING_KIND, INFO_DATA_CODE,
-    INFO_EXTENT_X,        INFO_EXTENT_Y,      INFO_EXTENT_Z,      INFO_FRAME_COUNT,
-    INFO_LINE_COUNT,      INFO_SAMPLES_PER_LINE, INFO_SLICE_BYTES, INFO_VOXEL_COUNT,
+    INFO_GRID_FLAG,  INFO_GEOMETRY_CODE,    INFO_SAMPLING_KIND, INFO_DATA_CODE,
+    INFO_EXTENT_X,   INFO_EXTENT_Y,         INFO_EXTENT_Z,      INFO_FRAME_COUNT,
+    INFO_LINE_COUNT, INFO_SAMPLES_PER_LINE, INFO_SLICE_BYTES,   INFO_VOXEL_COUNT,
     INFO_VOXEL_SIZE};
 // Voxels handed over beyond this size are not worth a fuzz input's time.
 constexpr double kMaxHandedVoxels = 16.0 * 1024 * 1024;
@@ -196,7 +196,8 @@ std::vector<uint8_t> HostileHeader(int32_t p0, int32_t p1, int32_t p2)
     const size_t field = kHeaderFields[static_cast<uint32_t>(p0) % kHeaderFields.size()];
     double value = ReadF64(header, field) * p1 / 100.0;
     if ((p2 & 1) != 0) {
-        const uint64_t bits = (uint64_t{static_cast<uint32_t>(p1)} << 32) | static_cast<uint32_t>(p2);
+        const uint64_t bits =
+            (uint64_t{static_cast<uint32_t>(p1)} << 32) | static_cast<uint32_t>(p2);
         std::memcpy(&value, &bits, sizeof(value));
     }
     std::memcpy(header.data() + field, &value, sizeof(value));
@@ -272,8 +273,7 @@ void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer,
         if (msg == ECM_FILE_EXPORT && ptr != nullptr) {
             ptr = ExportFile().data();
         }
-        const uint32_t result =
-            Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr);
+        const uint32_t result = Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr);
         // A new or cleared document holds no header; a released engine none.
         if (result == ERR_OK &&
             (msg == ECM_FILE_CLEAR || msg == ECM_CREATE_ENGINE || msg == ECM_RELEASE_ENGINE)) {

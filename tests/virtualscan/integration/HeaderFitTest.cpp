@@ -30,9 +30,9 @@ double GetDouble(const std::vector<uint8_t>& block, size_t offset)
     return value;
 }
 
-using quadrel::test::SizeField;
-using quadrel::test::kHeaderRaises;
 using quadrel::test::HeaderRaise;
+using quadrel::test::kHeaderRaises;
+using quadrel::test::SizeField;
 
 struct Phantom {
     const char* Name;
