@@ -347,6 +347,7 @@ void VolumeEngine::ForgetDocumentStorage()
     buffer3_ = nullptr;
     unsmoothedBuffer1_ = nullptr;
     firstPrepare_ = true;
+    preparationFailure_ = ERR_OK;
 }
 
 uint32_t VolumeEngine::ReplaceDocumentStorage(uint32_t status)

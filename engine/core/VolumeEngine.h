@@ -475,6 +475,9 @@ protected:
     // whose extents are reset first (its failure is answered). Needs the
     // document.
     [[nodiscard]] uint32_t TakeVolumeHeader();
+    // What a call that needs the renderer answers when there is none: the
+    // code of the preparation that failed to make it, else ERR_NULL_OBJECT.
+    [[nodiscard]] uint32_t MissingRendererAnswer() const;
     // A rotation, zoom, pan, crop or preset change: the next render builds
     // fresh matrices instead of a restored snapshot's.
     void MarkViewChanged();
@@ -506,6 +509,17 @@ private:
     void FreeWorkBuffers();
     // The grey pair into work buffers 2 and 1, the colour channel into 3.
     [[nodiscard]] uint32_t SmoothVolume();
+    // The document's header against its voxels, before anything reads them:
+    // a grid flag of exactly 0.0 or 1.0 (else ERR_BAD_GEOMETRY_KIND), sizes
+    // that agree among themselves (VoxelLayout, else ERR_BAD_SIZE), a known
+    // data code (else ERR_BAD_RENDER_MODE), each of its buffers present (else
+    // ERR_NULL_OBJECT) and as large as the header says (else ERR_BAD_SIZE).
+    [[nodiscard]] uint32_t CheckVolumeFits() const;
+    // No renderer and nothing that points into the document stays after a
+    // refused preparation; answers status and keeps it for MissingRendererAnswer.
+    [[nodiscard]] uint32_t RefuseVolume(uint32_t status);
+    // PrepareRenderer past its checks.
+    [[nodiscard]] uint32_t PrepareWorkingSet();
     [[nodiscard]] uint32_t CheckAcquisitionVolume() const;
     [[nodiscard]] uint32_t MakeRenderer();
     void MakeViewObjects();
@@ -658,6 +672,8 @@ private:
     uint16_t lastSavedSlot_ = 0;
     uint16_t activeRestoreSlot_ = 0;
     bool firstPrepare_ = true;
+    // Why the last preparation left no renderer; ERR_OK when it did not.
+    uint32_t preparationFailure_ = ERR_OK;
     bool fileLoaded_ = false;
     uint16_t samplingWord_ = 0;
     SliceStack sliceStack_;

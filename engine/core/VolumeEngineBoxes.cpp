@@ -81,7 +81,10 @@ uint32_t VolumeEngine::HandVolumeView()
 
 uint32_t VolumeEngine::ExtractBoxVolumes()
 {
-    if (!renderer_ || !viewGeometry_) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     const uint32_t status = HandVolumeView();
@@ -95,7 +98,7 @@ uint32_t VolumeEngine::GetBoxVolumes(std::shared_ptr<BoxVolume>& first,
                                      std::shared_ptr<BoxVolume>& second) const
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return renderer_->GetBoxVolumes(first, second) == ERR_OK ? ERR_OK : ERR_NULL_OBJECT;
 }
@@ -113,7 +116,7 @@ uint32_t VolumeEngine::GetBoxVolume4(std::shared_ptr<BoxVolume>& fourth) const
 uint32_t VolumeEngine::ReleaseBoxVolumes()
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     renderer_->FreeBoxVolumes();
     return ERR_OK;
@@ -145,8 +148,11 @@ void VolumeEngine::FillCartesianHeader(ScanInfoBlock& block,
 uint32_t VolumeEngine::BuildHeaderOfBoxVolumes(bool sliceStack, uint8_t* block,
                                                uint16_t& gridFlag, uint16_t& presetIndex) const
 {
-    if (block == nullptr || !renderer_) {
+    if (block == nullptr) {
         return ERR_NULL_OBJECT;
+    }
+    if (!renderer_) {
+        return MissingRendererAnswer();
     }
     std::shared_ptr<BoxVolume> first;
     std::shared_ptr<BoxVolume> second;
@@ -180,7 +186,10 @@ uint32_t VolumeEngine::BuildSliceStackHeader(uint8_t* block, uint16_t& gridFlag,
 
 uint32_t VolumeEngine::CheckContourSlices(int16_t count) const
 {
-    if (!renderer_ || !viewGeometry_) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     if (count < 1 || static_cast<size_t>(count) * SCENE_SLICE_BYTES > SCENE_SLICE_STACK_MAX_BYTES) {
@@ -263,7 +272,13 @@ void VolumeEngine::FillExportedUserBlock(UserInfoBlock& user, const std::array<i
 
 uint32_t VolumeEngine::ExportBoxVolume(const char* path, int32_t mode)
 {
-    if (!document_ || !renderer_ || !viewGeometry_) {
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     // Plane A's box is laid out with the 3D view's matrix: bring it up to date

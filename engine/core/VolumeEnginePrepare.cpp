@@ -12,6 +12,7 @@
 #include "engine/core/SavedViewRecord.h"
 #include "engine/core/VolumeEngine.h"
 #include "engine/document/VolumeDocument.h"
+#include "engine/document/VoxelLayout.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/maths/CheckedConversion.h"
@@ -170,15 +171,55 @@ uint32_t VolumeEngine::SmoothVolume()
     return ERR_OK;
 }
 
+uint32_t VolumeEngine::CheckVolumeFits() const
+{
+    const ScanInfoBlock& header = document_->ScanInfo();
+    const double grid = header.ReadDouble(INFO_GRID_FLAG);
+    if (grid != 0.0 && grid != 1.0) {
+        return ERR_BAD_GEOMETRY_KIND;
+    }
+    // The header's own numbers first, as the extents were checked before the
+    // renderer was chosen: a document without a volume answers 1110.
+    if (VoxelLayout::Check(header, VoxelLayout::DeclaredVoxelBytes(header)) != ERR_OK) {
+        return ERR_BAD_SIZE;
+    }
+    const int32_t buffers = VoxelLayout::BuffersOfDataCode(CodeOf(header, INFO_DATA_CODE));
+    if (buffers == 0) {
+        return ERR_BAD_RENDER_MODE;
+    }
+    for (int32_t number = 1; number <= buffers; ++number) {
+        const uint64_t bytes = document_->VoxelBytes(number);
+        if (bytes == 0) {
+            return ERR_NULL_OBJECT;
+        }
+        if (VoxelLayout::Check(header, bytes) != ERR_OK) {
+            return ERR_BAD_SIZE;
+        }
+    }
+    return ERR_OK;
+}
+
+uint32_t VolumeEngine::RefuseVolume(uint32_t status)
+{
+    ForgetDocumentStorage();
+    preparationFailure_ = status;
+    return status;
+}
+
+uint32_t VolumeEngine::MissingRendererAnswer() const
+{
+    return preparationFailure_ != ERR_OK ? preparationFailure_ : ERR_NULL_OBJECT;
+}
+
 uint32_t VolumeEngine::CheckAcquisitionVolume() const
 {
     AcquisitionBuffers buffers;
-    buffers.KnownVoxelBytes[0] = document_->OwnedVoxelBytes(1);
+    buffers.KnownVoxelBytes[0] = document_->VoxelBytes(1);
     if (dataCode_ != DATA_CODE_GREY) {
-        buffers.KnownVoxelBytes[1] = document_->OwnedVoxelBytes(2);
+        buffers.KnownVoxelBytes[1] = document_->VoxelBytes(2);
     }
     if (dataCode_ == DATA_CODE_GREY_SIGNED) {
-        buffers.KnownVoxelBytes[2] = document_->OwnedVoxelBytes(3);
+        buffers.KnownVoxelBytes[2] = document_->VoxelBytes(3);
     }
     buffers.LineAngleEntries = document_->GetAngleTable(kLineAngleTable) == nullptr
                                    ? 0
@@ -331,6 +372,20 @@ uint32_t VolumeEngine::PrepareRenderer(uint32_t)
     if (!document_ || !volumeFilter_) {
         return ERR_NULL_OBJECT;
     }
+    // The renderers step through the voxels by the header's numbers, which a
+    // caller may have changed since the voxels came: a header that does not
+    // fit them gets no renderer at all.
+    const uint32_t fits = CheckVolumeFits();
+    if (fits != ERR_OK) {
+        return RefuseVolume(fits);
+    }
+    const uint32_t status = PrepareWorkingSet();
+    preparationFailure_ = status != ERR_OK && !renderer_ ? status : ERR_OK;
+    return status;
+}
+
+uint32_t VolumeEngine::PrepareWorkingSet()
+{
     uint32_t status = TakeVolumeHeader();
     if (status != ERR_OK) {
         return status;
@@ -402,6 +457,11 @@ uint32_t VolumeEngine::ReloadVolume(uint32_t flags)
 {
     if (!document_ || !volumeFilter_) {
         return ERR_NULL_OBJECT;
+    }
+    // Checked before the smoothing below reads the voxels by the header.
+    const uint32_t fits = CheckVolumeFits();
+    if (fits != ERR_OK) {
+        return RefuseVolume(fits);
     }
     if (!smoothing_ && !firstPrepare_) {
         header_.CopyFrom(document_->InfoBlock());

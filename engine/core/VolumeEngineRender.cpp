@@ -103,7 +103,10 @@ uint32_t VolumeEngine::HandViewInputs()
 
 uint32_t VolumeEngine::ExecutePlane(size_t index, bool build, uint16_t slice)
 {
-    if (!renderer_ || !grayMap_ || !viewGeometry_ || (index == 0 && !document_)) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!grayMap_ || !viewGeometry_ || (index == 0 && !document_)) {
         return ERR_NULL_OBJECT;
     }
     firstPrepare_ = false;
@@ -176,7 +179,10 @@ void VolumeEngine::HandRenderBox()
 
 uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
 {
-    if (!renderer_ || !grayMap_ || !viewGeometry_) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!grayMap_ || !viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     firstPrepare_ = false;
@@ -202,7 +208,10 @@ uint32_t VolumeEngine::RenderVolume(uint32_t flags, int16_t selector)
 
 uint32_t VolumeEngine::RenderMappedPlane(int16_t plane, uint16_t mode)
 {
-    if (!renderer_ || !grayMap_ || !viewGeometry_) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!grayMap_ || !viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
@@ -240,7 +249,10 @@ uint32_t VolumeEngine::RenderMappedPlane(int16_t plane, uint16_t mode)
 
 uint32_t VolumeEngine::RenderMappedView(uint16_t mode)
 {
-    if (!renderer_ || !grayMap_ || !viewGeometry_) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!grayMap_ || !viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
@@ -262,7 +274,13 @@ uint32_t VolumeEngine::RenderMappedView(uint16_t mode)
 
 uint32_t VolumeEngine::ResamplePlane(int32_t plane, bool build)
 {
-    if (!document_ || !renderer_ || !grayMap_ || !viewGeometry_) {
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!grayMap_ || !viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
@@ -290,7 +308,13 @@ uint32_t VolumeEngine::ResamplePlane(int32_t plane, bool build)
 
 uint32_t VolumeEngine::BuildCartesianVolume()
 {
-    if (!document_ || !renderer_ || !grayMap_ || !viewGeometry_) {
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!grayMap_ || !viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
@@ -319,7 +343,7 @@ uint32_t VolumeEngine::BuildCartesianVolume()
 uint32_t VolumeEngine::FreeCartesianVolume()
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     renderer_->FreeSampleMaps();
     return ERR_OK;
@@ -327,7 +351,10 @@ uint32_t VolumeEngine::FreeCartesianVolume()
 
 uint32_t VolumeEngine::RenderCutPlane(int16_t plane, int32_t argument)
 {
-    if (!renderer_ || !viewGeometry_) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     const double geometry = header_.ReadDouble(INFO_GEOMETRY_CODE);
@@ -360,14 +387,20 @@ uint32_t VolumeEngine::RenderCutPlane(int16_t plane, int32_t argument)
 uint32_t VolumeEngine::GetImage(int16_t id, int32_t parameter, uint8_t* destination)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return renderer_->GetPlaneImage(id, parameter, destination);
 }
 
 uint32_t VolumeEngine::SetViewSize(int32_t plane, int32_t width, int32_t height)
 {
-    if (!document_ || !renderer_ || !viewGeometry_) {
+    if (!document_) {
+        return ERR_NULL_OBJECT;
+    }
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!viewGeometry_) {
         return ERR_NULL_OBJECT;
     }
     uint32_t status = viewGeometry_->SetViewSize(plane, width, height);

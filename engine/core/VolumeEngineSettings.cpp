@@ -65,8 +65,11 @@ uint32_t VolumeEngine::SetGrayWindow(int32_t low, int32_t high)
 
 uint32_t VolumeEngine::SetGamma(double gamma)
 {
-    if (!document_ || !renderer_) {
+    if (!document_) {
         return ERR_NULL_OBJECT;
+    }
+    if (!renderer_) {
+        return MissingRendererAnswer();
     }
     const uint32_t status = document_->SetFactor(gamma);
     if (status == ERR_OK) {
@@ -77,8 +80,11 @@ uint32_t VolumeEngine::SetGamma(double gamma)
 
 uint32_t VolumeEngine::RebuildGrayTables()
 {
-    if (!document_ || !grayMap_ || !renderer_) {
+    if (!document_ || !grayMap_) {
         return ERR_NULL_OBJECT;
+    }
+    if (!renderer_) {
+        return MissingRendererAnswer();
     }
     int32_t low = 0;
     int32_t high = 0;
@@ -102,7 +108,7 @@ uint32_t VolumeEngine::RebuildGrayTables()
 uint32_t VolumeEngine::SetRenderMode(uint16_t mode)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     renderMode_ = mode;
     return renderer_->SetRenderMode(static_cast<int16_t>(mode));
@@ -111,7 +117,7 @@ uint32_t VolumeEngine::SetRenderMode(uint16_t mode)
 uint32_t VolumeEngine::SetImageMix(int32_t percent)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     if (percent < 0 || percent > 100) {
         return ERR_OUT_OF_RANGE;
@@ -124,7 +130,7 @@ uint32_t VolumeEngine::SetImageMix(int32_t percent)
 uint32_t VolumeEngine::SetThresholds(int32_t sampleThreshold, int32_t upperValue)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     renderer_->SetThresholds(sampleThreshold, upperValue);
     return ERR_OK;
@@ -133,7 +139,7 @@ uint32_t VolumeEngine::SetThresholds(int32_t sampleThreshold, int32_t upperValue
 uint32_t VolumeEngine::SetInvert(int32_t flag)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     if (flag != 0 && flag != 1) {
         return ERR_OUT_OF_RANGE;
@@ -145,7 +151,7 @@ uint32_t VolumeEngine::SetInvert(int32_t flag)
 uint32_t VolumeEngine::SetSlabParams(int32_t flag, int32_t spacingTenths, int32_t subMode)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     slabFlag_ = flag != 0;
     renderer_->SetSlabParams(static_cast<float>(spacingTenths * 0.1), subMode);
@@ -156,7 +162,10 @@ uint32_t VolumeEngine::SetSlabParams(int32_t flag, int32_t spacingTenths, int32_
 
 uint32_t VolumeEngine::SetFrameBlend(int32_t count, int32_t kind, int32_t turn)
 {
-    if (!renderer_ || !document_) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!document_) {
         return ERR_NULL_OBJECT;
     }
     // A count past the picture tables would let the blend read beyond them: refused
@@ -178,14 +187,17 @@ uint32_t VolumeEngine::SetFrameBlend(int32_t count, int32_t kind, int32_t turn)
 uint32_t VolumeEngine::SetBlendFrameIndex(int32_t index)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return frameBlend_.SetBlendFrameIndex(index);
 }
 
 uint32_t VolumeEngine::BlendGreyFrames(int32_t index, int32_t percent, uint8_t* destination)
 {
-    if (!renderer_ || destination == nullptr) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (destination == nullptr) {
         return ERR_NULL_OBJECT;
     }
     return renderer_->BlendGreyFrames(index, percent, destination);
@@ -193,7 +205,10 @@ uint32_t VolumeEngine::BlendGreyFrames(int32_t index, int32_t percent, uint8_t* 
 
 uint32_t VolumeEngine::BlendColorFrames(int32_t index, int32_t percent, uint8_t* destination)
 {
-    if (!renderer_ || destination == nullptr) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (destination == nullptr) {
         return ERR_NULL_OBJECT;
     }
     return renderer_->BlendColorFrames(index, percent, destination);
@@ -202,7 +217,7 @@ uint32_t VolumeEngine::BlendColorFrames(int32_t index, int32_t percent, uint8_t*
 uint32_t VolumeEngine::ResetBlendWeight()
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return frameBlend_.ResetBlendWeight();
 }
@@ -212,7 +227,7 @@ uint32_t VolumeEngine::ResetBlendWeight()
 uint32_t VolumeEngine::ContourStart(int32_t x, int32_t y, uint16_t mode)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return renderer_->BeginCutLine(x, y, mode);
 }
@@ -220,7 +235,7 @@ uint32_t VolumeEngine::ContourStart(int32_t x, int32_t y, uint16_t mode)
 uint32_t VolumeEngine::ContourExtend(int32_t x, int32_t y)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return renderer_->ExtendCutLine(x, y);
 }
@@ -228,7 +243,7 @@ uint32_t VolumeEngine::ContourExtend(int32_t x, int32_t y)
 uint32_t VolumeEngine::ContourFinish(int32_t x, int32_t y)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return renderer_->FinishCutLine(x, y);
 }
@@ -236,7 +251,7 @@ uint32_t VolumeEngine::ContourFinish(int32_t x, int32_t y)
 uint32_t VolumeEngine::GetContourRange(int32_t& first, int32_t& last) const
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     renderer_->GetCutLineRange(&first, &last);
     return ERR_OK;
@@ -245,7 +260,7 @@ uint32_t VolumeEngine::GetContourRange(int32_t& first, int32_t& last) const
 uint32_t VolumeEngine::SetContourOffset1(int32_t dx)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return renderer_->ShiftCutLineX(dx);
 }
@@ -253,7 +268,7 @@ uint32_t VolumeEngine::SetContourOffset1(int32_t dx)
 uint32_t VolumeEngine::SetContourOffset2(int32_t dy)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     return renderer_->ShiftCutLineY(dy);
 }
@@ -261,7 +276,7 @@ uint32_t VolumeEngine::SetContourOffset2(int32_t dy)
 uint32_t VolumeEngine::ClearContour()
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     renderer_->ClearCutLine();
     return ERR_OK;
@@ -435,7 +450,10 @@ uint32_t VolumeEngine::ResetView(int32_t mode3d)
 
 uint32_t VolumeEngine::ComputeVisibleRect(int32_t viewCode, VisibleRect* destination)
 {
-    if (!renderer_ || !viewGeometry_ || destination == nullptr) {
+    if (!renderer_) {
+        return MissingRendererAnswer();
+    }
+    if (!viewGeometry_ || destination == nullptr) {
         return ERR_NULL_OBJECT;
     }
     std::array<int32_t, 3> extents{};

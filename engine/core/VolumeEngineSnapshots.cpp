@@ -98,7 +98,7 @@ uint32_t VolumeEngine::RestoreViewSnapshot(int16_t slot, bool fromSecondSlot)
 uint32_t VolumeEngine::SetViewSnapshotMode(uint16_t mode)
 {
     if (!renderer_) {
-        return ERR_NULL_OBJECT;
+        return MissingRendererAnswer();
     }
     if (mode != SNAPSHOT_MODE_ALONE && mode != SNAPSHOT_MODE_SECOND) {
         return ERR_BAD_INDEX;

@@ -11,6 +11,7 @@
 
 #include "engine/document/LzoCodec.h"
 #include "engine/document/RowOrder.h"
+#include "engine/document/VoxelLayout.h"
 #include "engine/maths/CheckedConversion.h"
 
 namespace quadrel {
@@ -75,12 +76,21 @@ uint32_t VolumeDocument::SetInfoBlock(const uint8_t* block)
     if (block == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    scanInfo_.CopyFrom(block);
-    const std::optional<int32_t> gridFlag = GridFlag(scanInfo_);
+    // A refused block changes nothing: the engine would otherwise keep
+    // preparing and saving a header it has just called unusable.
+    ScanInfoBlock offered;
+    offered.CopyFrom(block);
+    const std::optional<int32_t> gridFlag = GridFlag(offered);
     if (!gridFlag) {
         return ERR_BAD_GEOMETRY_KIND;
     }
+    scanInfo_ = offered;
     DeriveSizesFromHeader(*gridFlag);
+    for (uint64_t& guaranteed : guaranteedVoxelBytes_) {
+        if (guaranteed == 0) {
+            guaranteed = VoxelLayout::DeclaredVoxelBytes(scanInfo_);
+        }
+    }
     return ERR_OK;
 }
 
@@ -170,6 +180,7 @@ uint32_t VolumeDocument::SetVoxelBuffer(size_t slot, uint8_t* data)
     // Storage the slot owned stays until the slot adopts new storage or the
     // document goes, so a caller may hand back a buffer it got from here.
     voxelBuffers_[slot] = data;
+    guaranteedVoxelBytes_[slot] = VoxelLayout::DeclaredVoxelBytes(scanInfo_);
     return ERR_OK;
 }
 
@@ -765,6 +776,20 @@ size_t VolumeDocument::OwnedVoxelBytes(int32_t number) const
     return owned.size();
 }
 
+uint64_t VolumeDocument::VoxelBytes(int32_t number) const
+{
+    const size_t owned = OwnedVoxelBytes(number);
+    if (owned != 0) {
+        return owned;
+    }
+    if (number < 1 || number > static_cast<int32_t>(voxelBuffers_.size()) ||
+        voxelBuffers_[static_cast<size_t>(number - 1)] == nullptr) {
+        return 0;
+    }
+    const uint64_t guaranteed = guaranteedVoxelBytes_[static_cast<size_t>(number - 1)];
+    return guaranteed != 0 ? guaranteed : VoxelLayout::DeclaredVoxelBytes(scanInfo_);
+}
+
 std::span<const uint8_t> VolumeDocument::RecordBytes() const
 {
     return records_;
@@ -779,6 +804,7 @@ void VolumeDocument::SwapContents(VolumeDocument& other) noexcept
     swap(user2Info_, other.user2Info_);
     swap(voxelBuffers_, other.voxelBuffers_);
     swap(ownedVoxels_, other.ownedVoxels_);
+    swap(guaranteedVoxelBytes_, other.guaranteedVoxelBytes_);
     swap(lineAngles_, other.lineAngles_);
     swap(frameAngles_, other.frameAngles_);
     slices_.Swap(other.slices_);

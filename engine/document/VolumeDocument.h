@@ -45,7 +45,7 @@ public:
 
     // Volume header (16,384 bytes). Copies the block in, then derives the
     // voxel count and slice size from the grid flag: 1, 1105 for a grid flag
-    // other than 0 or 1 (the block stays copied), 1108 for null.
+    // other than 0 or 1 (nothing changes), 1108 for null.
     [[nodiscard]] uint32_t SetInfoBlock(const uint8_t* block);
     [[nodiscard]] uint32_t GetInfoBlock(uint8_t* out) const;
     [[nodiscard]] const uint8_t* InfoBlock() const;
@@ -60,6 +60,9 @@ public:
 
     // Voxel buffers 1 (grey), 2 (colour), 3 (signed colour), each of voxel
     // count bytes. The setters borrow the caller's buffer; 1108 for null.
+    // The caller guarantees the voxel count (offset 11144) of the header in
+    // place when it hands a buffer over, or of the first header set after
+    // when none is in place; VoxelBytes reports that guarantee.
     [[nodiscard]] uint32_t SetVoxelBuffer1(uint8_t* data);
     [[nodiscard]] uint32_t SetVoxelBuffer2(uint8_t* data);
     [[nodiscard]] uint32_t SetVoxelBuffer3(uint8_t* data);
@@ -200,6 +203,10 @@ public:
     // Bytes of voxel buffer `number` (1 to 3) when the document owns it; 0
     // for a borrowed, missing or unknown buffer.
     [[nodiscard]] size_t OwnedVoxelBytes(int32_t number) const;
+    // Bytes voxel buffer `number` (1 to 3) holds: the owned storage's size,
+    // else the count its caller guaranteed, else the current header's voxel
+    // count; 0 for a missing buffer or another number.
+    [[nodiscard]] uint64_t VoxelBytes(int32_t number) const;
     // The contour records' bytes.
     [[nodiscard]] std::span<const uint8_t> RecordBytes() const;
 
@@ -227,6 +234,8 @@ private:
     // Borrowed, or pointing into ownedVoxels_ of the same slot.
     std::array<uint8_t*, 3> voxelBuffers_{};
     std::array<std::vector<uint8_t>, 3> ownedVoxels_;
+    // Bytes the caller guaranteed for a borrowed buffer; 0 until known.
+    std::array<uint64_t, 3> guaranteedVoxelBytes_{};
 
     std::vector<double> lineAngles_;
     std::vector<double> frameAngles_;

@@ -14,10 +14,12 @@ constexpr std::array<size_t, 3> CartesianExtents{INFO_EXTENT_X, INFO_EXTENT_Y, I
 constexpr std::array<size_t, 3> AcquisitionExtents{INFO_SAMPLES_PER_LINE, INFO_LINE_COUNT,
                                                    INFO_FRAME_COUNT};
 
+// A size field: a whole number from 1 to INT32_MAX.
 std::optional<int64_t> Positive(const ScanInfoBlock& header, size_t offset)
 {
-    const std::optional<int32_t> value = TruncToInt32(header.ReadDouble(offset));
-    if (!value || *value < 1) {
+    const double field = header.ReadDouble(offset);
+    const std::optional<int32_t> value = TruncToInt32(field);
+    if (!value || *value < 1 || static_cast<double>(*value) != field) {
         return std::nullopt;
     }
     return *value;
@@ -25,13 +27,32 @@ std::optional<int64_t> Positive(const ScanInfoBlock& header, size_t offset)
 
 }  // namespace
 
+int32_t VoxelLayout::BuffersOfDataCode(int32_t dataCode)
+{
+    switch (dataCode) {
+        case DATA_CODE_GREY:
+            return 1;
+        case DATA_CODE_GREY_COLOR:
+            return 2;
+        case DATA_CODE_GREY_SIGNED:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+uint64_t VoxelLayout::DeclaredVoxelBytes(const ScanInfoBlock& header)
+{
+    return static_cast<uint64_t>(Positive(header, INFO_VOXEL_COUNT).value_or(0));
+}
+
 uint32_t VoxelLayout::Check(const ScanInfoBlock& header, uint64_t voxelBytes)
 {
-    const std::optional<int32_t> grid = TruncToInt32(header.ReadDouble(INFO_GRID_FLAG));
-    if (!grid || (*grid != 0 && *grid != 1)) {
+    const double grid = header.ReadDouble(INFO_GRID_FLAG);
+    if (grid != 0.0 && grid != 1.0) {
         return ERR_BAD_SIZE;
     }
-    const std::array<size_t, 3>& offsets = *grid == 0 ? CartesianExtents : AcquisitionExtents;
+    const std::array<size_t, 3>& offsets = grid == 0.0 ? CartesianExtents : AcquisitionExtents;
     const std::optional<int64_t> row = Positive(header, offsets[0]);
     const std::optional<int64_t> rows = Positive(header, offsets[1]);
     const std::optional<int64_t> slices = Positive(header, offsets[2]);

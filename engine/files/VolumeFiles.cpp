@@ -5,6 +5,7 @@
 
 #include "engine/document/BoundedReader.h"
 #include "engine/document/VolumeDocument.h"
+#include "engine/files/AcquisitionFileCheck.h"
 #include "engine/files/qdr/QdrDocumentReader.h"
 #include "engine/files/qdr/QdrDocumentWriter.h"
 #include "engine/files/scanner/KretzFileReader.h"
@@ -38,6 +39,12 @@ uint32_t VolumeFiles::LoadFrom(VolumeDocument& document, BoundedReader& reader,
                                     : QdrDocumentReader::Load(reader, *loaded);
     if (status != ERR_OK) {
         return status;
+    }
+    // A file that would load and then show nothing is refused here; a scanner
+    // file's refusal is its import's, 1103, like every other.
+    const uint32_t shows = AcquisitionFileCheck::Check(*loaded);
+    if (shows != ERR_OK) {
+        return scanner ? ERR_LOAD_FAILED : shows;
     }
     loaded->MarkLoadedFromFile(scanner);
     document.SwapContents(*loaded);

@@ -25,7 +25,9 @@ public:
     // success the document holds the file's contents and nothing else; on
     // failure it is unchanged. 1; 1102 no path or no readable regular file;
     // chunked files 1103, 1105, 1110, 1120, 1124 or 1125; scanner and
-    // headerless files 1103, or 1124 when a block does not expand.
+    // headerless files 1103, or 1124 when a block does not expand. A grid
+    // flag other than exactly 0.0 or 1.0 is 1105; an acquisition volume
+    // that could show nothing (AcquisitionFileCheck) is 1103 or 1110.
     [[nodiscard]] static uint32_t Load(VolumeDocument& document, const char* path);
     [[nodiscard]] static uint32_t Load(VolumeDocument& document, const char* path,
                                        const VoxelDecompressor& decompressor);

@@ -124,10 +124,14 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 
 /* Set-up, render pass and images */
 #define ECM_CREATE_ENGINE 0x0u
-#define ECM_SET_SCAN_INFO 0x10u        /* Ptr: 16,384-byte ScanInfoBlock */
+#define ECM_SET_SCAN_INFO 0x10u        /* Ptr: 16,384-byte ScanInfoBlock; a refused one (1105)
+                                        * changes nothing */
 #define ECC_SCAN_INFO 0x00u            /* (ours) */
 #define ECM_SET_VOLUME 0x30u           /* Ptr: voxels, read in place until let go (see
-                                        * Ownership); the caller guarantees the header's sizes */
+                                        * Ownership); the caller guarantees the voxel count
+                                        * (offset 11144) of the header in place, or of the next
+                                        * one set when none is; a later header of another count
+                                        * is refused at the preparation (1110) */
 #define ECC_VOLUME_DATA 0x00u
 #define ECC_VOLUME_DATA2 0x10u
 #define ECC_VOLUME_SLICES 0x20u
@@ -135,7 +139,10 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 #define ECC_PREPARE_AFTER_LOAD 0x10u   /* (ours) reply P0: 1 after a file load; Result 1. Any other
                                         * sub-code reloads the volume and answers its status */
 #define ECC_PREPARE_RELOAD 0x00u       /* (ours) one of the other sub-codes: P0 flags; answers the
-                                        * preparation's status */
+                                        * preparation's status. Every preparation checks the
+                                        * header's extents, stride and voxel count against the
+                                        * voxels (1110: no renderer); a call that needs the
+                                        * renderer then answers that code, not 1108 */
 #define ECM_EXECUTE 0x50u
 #define ECC_EXECUTE_ALL 0x00u
 #define ECC_EXECUTE_A 0x10u

@@ -78,8 +78,11 @@ uint32_t ApplyHeader(const QdrInfoChunk& chunk, VolumeDocument& document, bool i
 {
     document.ScanInfo() = chunk.Block();
     const ScanInfoBlock& header = document.ScanInfo();
-    const std::optional<int32_t> grid = TruncToInt32(header.ReadDouble(INFO_GRID_FLAG));
-    if (!grid || (*grid != 0 && *grid != 1)) {
+    // Only 0.0 and 1.0 name a grid the renderer factory has a class for; a
+    // flag such as 0.5 would load and then never prepare, so it is refused
+    // here rather than truncated.
+    const double grid = header.ReadDouble(INFO_GRID_FLAG);
+    if (grid != 0.0 && grid != 1.0) {
         return ERR_BAD_GEOMETRY_KIND;
     }
     const int32_t voxelCount = TruncOr(header.ReadDouble(INFO_VOXEL_COUNT), 0);

@@ -6,6 +6,7 @@
 #include "engine/document/BoundedReader.h"
 #include "engine/document/KretzTagList.h"
 #include "engine/document/VolumeDocument.h"
+#include "engine/document/VoxelLayout.h"
 #include "engine/files/HeaderlessVolumeReader.h"
 #include "engine/files/scanner/KretzTagInterpreter.h"
 #include "engine/files/scanner/ScanGeometryConversion.h"
@@ -18,25 +19,15 @@ namespace {
 bool HoldsItsVolume(const VolumeDocument& document)
 {
     const ScannerFields& scanner = document.Scanner();
-    size_t buffers = 0;
-    switch (scanner.DataCode) {
-    case DATA_CODE_GREY:
-        buffers = 1;
-        break;
-    case DATA_CODE_GREY_COLOR:
-        buffers = 2;
-        break;
-    case DATA_CODE_GREY_SIGNED:
-        buffers = 3;
-        break;
-    default:
+    const int32_t buffers = VoxelLayout::BuffersOfDataCode(scanner.DataCode);
+    if (buffers == 0) {
         return false;
     }
     const std::array<int32_t, 3>& d = scanner.GreyExtent;
     const uint64_t voxels = static_cast<uint64_t>(d[0]) * static_cast<uint64_t>(d[1]) *
                             static_cast<uint64_t>(d[2]);
-    for (size_t number = 1; number <= buffers; ++number) {
-        if (document.OwnedVoxelBytes(static_cast<int32_t>(number)) != voxels) {
+    for (int32_t number = 1; number <= buffers; ++number) {
+        if (document.OwnedVoxelBytes(number) != voxels) {
             return false;
         }
     }

@@ -69,7 +69,7 @@ struct GridFlagCase {
 TEST_F(DocumentRoundTrip, ScanBlockComesBackWhateverItsGridFlag)
 {
     // The grid flag is truncated: 0.5 is Cartesian, 1.9 an acquisition grid;
-    // anything else is refused, and the block stays copied.
+    // anything else is refused and leaves the block held before.
     constexpr std::array<GridFlagCase, 7> kCases{{
         {0.0, ERR_OK},
         {0.5, ERR_OK},
@@ -80,13 +80,17 @@ TEST_F(DocumentRoundTrip, ScanBlockComesBackWhateverItsGridFlag)
         {kNaN, ERR_BAD_GEOMETRY_KIND},
     }};
     uint32_t seed = 100;
+    std::vector<uint8_t> held;
     for (const GridFlagCase& testCase : kCases) {
         SCOPED_TRACE(testCase.GridFlag);
         std::vector<uint8_t> block = ScanBlock(testCase.GridFlag, ++seed);
         EXPECT_EQ(SetScanInfo(block), testCase.Result);
+        if (testCase.Result == ERR_OK) {
+            held = block;
+        }
         const BlockCopy copy = GetBlock(ECC_INFO_SCAN, SCAN_INFO_BLOCK_BYTES);
         EXPECT_TRUE(ReplyMatches(copy.Reply, ExpectedReply{.Ptr = PointsTo(copy.Bytes.data())}));
-        EXPECT_EQ(copy.Bytes, block);
+        EXPECT_EQ(copy.Bytes, held);
     }
     EXPECT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO).Result, ERR_NULL_OBJECT);
     EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN).Result, ERR_NULL_OBJECT);

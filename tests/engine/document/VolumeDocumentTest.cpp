@@ -167,7 +167,7 @@ TEST(VolumeDocumentTest, ConstructionState)
 
 // The grid flag is truncated: 0 Cartesian (voxel count nz * nx * ny, slice
 // size nx * ny), 1 acquisition grid (samples * lines * frames, slice size
-// samples * lines), anything else 1105 with the block kept. Each case starts
+// samples * lines), anything else 1105 with nothing changed. Each case starts
 // from a document holding a 10 x 10 x 10 Cartesian header.
 TEST(VolumeDocumentTest, SetInfoBlockDerivesVoxelCountAndSliceSize)
 {
@@ -237,9 +237,10 @@ TEST(VolumeDocumentTest, SetInfoBlockDerivesVoxelCountAndSliceSize)
         EXPECT_EQ(document.SetInfoBlock(header.data()), c.Result);
         EXPECT_EQ(document.VoxelCount(), c.VoxelCount);
         EXPECT_EQ(document.SliceSize(), c.SliceSize);
-        // The block is copied whatever the grid flag says.
-        EXPECT_EQ(HeaderOf(document), header);
-        EXPECT_EQ(std::memcmp(document.InfoBlock(), header.data(), header.size()), 0);
+        // An accepted block is copied; a refused one leaves the old block.
+        const std::vector<uint8_t>& held = c.Result == ERR_OK ? header : start;
+        EXPECT_EQ(HeaderOf(document), held);
+        EXPECT_EQ(std::memcmp(document.InfoBlock(), held.data(), held.size()), 0);
     }
 }
 
@@ -685,7 +686,8 @@ TEST(VolumeDocumentTest, ResetExtentsSetsTheBoxFromTheHeader)
                                                         {INFO_FRAME_COUNT, 64},
                                                         {INFO_LINE_COUNT, 128},
                                                         {INFO_SAMPLES_PER_LINE, 256}});
-        (void)document.SetInfoBlock(header.data());
+        // Written as a loader fills it: SetInfoBlock refuses the bad grid flags.
+        document.ScanInfo().CopyFrom(header.data());
         for (int16_t axis = 0; axis < 3; ++axis) {
             ASSERT_EQ(document.SetBoxMin(axis, 5 + axis), ERR_OK);
             ASSERT_EQ(document.SetBoxMax(axis, 8 + axis), ERR_OK);

@@ -10,12 +10,17 @@
 // uploads read a plane's whole image from it). ECM_FILE_EXPORT
 // writes to one export file of the run (odd choice) or gets no path; the
 // other file messages that name a path are left out so nothing else is
-// written or read on disk, and so are the ones whose caller-sized inputs (the
-// header and the voxels) the engine must trust.
+// written or read on disk. ECM_SET_SCAN_INFO (odd choice) sends the volume's
+// header with one size, grid or code field replaced by a value taken from P1
+// and P2, so headers that disagree with the voxels the engine holds are
+// tried; ECM_SET_VOLUME (odd choice) hands over fresh voxels of the size the
+// header in place promises, as a caller must, or a null pointer when that
+// header promises none.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -42,13 +47,23 @@ constexpr uint32_t kRawNumber = 0x80000000u;
 constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 
 // Also left out: the measurement scene's angle block, which carries an image
-// pointer. The contour slices are sent: every refusal comes before a slice is
-// drawn, and a stack holds at most SCENE_SLICE_STACK_MAX_BYTES (about a second).
-constexpr std::array<uint32_t, 10> kLeftOut{
-    ECM_SET_SCAN_INFO,          ECM_SET_VOLUME,          ECM_FILE_SAVE,
-    ECM_FILE_RESERVED_1,        ECM_FILE_LOAD,           ECM_FILE_RESERVED_2,
-    ECM_IMPORT_VOLUME,          ECM_SET_USER_INFO,       ECM_SET_USER2_INFO,
-    ECM_SCENE_SET_SOURCE_IMAGE};
+// pointer, and the slice table, whose entries point at image bytes the engine
+// copies during the call. The contour slices are sent: every refusal comes before
+// a slice is drawn, and a stack holds at most SCENE_SLICE_STACK_MAX_BYTES (about
+// a second).
+constexpr std::array<uint32_t, 9> kLeftOut{
+    ECM_FILE_SAVE,       ECM_FILE_RESERVED_1, ECM_FILE_LOAD,
+    ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME,   ECM_SET_USER_INFO,
+    ECM_SET_USER2_INFO,  ECM_SET_SLICE_TABLE, ECM_SCENE_SET_SOURCE_IMAGE};
+
+// The header fields ECM_SET_SCAN_INFO replaces, one per message.
+constexpr std::array<size_t, 13> kHeaderFields{
+    INFO_GRID_FLAG,  INFO_GEOMETRY_CODE,    INFO_SAMPLING_KIND, INFO_DATA_CODE,
+    INFO_EXTENT_X,   INFO_EXTENT_Y,         INFO_EXTENT_Z,      INFO_FRAME_COUNT,
+    INFO_LINE_COUNT, INFO_SAMPLES_PER_LINE, INFO_SLICE_BYTES,   INFO_VOXEL_COUNT,
+    INFO_VOXEL_SIZE};
+// Voxels handed over beyond this size are not worth a fuzz input's time.
+constexpr double kMaxHandedVoxels = 16.0 * 1024 * 1024;
 
 uint32_t Send(uint32_t msg, uint32_t cmd, int32_t p0 = 0, int32_t p1 = 0, int32_t p2 = 0,
               void* ptr = nullptr)
@@ -167,7 +182,75 @@ void PrepareEngine(std::vector<uint8_t>& voxels, bool fromFile)
     }
 }
 
-void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer)
+double ReadF64(const std::vector<uint8_t>& block, size_t offset)
+{
+    double value = 0.0;
+    std::memcpy(&value, block.data() + offset, sizeof(value));
+    return value;
+}
+
+// The volume's header with one field replaced: P1 x 1/100 of the field's
+// value for an even P2, else the double whose bits are P1 and P2 (NaN,
+// infinities, fractions, huge values).
+std::vector<uint8_t> HostileHeader(int32_t p0, int32_t p1, int32_t p2)
+{
+    std::vector<uint8_t> header = Header();
+    const size_t field = kHeaderFields[static_cast<uint32_t>(p0) % kHeaderFields.size()];
+    double value = ReadF64(header, field) * p1 / 100.0;
+    if ((p2 & 1) != 0) {
+        const uint64_t bits =
+            (uint64_t{static_cast<uint32_t>(p1)} << 32) | static_cast<uint32_t>(p2);
+        std::memcpy(&value, &bits, sizeof(value));
+    }
+    std::memcpy(header.data() + field, &value, sizeof(value));
+    return header;
+}
+
+// What the caller keeps of the volume it set up: the header the engine
+// holds and every voxel buffer it handed over, alive until the engine goes.
+struct CallerVolume {
+    std::vector<uint8_t> Header;
+    std::vector<std::vector<uint8_t>> HandedVoxels;
+};
+
+// The voxel count the header promises, when it is a whole number of at least
+// 1 (and not too large to hand over); 0 otherwise.
+size_t PromisedVoxels(const std::vector<uint8_t>& header)
+{
+    const double count = header.empty() ? 0.0 : ReadF64(header, INFO_VOXEL_COUNT);
+    if (!(count >= 1.0 && count <= kMaxHandedVoxels) || count != std::trunc(count)) {
+        return 0;
+    }
+    return static_cast<size_t>(count);
+}
+
+// ECM_SET_SCAN_INFO and ECM_SET_VOLUME as a caller that keeps its side of
+// the voxel contract sends them.
+void SendVolumeSetUp(uint32_t msg, uint32_t cmd, const uint8_t* record, CallerVolume& volume)
+{
+    const bool withPointer = (record[20] & 1u) != 0;
+    if (msg == ECM_SET_SCAN_INFO) {
+        std::vector<uint8_t> header =
+            HostileHeader(ReadI32(record + 8), ReadI32(record + 12), ReadI32(record + 16));
+        if (Send(msg, cmd, 0, 0, 0, withPointer ? header.data() : nullptr) == ERR_OK) {
+            volume.Header = std::move(header);
+        }
+        return;
+    }
+    const size_t promised = PromisedVoxels(volume.Header);
+    if (!withPointer || promised == 0) {
+        static_cast<void>(Send(msg, cmd));
+        return;
+    }
+    std::vector<uint8_t>& voxels = volume.HandedVoxels.emplace_back(promised);
+    for (size_t index = 0; index < voxels.size(); ++index) {
+        voxels[index] = static_cast<uint8_t>(index * 13);
+    }
+    static_cast<void>(Send(msg, cmd, 0, 0, 0, voxels.data()));
+}
+
+void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer,
+                CallerVolume& volume)
 {
     const std::span<const quadrel::CatalogueRow> rows = quadrel::CatalogueRows();
     for (size_t offset = 0; offset + kRecordBytes <= size; offset += kRecordBytes) {
@@ -179,6 +262,10 @@ void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer)
             continue;
         }
         const auto cmd = static_cast<uint32_t>(ReadI32(record + 4));
+        if (msg == ECM_SET_SCAN_INFO || msg == ECM_SET_VOLUME) {
+            SendVolumeSetUp(msg, cmd, record, volume);
+            continue;
+        }
         int32_t p0 = ReadI32(record + 8);
         // The caller sizes these buffers by P0.
         if (msg == ECM_SET_ANGLE_TABLE || msg == ECM_SET_OBLIQUE_CONTOUR_4SAVE) {
@@ -188,7 +275,12 @@ void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer)
         if (msg == ECM_FILE_EXPORT && ptr != nullptr) {
             ptr = ExportFile().data();
         }
-        static_cast<void>(Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr));
+        const uint32_t result = Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr);
+        // A new or cleared document holds no header; a released engine none.
+        if (result == ERR_OK &&
+            (msg == ECM_FILE_CLEAR || msg == ECM_CREATE_ENGINE || msg == ECM_RELEASE_ENGINE)) {
+            volume.Header.clear();
+        }
     }
 }
 
@@ -202,7 +294,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // fresh copy each time, so a reader of a dropped pointer is caught.
         std::vector<uint8_t> voxels = Voxels();
         PrepareEngine(voxels, fromFile);
-        RunRecords(data, size, buffer);
+        CallerVolume volume{Header(), {}};
+        RunRecords(data, size, buffer, volume);
         static_cast<void>(Send(ECM_RELEASE_ENGINE, 0));
         static_cast<void>(Send(ECM_SCENE_DESTROY, 0));
     }

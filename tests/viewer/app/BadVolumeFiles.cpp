@@ -93,9 +93,9 @@ std::vector<BadVolumeFile> WriteBadVolumeFiles(const std::string& folder, const 
         {"truncated .qdr", halfQdr, EngineRefused(halfQdr), true},
         {"truncated scanner file", halfScan, EngineRefused(halfScan), true},
         {"grid flag 0.5", halfway,
-         "File Open Error! " + halfway +
-             " loads but cannot be displayed: the volume's grid is of no known kind (code 1105).",
-         false, true},
+         "File Open Error! The engine refused " + halfway +
+             ": the volume's grid is of no known kind (code 1105).",
+         true},
     };
     if (geteuid() != 0) {
         const std::string unreadable = folder + "/unreadable.qdr";

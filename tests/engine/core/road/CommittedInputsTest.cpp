@@ -101,25 +101,24 @@ TEST_F(CommittedInputs, ScannerFileOpensAtItsSavedPreset)
     EXPECT_EQ(VolumeEngineProbe::PresetIndex(*gEngine), 5);
 }
 
-// Grid flag 0.5: the file loads and the preparation after the load answers 1
-// as it always does; the sub-codes that report the preparation's status say
-// that no renderer takes the header, and renders and read-backs answer 1108.
-TEST_F(CommittedInputs, GridFlagNoRendererTakesReportsItsPreparation)
+// Grid flag 0.5: no renderer takes the header, so the file that would load
+// and then show nothing is refused at load, and the engine holds no volume:
+// the preparation's status and the calls after it say so.
+TEST_F(CommittedInputs, GridFlagNoRendererTakesIsRefusedAtLoad)
 {
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
-    ASSERT_EQ(Load(Input("qdr/grid-flag-half.qdr")), ERR_OK);
+    ASSERT_EQ(Load(Input("qdr/grid-flag-half.qdr")), ERR_BAD_GEOMETRY_KIND);
     const Msg3DReply prepared = Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD);
     EXPECT_EQ(prepared.Result, ERR_OK);
-    EXPECT_EQ(prepared.Param0, 1);
     for (const uint32_t subCode : {0x00u, 0x01u, 0x20u}) {
         SCOPED_TRACE(subCode);
-        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, subCode).Result, ERR_BAD_GEOMETRY_KIND);
+        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, subCode).Result, ERR_BAD_SIZE);
     }
-    EXPECT_EQ(SetViewSize(0, 64, 64), ERR_NULL_OBJECT);
-    EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, ERR_NULL_OBJECT);
+    EXPECT_EQ(SetViewSize(0, 64, 64), ERR_BAD_SIZE);
+    EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, ERR_BAD_SIZE);
     std::vector<uint8_t> image(576 * 576);
     EXPECT_EQ(Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_A, 0, 0, 0, nullptr, image.data()).Result,
-              ERR_NULL_OBJECT);
+              ERR_BAD_SIZE);
 }
 
 // Heap bytes in use now.

@@ -138,7 +138,7 @@ TEST_P(ReplaceThenUse, EverySequenceAnswersItsCode)
         {"clear, then a new load renders again",
          {{Create, ERR_OK}, {Load, ERR_OK}, {Prepare, ERR_OK}, {Size, ERR_OK},
           {RenderA, ERR_OK}, {Clear, ERR_OK}, {Prepare, ERR_OK}, {Status, ERR_BAD_SIZE},
-          {RenderA, ERR_NULL_OBJECT}, {Load, ERR_OK}, {Prepare, ERR_OK}, {RenderA, ERR_OK},
+          {RenderA, ERR_BAD_SIZE}, {Load, ERR_OK}, {Prepare, ERR_OK}, {RenderA, ERR_OK},
           {ReadA, ERR_OK}}},
         {"a failed load keeps the volume",
          {{Create, ERR_OK}, {Load, ERR_OK}, {Prepare, ERR_OK}, {Size, ERR_OK},

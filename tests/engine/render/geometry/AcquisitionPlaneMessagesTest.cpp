@@ -200,9 +200,9 @@ TEST_F(AcquisitionPlaneMessages, RefusedHeadersMakeNoRenderer)
             EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, kReload).Result, row.result);
             const bool made = row.result == ERR_OK;
             EXPECT_EQ(RendererFactory::Instance().MakeCalls(), made ? 1u : 0u);
-            EXPECT_EQ(SetViewSize(0, 32, 32), made ? ERR_OK : ERR_NULL_OBJECT);
-            EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result,
-                      made ? ERR_OK : ERR_NULL_OBJECT);
+            // Without a renderer the calls that need one answer the preparation's code.
+            EXPECT_EQ(SetViewSize(0, 32, 32), row.result);
+            EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, row.result);
         }
     }
     RendererFactory::Instance().RestoreDefaults();

@@ -260,10 +260,9 @@ TEST_F(Geometry0Messages, RefusedHeadersMakeNoRenderer)
         EXPECT_EQ(HandOver(header, row.lineEntries, row.frameEntries,
                            ConstantChannels(volume_, kGrey, 0, 0)),
                   row.result);
-        EXPECT_EQ(SetViewSize(0, kPlaneSide, kPlaneSide),
-                  row.result == ERR_OK ? ERR_OK : ERR_NULL_OBJECT);
-        EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result,
-                  row.result == ERR_OK ? ERR_OK : ERR_NULL_OBJECT);
+        // Without a renderer the calls that need one answer the preparation's code.
+        EXPECT_EQ(SetViewSize(0, kPlaneSide, kPlaneSide), row.result);
+        EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_A, 1).Result, row.result);
     }
 }
 

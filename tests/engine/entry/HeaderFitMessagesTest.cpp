@@ -1,0 +1,496 @@
+// A volume header that does not fit the voxels the engine holds, through the
+// entry: every size field of a loaded Cartesian and acquisition file raised
+// after the load gets no renderer (1110 from the preparation in both its
+// forms and from every call that needs the renderer, nothing rendered); a
+// header over voxels handed over by pointer is held to the size the caller
+// guaranteed; a refused block changes nothing; files that could show nothing
+// are refused at load with their codes; and a file that loads but cannot be
+// prepared answers its own code at the first call that needs the renderer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/engine/files/VolumeFileTestSupport.h"
+#include "tests/support/EngineStateTest.h"
+#include "tests/support/HeaderRaises.h"
+#include "tests/support/Msg3DCall.h"
+#include "tools/volumegen/ByteWriter.h"
+#include "tools/volumegen/QdrFileWriter.h"
+#include "tools/volumegen/ScannerFileWriter.h"
+
+namespace quadrel {
+namespace {
+
+using test::Msg3DCall;
+using volumegen::ByteWriter;
+using volumegen::QdrFileWriter;
+using volumegen::ScannerFileWriter;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The Cartesian volume of the reported fault.
+constexpr int32_t kNx = 48;
+constexpr int32_t kNy = 40;
+constexpr int32_t kNz = 32;
+
+// A two-radius fan: samples per line, lines, frames, radii in voxels.
+constexpr int32_t kSamples = 24;
+constexpr int32_t kLines = 10;
+constexpr int32_t kFrames = 6;
+constexpr double kRadius1 = 20.0;
+constexpr double kRadius2 = 8.0;
+constexpr size_t kRadius1Offset = 11128;
+constexpr size_t kRadius2Offset = 11120;
+
+// Chunk tags of the .qdr file.
+constexpr uint32_t kInfoChunk = 0x0001;
+constexpr uint32_t kUserChunk = 0x0010;
+constexpr uint32_t kAngleChunk = 0x0100;
+constexpr uint32_t kVoxelChunk = 0x0200;
+
+constexpr int32_t kViewSide = 64;
+
+std::vector<double> Ramp(size_t count, double first, double step)
+{
+    std::vector<double> values(count);
+    for (size_t i = 0; i < count; ++i) {
+        values[i] = first + step * static_cast<double>(i);
+    }
+    return values;
+}
+
+const std::vector<double> kLineAngles = Ramp(kLines, 1.2, 0.08);
+const std::vector<double> kFrameAngles = Ramp(kFrames, -0.25, 0.1);
+
+void PutDouble(std::vector<uint8_t>& block, size_t offset, double value)
+{
+    std::memcpy(block.data() + offset, &value, sizeof(value));
+}
+
+std::vector<uint8_t> UserBlock()
+{
+    return test::MakeBlock(USER_INFO_BLOCK_BYTES,
+                           {{USER_VALUE_LOW, 0.0}, {USER_VALUE_HIGH, 255.0}});
+}
+
+std::vector<uint8_t> VoxelChunk(size_t count, uint32_t seed)
+{
+    return ByteWriter().F64(static_cast<double>(count)).Bytes(test::NoiseBytes(count, seed)).Take();
+}
+
+std::vector<uint8_t> CartesianQdr(const std::vector<uint8_t>& header)
+{
+    return QdrFileWriter()
+        .Chunk(kInfoChunk, header)
+        .Chunk(kUserChunk, UserBlock())
+        .Chunk(kVoxelChunk, VoxelChunk(static_cast<size_t>(kNx) * kNy * kNz, 11))
+        .Bytes();
+}
+
+// The fan's Cartesian extent as the scan conversion gives it: the chord of
+// the line fan, the chord of the frame fan, the depth below the chord.
+std::array<double, 3> FanExtent()
+{
+    const double lineRange = kLineAngles.back() - kLineAngles.front();
+    const double frameRange = kFrameAngles.back() - kFrameAngles.front();
+    return {std::trunc(2.0 * std::sin(lineRange / 2.0) * (kSamples + kRadius1)),
+            std::trunc(2.0 * std::sin(frameRange / 2.0) * (kSamples + kRadius1 + kRadius2)),
+            std::trunc((kSamples + kRadius2 + kRadius1) -
+                       std::cos(frameRange / 2.0) * (kRadius2 + kRadius1))};
+}
+
+std::vector<uint8_t> FanHeader()
+{
+    const std::array<double, 3> extent = FanExtent();
+    return test::MakeBlock(SCAN_INFO_BLOCK_BYTES,
+                           {{INFO_GRID_FLAG, 1.0},
+                            {INFO_GEOMETRY_CODE, 1.0},
+                            {INFO_SAMPLING_KIND, 40.0},
+                            {INFO_DATA_CODE, 50.0},
+                            {INFO_EXTENT_X, extent[0]},
+                            {INFO_EXTENT_Y, extent[1]},
+                            {INFO_EXTENT_Z, extent[2]},
+                            {INFO_FRAME_COUNT, kFrames},
+                            {INFO_LINE_COUNT, kLines},
+                            {INFO_SAMPLES_PER_LINE, kSamples},
+                            {INFO_VOXEL_SIZE, 0.3},
+                            {INFO_SLICE_BYTES, static_cast<double>(kSamples) * kLines},
+                            {INFO_VOXEL_COUNT, static_cast<double>(kSamples) * kLines * kFrames},
+                            {kRadius1Offset, kRadius1},
+                            {kRadius2Offset, kRadius2}});
+}
+
+// Line count, line angles, frame count, frame angles.
+std::vector<uint8_t> AngleChunk(const std::vector<double>& lines, const std::vector<double>& frames)
+{
+    ByteWriter chunk;
+    for (const std::vector<double>* table : {&lines, &frames}) {
+        chunk.F64(static_cast<double>(table->size()));
+        for (const double angle : *table) {
+            chunk.F64(angle);
+        }
+    }
+    return chunk.Take();
+}
+
+std::vector<uint8_t> FanQdr(const std::vector<uint8_t>& header, const std::vector<double>& lines,
+                            const std::vector<double>& frames)
+{
+    return QdrFileWriter()
+        .Chunk(kInfoChunk, header)
+        .Chunk(kUserChunk, UserBlock())
+        .Chunk(kAngleChunk, AngleChunk(lines, frames))
+        .Chunk(kVoxelChunk, VoxelChunk(static_cast<size_t>(kSamples) * kLines * kFrames, 12))
+        .Bytes();
+}
+
+// The same fan as the scanner writes it (format version 1, both axes
+// angular).
+std::vector<uint8_t> FanScan(const std::vector<double>& lines, const std::vector<double>& frames)
+{
+    return ScannerFileWriter()
+        .TagI16(0x0001, 0x0100, 0x10)
+        .TagI16(0xC000, 1, kSamples)
+        .TagI16(0xC000, 2, kLines)
+        .TagI16(0xC000, 3, kFrames)
+        .TagF64(0xC100, 1, 0.3)
+        .TagF64(0xC200, 1, kRadius1)
+        .TagF64(0xC200, 2, kRadius2)
+        .TagF64s(0xC300, 1, frames)
+        .TagF64s(0xC300, 2, lines)
+        .TagByte(0xC400, 1, 0)
+        .Tag(0xD000, 1, test::NoiseBytes(static_cast<size_t>(kSamples) * kLines * kFrames, 13))
+        .Bytes();
+}
+
+std::vector<double> With(std::vector<double> table, size_t index, double value)
+{
+    table[index] = value;
+    return table;
+}
+
+std::vector<uint8_t> FanHeaderWith(size_t offset, double value)
+{
+    std::vector<uint8_t> header = FanHeader();
+    PutDouble(header, offset, value);
+    return header;
+}
+
+std::vector<uint8_t> CartesianHeaderWith(size_t offset, double value)
+{
+    std::vector<uint8_t> header = test::CartesianHeader(kNx, kNy, kNz, 50.0);
+    PutDouble(header, offset, value);
+    return header;
+}
+
+class HeaderFitMessagesTest : public test::EngineStateTest {
+protected:
+    // Creates the engine and loads `bytes` written to a file of `name`.
+    uint32_t CreateAndLoad(const std::vector<uint8_t>& bytes, const std::string& name)
+    {
+        std::string path = folder_.File(name);
+        test::WriteWholeFile(path, bytes);
+        EXPECT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        return Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, path.data()).Result;
+    }
+
+    static std::vector<uint8_t> ScanInfo()
+    {
+        std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
+        EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, block.data()).Result,
+                  ERR_OK);
+        return block;
+    }
+
+    // View sizes, a render of every plane and the 3D view, and plane A's
+    // image: the answers of the three kinds of call that need the renderer.
+    static std::array<uint32_t, 3> SizeRenderRead()
+    {
+        std::vector<uint8_t> image(static_cast<size_t>(kViewSide) * kViewSide * 3, 0x5A);
+        uint32_t sized = ERR_OK;
+        for (const uint32_t plane : {ECC_PLANE_A, ECC_PLANE_B, ECC_PLANE_C, ECC_PLANE_3D}) {
+            const uint32_t result =
+                Msg3DCall(ECM_SET_VIEW_SIZE, plane, kViewSide, kViewSide).Result;
+            sized = sized == ERR_OK ? result : sized;
+        }
+        return {sized, Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_ALL).Result,
+                Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_A, 0, 0, 0, nullptr, image.data()).Result};
+    }
+
+    test::ScratchFolder folder_;
+};
+
+using test::HeaderRaise;
+using test::kHeaderRaises;
+using test::SizeField;
+
+struct LoadedFile {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* FileName;
+    std::vector<SizeField> Fields;
+};
+
+std::vector<LoadedFile> SweptFiles()
+{
+    return {
+        {"Cartesian .qdr 48 x 40 x 32",
+         CartesianQdr(test::CartesianHeader(kNx, kNy, kNz, 50.0)),
+         "cartesian.qdr",
+         {{"extent X", INFO_EXTENT_X},
+          {"extent Y", INFO_EXTENT_Y},
+          {"extent Z", INFO_EXTENT_Z},
+          {"slice stride", INFO_SLICE_BYTES},
+          {"voxel count", INFO_VOXEL_COUNT}}},
+        {"acquisition scanner file",
+         FanScan(kLineAngles, kFrameAngles),
+         "fan.vol",
+         {{"samples per line", INFO_SAMPLES_PER_LINE},
+          {"line count", INFO_LINE_COUNT},
+          {"frame count", INFO_FRAME_COUNT},
+          {"frame stride", INFO_SLICE_BYTES},
+          {"voxel count", INFO_VOXEL_COUNT}}},
+    };
+}
+
+TEST_F(HeaderFitMessagesTest, TheLoadedHeadersPrepareAndRender)
+{
+    for (const LoadedFile& file : SweptFiles()) {
+        SCOPED_TRACE(file.Name);
+        ASSERT_EQ(CreateAndLoad(file.Bytes, file.FileName), ERR_OK);
+        std::vector<uint8_t> header = ScanInfo();
+        ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result,
+                  ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_OK);
+        EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
+        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+    }
+}
+
+// Each size field raised after the load, each form of the preparation: the
+// header is taken (it is a well-formed block), but no renderer is made for it.
+TEST_F(HeaderFitMessagesTest, EverySizeFieldRaisedAfterTheLoadGetsNoRenderer)
+{
+    constexpr std::array<uint32_t, 3> kNoRenderer{ERR_BAD_SIZE, ERR_BAD_SIZE, ERR_BAD_SIZE};
+    size_t cases = 0;
+    for (const LoadedFile& file : SweptFiles()) {
+        for (const SizeField& field : file.Fields) {
+            for (const HeaderRaise& raise : kHeaderRaises) {
+                for (const uint32_t form : {ECC_PREPARE_RELOAD, ECC_PREPARE_AFTER_LOAD}) {
+                    SCOPED_TRACE(std::string(file.Name) + ", " + field.Name + " " + raise.Name +
+                                 (form == ECC_PREPARE_RELOAD ? ", reload" : ", after load"));
+                    ASSERT_EQ(CreateAndLoad(file.Bytes, file.FileName), ERR_OK);
+                    std::vector<uint8_t> header = ScanInfo();
+                    PutDouble(header, field.Offset,
+                              raise.Apply(test::DoubleAt(header, field.Offset)));
+                    EXPECT_EQ(
+                        Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result,
+                        ERR_OK);
+                    // The after-load form answers 1 whatever the preparation
+                    // gave; the calls after it tell.
+                    EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, form).Result,
+                              form == ECC_PREPARE_RELOAD ? ERR_BAD_SIZE : ERR_OK);
+                    EXPECT_EQ(SizeRenderRead(), kNoRenderer);
+                    ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+                    ++cases;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 80U);
+}
+
+// A header that no longer fits takes the renderer of an earlier preparation
+// away; the fitting header brings it back.
+TEST_F(HeaderFitMessagesTest, ARefusedPreparationDropsTheRendererUntilTheHeaderFitsAgain)
+{
+    ASSERT_EQ(CreateAndLoad(CartesianQdr(test::CartesianHeader(kNx, kNy, kNz, 50.0)), "c.qdr"),
+              ERR_OK);
+    std::vector<uint8_t> header = ScanInfo();
+    ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_OK);
+    ASSERT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
+
+    std::vector<uint8_t> raised = header;
+    PutDouble(raised, INFO_EXTENT_Z, kNz + 1.0);
+    ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, raised.data()).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_BAD_SIZE);
+    EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_ALL).Result, ERR_BAD_SIZE);
+
+    ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_OK);
+    EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
+}
+
+// Voxels handed over by pointer hold what the header in place promised then
+// (or the first header after, when none was in place); a later header that
+// asks for more is refused at the preparation.
+TEST_F(HeaderFitMessagesTest, HandedOverVoxelsAreHeldToTheGuaranteedSize)
+{
+    std::vector<uint8_t> voxels = test::NoiseBytes(static_cast<size_t>(kNx) * kNy * kNz, 21);
+    std::vector<uint8_t> header = test::CartesianHeader(kNx, kNy, kNz, 50.0);
+    std::vector<uint8_t> deeper = CartesianHeaderWith(INFO_EXTENT_Z, kNz * 2.0);
+    PutDouble(deeper, INFO_VOXEL_COUNT, static_cast<double>(kNx) * kNy * kNz * 2.0);
+    struct Order {
+        const char* Name;
+        bool VoxelsFirst;
+        std::vector<uint8_t>* Later;
+        uint32_t Prepared;
+    };
+    const std::array<Order, 4> orders{{
+        {"header, voxels", false, nullptr, ERR_OK},
+        {"voxels, header", true, nullptr, ERR_OK},
+        {"header, voxels, a deeper header", false, &deeper, ERR_BAD_SIZE},
+        {"voxels, header, a deeper header", true, &deeper, ERR_BAD_SIZE},
+    }};
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.Name);
+        ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        if (order.VoxelsFirst) {
+            ASSERT_EQ(Msg3DCall(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, voxels.data()).Result,
+                      ERR_OK);
+        }
+        ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result,
+                  ERR_OK);
+        if (!order.VoxelsFirst) {
+            ASSERT_EQ(Msg3DCall(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, voxels.data()).Result,
+                      ERR_OK);
+        }
+        if (order.Later != nullptr) {
+            ASSERT_EQ(
+                Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, order.Later->data()).Result,
+                ERR_OK);
+        }
+        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, order.Prepared);
+        const uint32_t renders = order.Prepared == ERR_OK ? ERR_OK : ERR_BAD_SIZE;
+        EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{renders, renders, renders}));
+        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+    }
+}
+
+TEST_F(HeaderFitMessagesTest, ARefusedScanBlockChangesNothing)
+{
+    ASSERT_EQ(CreateAndLoad(CartesianQdr(test::CartesianHeader(kNx, kNy, kNz, 50.0)), "c.qdr"),
+              ERR_OK);
+    const std::vector<uint8_t> loaded = ScanInfo();
+    for (const double grid : {2.0, -1.0, kNaN, kInf, 1e10}) {
+        SCOPED_TRACE(grid);
+        std::vector<uint8_t> refused = CartesianHeaderWith(INFO_GRID_FLAG, grid);
+        PutDouble(refused, INFO_EXTENT_X, 7.0);
+        EXPECT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, refused.data()).Result,
+                  ERR_BAD_GEOMETRY_KIND);
+        EXPECT_EQ(ScanInfo(), loaded);
+    }
+    EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_OK);
+}
+
+struct HostileFile {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* FileName;
+    uint32_t Result;
+};
+
+// Acquisition files whose angles or extents would leave every view empty,
+// and grid flags no renderer exists for, beside the sound files they come
+// from.
+std::vector<HostileFile> HostileFiles()
+{
+    const std::vector<uint8_t> fan = FanHeader();
+    const std::vector<double>& lines = kLineAngles;
+    const std::vector<double>& frames = kFrameAngles;
+    const auto qdr = [&](const char* name, const std::vector<uint8_t>& header,
+                         const std::vector<double>& lineTable,
+                         const std::vector<double>& frameTable, uint32_t result) {
+        return HostileFile{name, FanQdr(header, lineTable, frameTable), "fan.qdr", result};
+    };
+    const auto scan = [](const char* name, const std::vector<double>& lineTable,
+                         const std::vector<double>& frameTable, uint32_t result) {
+        return HostileFile{name, FanScan(lineTable, frameTable), "fan.vol", result};
+    };
+    const auto cartesian = [](const char* name, double grid, uint32_t result) {
+        return HostileFile{name, CartesianQdr(CartesianHeaderWith(INFO_GRID_FLAG, grid)),
+                           "cartesian.qdr", result};
+    };
+    return {
+        qdr("sound fan .qdr", fan, lines, frames, ERR_OK),
+        scan("sound fan scanner file", lines, frames, ERR_OK),
+        cartesian("sound Cartesian .qdr", 0.0, ERR_OK),
+        qdr("extent X 40,000", FanHeaderWith(INFO_EXTENT_X, 40000.0), lines, frames, ERR_BAD_SIZE),
+        qdr("extent Y 1e9", FanHeaderWith(INFO_EXTENT_Y, 1e9), lines, frames, ERR_BAD_SIZE),
+        qdr("extent Z infinite", FanHeaderWith(INFO_EXTENT_Z, kInf), lines, frames, ERR_BAD_SIZE),
+        qdr("extent Z NaN", FanHeaderWith(INFO_EXTENT_Z, kNaN), lines, frames, ERR_BAD_SIZE),
+        qdr("radius NaN", FanHeaderWith(kRadius1Offset, kNaN), lines, frames, ERR_BAD_SIZE),
+        qdr("line angle 0 amid the fan", fan, With(lines, 4, 0.0), frames, ERR_LOAD_FAILED),
+        qdr("line angle infinite", fan, With(lines, 0, kInf), frames, ERR_LOAD_FAILED),
+        qdr("line angle NaN", fan, With(lines, 9, kNaN), frames, ERR_LOAD_FAILED),
+        qdr("frame angle 0 amid the fan", fan, lines, With(frames, 4, 0.0), ERR_LOAD_FAILED),
+        qdr("frame angle -infinite", fan, lines, With(frames, 2, -kInf), ERR_LOAD_FAILED),
+        qdr("frame angle NaN", fan, lines, With(frames, 5, kNaN), ERR_LOAD_FAILED),
+        qdr("line angles out of order", fan, With(lines, 3, lines[1]), frames, ERR_LOAD_FAILED),
+        qdr("frame angles all equal", fan, lines, std::vector<double>(kFrames, 0.1),
+            ERR_LOAD_FAILED),
+        qdr("falling line angles", fan, Ramp(kLines, 1.92, -0.08), frames, ERR_OK),
+        scan("scanner line angle 0 amid the fan", With(lines, 4, 0.0), frames, ERR_LOAD_FAILED),
+        scan("scanner frame angle infinite", lines, With(frames, 0, kInf), ERR_LOAD_FAILED),
+        scan("scanner frame angle NaN", lines, With(frames, 3, kNaN), ERR_LOAD_FAILED),
+        cartesian("grid flag 0.5", 0.5, ERR_BAD_GEOMETRY_KIND),
+        cartesian("grid flag denormal", std::numeric_limits<double>::denorm_min(),
+                  ERR_BAD_GEOMETRY_KIND),
+        cartesian("grid flag 1.5", 1.5, ERR_BAD_GEOMETRY_KIND),
+        cartesian("grid flag -0.5", -0.5, ERR_BAD_GEOMETRY_KIND),
+    };
+}
+
+TEST_F(HeaderFitMessagesTest, FilesThatCouldShowNothingAreRefusedAtLoad)
+{
+    const std::vector<HostileFile> files = HostileFiles();
+    for (const HostileFile& file : files) {
+        SCOPED_TRACE(file.Name);
+        EXPECT_EQ(CreateAndLoad(file.Bytes, file.FileName), file.Result);
+        if (file.Result == ERR_OK) {
+            EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_OK);
+            EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
+        }
+        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+    }
+    EXPECT_EQ(files.size(), 24U);
+}
+
+// Files that load and still get no renderer: the after-load preparation
+// answers 1 by design, so the first call that needs the renderer carries the
+// preparation's code instead of "missing object".
+TEST_F(HeaderFitMessagesTest, AFileThatCannotBePreparedAnswersItsCodeAtTheFirstCall)
+{
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        const char* FileName;
+        uint32_t Code;
+    };
+    const std::vector<Case> cases{
+        {"data code 53", CartesianQdr(CartesianHeaderWith(INFO_DATA_CODE, 53.0)), "c.qdr",
+         ERR_BAD_RENDER_MODE},
+        {"acquisition geometry 5",
+         FanQdr(FanHeaderWith(INFO_GEOMETRY_CODE, 5.0), kLineAngles, kFrameAngles), "fan.qdr",
+         ERR_UNKNOWN_GEOMETRY},
+        {"acquisition sampling 42",
+         FanQdr(FanHeaderWith(INFO_SAMPLING_KIND, 42.0), kLineAngles, kFrameAngles), "fan.qdr",
+         ERR_BAD_GEOMETRY_KIND},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.Name);
+        ASSERT_EQ(CreateAndLoad(entry.Bytes, entry.FileName), ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Result, ERR_OK);
+        EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{entry.Code, entry.Code, entry.Code}));
+        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+    }
+}
+
+}  // namespace
+}  // namespace quadrel

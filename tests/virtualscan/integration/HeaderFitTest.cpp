@@ -1,0 +1,134 @@
+// A volume header that no longer fits the loaded voxels, through
+// libsweepcast.so with the real engine: every size field of a loaded
+// Cartesian and acquisition phantom raised after the load makes ICM_INIT_MSV
+// and ICM_EXECUTE answer 1110, and no slice lands in the caller's buffer.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "quadrel/msg3d.h"
+#include "sweepcast/msg2d.h"
+#include "tests/support/HeaderRaises.h"
+#include "tests/virtualscan/integration/EngineSession.h"
+#include "tests/virtualscan/integration/FanPhantom.h"
+#include "tests/virtualscan/integration/PhantomVolume.h"
+
+namespace sweepcast::test {
+namespace {
+
+constexpr int32_t kSide = 32;
+constexpr uint8_t kUntouched = 0xA5;
+
+double GetDouble(const std::vector<uint8_t>& block, size_t offset)
+{
+    double value = 0.0;
+    std::memcpy(&value, block.data() + offset, sizeof value);
+    return value;
+}
+
+using quadrel::test::HeaderRaise;
+using quadrel::test::kHeaderRaises;
+using quadrel::test::SizeField;
+
+struct Phantom {
+    const char* Name;
+    std::string Path;
+    std::vector<SizeField> Fields;
+};
+
+class HeaderFitTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Phantoms().push_back({"Cartesian phantom",
+                              PhantomFilePath("header-fit-cartesian", ".qdr"),
+                              {{"extent X", INFO_EXTENT_X},
+                               {"extent Y", INFO_EXTENT_Y},
+                               {"extent Z", INFO_EXTENT_Z},
+                               {"slice stride", INFO_SLICE_BYTES},
+                               {"voxel count", INFO_VOXEL_COUNT}}});
+        Phantoms().push_back({"fan phantom",
+                              PhantomFilePath("header-fit-fan", ".qdr"),
+                              {{"samples per line", INFO_SAMPLES_PER_LINE},
+                               {"line count", INFO_LINE_COUNT},
+                               {"frame count", INFO_FRAME_COUNT},
+                               {"frame stride", INFO_SLICE_BYTES},
+                               {"voxel count", INFO_VOXEL_COUNT}}});
+        ASSERT_EQ(PhantomVolume::Write(Phantoms()[0].Path, kSide), 1u);
+        ASSERT_EQ(FanPhantom{}.Write(Phantoms()[1].Path), 1u);
+    }
+
+    static void TearDownTestSuite()
+    {
+        for (const Phantom& phantom : Phantoms()) {
+            std::remove(phantom.Path.c_str());
+        }
+        Phantoms().clear();
+    }
+
+    static std::vector<Phantom>& Phantoms()
+    {
+        static std::vector<Phantom> phantoms;
+        return phantoms;
+    }
+
+    void TearDown() override { Send(ICM_RELEASE_VIRTUALSCAN); }
+
+    static std::vector<uint8_t> ScanInfo()
+    {
+        std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
+        EXPECT_EQ(Send(ICM_GET_INFO, ICC_SCAN_INFO, 0, 0, nullptr, block.data()).Result, 1);
+        return block;
+    }
+};
+
+TEST_F(HeaderFitTest, TheLoadedHeadersShowASlice)
+{
+    for (const Phantom& phantom : Phantoms()) {
+        SCOPED_TRACE(phantom.Name);
+        Load(phantom.Path);
+        std::vector<uint8_t> header = ScanInfo();
+        ASSERT_EQ(Send(ICM_SET_SCAN_INFO, 0, 0, 0, header.data()).Result, 1);
+        PrepareView(kSide, kSide);
+        std::vector<uint8_t> image(static_cast<size_t>(kLargestImageSide) * kLargestImageSide,
+                                   kUntouched);
+        EXPECT_EQ(Send(ICM_SLICE_CONTROL).Result, 1);
+        EXPECT_EQ(Send(ICM_EXECUTE, ICC_PLANE_A).Result, 1);
+        EXPECT_EQ(Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, image.data()).Result, 1);
+        EXPECT_NE(image[0], kUntouched);
+        Send(ICM_RELEASE_VIRTUALSCAN);
+    }
+}
+
+TEST_F(HeaderFitTest, EverySizeFieldRaisedAfterTheLoadShowsNothing)
+{
+    size_t cases = 0;
+    for (const Phantom& phantom : Phantoms()) {
+        for (const SizeField& field : phantom.Fields) {
+            for (const HeaderRaise& raise : kHeaderRaises) {
+                SCOPED_TRACE(std::string(phantom.Name) + ", " + field.Name + " " + raise.Name);
+                Load(phantom.Path);
+                std::vector<uint8_t> header = ScanInfo();
+                const double raised = raise.Apply(GetDouble(header, field.Offset));
+                std::memcpy(header.data() + field.Offset, &raised, sizeof raised);
+                EXPECT_EQ(Send(ICM_SET_SCAN_INFO, 0, 0, 0, header.data()).Result, 1);
+                EXPECT_EQ(Send(ICM_INIT_MSV).Result, ERR_BAD_SIZE);
+                std::vector<uint8_t> image(
+                    static_cast<size_t>(kLargestImageSide) * kLargestImageSide, kUntouched);
+                EXPECT_EQ(Send(ICM_EXECUTE, ICC_PLANE_A).Result, ERR_BAD_SIZE);
+                EXPECT_NE(Send(ICM_GET_IMAGE, ICC_IMAGE_A, 0, 0, nullptr, image.data()).Result, 1);
+                EXPECT_EQ(image, std::vector<uint8_t>(image.size(), kUntouched));
+                Send(ICM_RELEASE_VIRTUALSCAN);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 40U);
+}
+
+}  // namespace
+}  // namespace sweepcast::test
