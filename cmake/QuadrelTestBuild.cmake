@@ -1,8 +1,10 @@
 # How the test code builds, decided in one place for every target under tests/.
 #
 # Much of a test file's compile time goes to parsing GoogleTest (and, for the
-# viewer's tests, Qt) again and again. So every target that links GoogleTest
-# precompiles those headers once per target.
+# viewer's tests, Qt) again and again. So in a clang tree every target that
+# links GoogleTest precompiles those headers once per target. g++ keeps parsing
+# them: its precompiled headers save little here, and with them g++ 12 warns
+# falsely (-Warray-bounds) inside std::string copies.
 
 # The Qt headers the viewer's widgets and their tests include.
 set(QUADREL_TEST_QT_HEADERS
@@ -56,6 +58,9 @@ function(quadrel_targets_below directory result)
 endfunction()
 
 function(quadrel_precompile_test_headers directory)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
   quadrel_targets_below(${directory} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
