@@ -123,9 +123,9 @@ TEST_F(SweepcastEngineTest, VolumePointerAfterAReloadIsTheNewDocuments)
 TEST_F(SweepcastEngineTest, SavedVolumeLoadsBackTheSame)
 {
     Load(PhantomPath());
-    const size_t count = static_cast<size_t>(PhantomVolume::kSide) * PhantomVolume::kSide *
-                         PhantomVolume::kSide;
-    const auto volume = [count] {
+    constexpr size_t count = static_cast<size_t>(PhantomVolume::kSide) * PhantomVolume::kSide *
+                             PhantomVolume::kSide;
+    const auto volume = [] {
         int word = 0;
         const Reply pointer = Send(ICM_GET_INFO, ICC_VOLUME_POINTER, 0, 0, nullptr, &word);
         EXPECT_EQ(pointer.Result, 1);
