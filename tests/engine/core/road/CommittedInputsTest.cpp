@@ -20,7 +20,17 @@
 #include "tests/engine/core/road/RoadTestSupport.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
 
+// g++ says __SANITIZE_ADDRESS__, clang says __has_feature(address_sanitizer).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUADREL_TEST_ASAN 1
+#endif
+#endif
 #if defined(__SANITIZE_ADDRESS__)
+#define QUADREL_TEST_ASAN 1
+#endif
+
+#if defined(QUADREL_TEST_ASAN)
 // The sanitizer's own count of heap bytes in use (its allocator replaces
 // malloc, so mallinfo2 does not see them).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -124,7 +134,7 @@ TEST_F(CommittedInputs, GridFlagNoRendererTakesIsRefusedAtLoad)
 // Heap bytes in use now.
 size_t BytesInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUADREL_TEST_ASAN)
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 info = mallinfo2();
