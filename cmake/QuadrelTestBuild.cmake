@@ -1,10 +1,13 @@
 # How the test code builds, decided in one place for every target under tests/.
 #
-# Much of a test file's compile time goes to parsing GoogleTest (and, for the
-# viewer's tests, Qt) again and again. So in a clang tree every target that
-# links GoogleTest precompiles those headers once per target. g++ keeps parsing
-# them: its precompiled headers save little here, and with them g++ 12 warns
-# falsely (-Warray-bounds) inside std::string copies.
+# Test code runs once per test, so in the release tree it builds at -O1: a
+# fifth less compile time than -O3 for the same checks. The code under test
+# keeps its own flags (the engine libraries, the scalar references and the
+# benchmarks are no test targets here). Much of a test file's compile time goes
+# to parsing GoogleTest (and, for the viewer's tests, Qt) again and again, so in
+# a clang tree every test target precompiles those headers once. g++ keeps
+# parsing them: its precompiled headers save little here, and with them g++ 12
+# warns falsely (-Warray-bounds) inside std::string copies.
 
 # The Qt headers the viewer's widgets and their tests include.
 set(QUADREL_TEST_QT_HEADERS
@@ -57,10 +60,7 @@ function(quadrel_targets_below directory result)
   set(${result} ${targets} PARENT_SCOPE)
 endfunction()
 
-function(quadrel_precompile_test_headers directory)
-  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    return()
-  endif()
+function(quadrel_tune_test_builds directory)
   quadrel_targets_below(${directory} targets)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
@@ -69,6 +69,10 @@ function(quadrel_precompile_test_headers directory)
     endif()
     get_target_property(links ${target} LINK_LIBRARIES)
     if(NOT links OR NOT (GTest::gtest IN_LIST links OR GTest::gtest_main IN_LIST links))
+      continue()
+    endif()
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       continue()
     endif()
     set(headers <gtest/gtest.h>)
