@@ -1,9 +1,10 @@
 # How the test code builds, decided in one place for every target under tests/.
 #
-# Test code runs once per test, so in the release tree it builds at -O1: a
-# fifth less compile time than -O3 for the same checks. The code under test
-# keeps its own flags (the engine libraries, the scalar references and the
-# benchmarks are no test targets here). Much of a test file's compile time goes
+# Test code runs once per test, so it builds at -O1 in the release tree (a
+# fifth less compile time than -O3) and at -O0 in the sanitizer trees (a third
+# less than -O1), for the same checks. The code under test keeps its own flags
+# (the engine libraries, the scalar references and the benchmarks are no test
+# targets here). Much of a test file's compile time goes
 # to parsing GoogleTest (and, for the viewer's tests, Qt) again and again, so in
 # a clang tree every test target precompiles those headers once. g++ keeps
 # parsing them: its precompiled headers save little here, and with them g++ 12
@@ -71,7 +72,8 @@ function(quadrel_tune_test_builds directory)
     if(NOT links OR NOT (GTest::gtest IN_LIST links OR GTest::gtest_main IN_LIST links))
       continue()
     endif()
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O1>
+                                             $<$<CONFIG:RelWithDebInfo>:-O0>)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       continue()
     endif()
