@@ -11,6 +11,7 @@
 #include "engine/core/SavedViewRecord.h"
 #include "engine/core/VolumeEngine.h"
 #include "engine/document/VolumeDocument.h"
+#include "engine/document/VoxelLayout.h"
 #include "engine/files/VolumeFiles.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/render/BoxVolume.h"
@@ -30,21 +31,6 @@ constexpr ViewMatrix kIdentityMatrix{1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0,
 constexpr std::array<double, 4> kIdentityQuaternion{1.0, 0.0, 0.0, 0.0};
 constexpr std::array<std::array<double, 3>, 3> kExportedFrames{
     {{1.0, 0.0, 0.0}, {0.0, -1.0, 0.0}, {0.0, 0.0, -1.0}}};
-
-// Channels of a data code: 1 for 50, 2 for 51, 3 for 52; 0 for another.
-size_t ChannelsOf(int32_t dataCode)
-{
-    switch (dataCode) {
-        case DATA_CODE_GREY:
-            return 1;
-        case DATA_CODE_GREY_COLOR:
-            return 2;
-        case DATA_CODE_GREY_SIGNED:
-            return 3;
-        default:
-            return 0;
-    }
-}
 
 // A share into `destination`: 1; 1108 with the destination unchanged for none.
 uint32_t HandOut(std::shared_ptr<BoxVolume> share, std::shared_ptr<BoxVolume>& destination)
@@ -313,7 +299,7 @@ uint32_t VolumeEngine::ExportBoxVolume(const char* path, int32_t mode)
         extents[axis] = static_cast<int32_t>(extent);
     }
     renderer_->SetRenderBox(box[0], box[1], box[2], box[3], box[4], box[5]);
-    const size_t channels = ChannelsOf(dataCode_);
+    const auto channels = static_cast<size_t>(VoxelLayout::BuffersOfDataCode(dataCode_));
     std::array<std::shared_ptr<BoxVolume>, 3> buffers;
     std::array<uint8_t*, 3> data{};
     for (size_t c = 0; c < channels; ++c) {
