@@ -8,9 +8,9 @@
 #include "engine/files/AcquisitionFileCheck.h"
 #include "engine/files/qdr/QdrDocumentReader.h"
 #include "engine/files/qdr/QdrDocumentWriter.h"
-#include "engine/files/scanner/KretzFileReader.h"
-#include "engine/files/scanner/KretzSliceImport.h"
 #include "engine/files/scanner/OutsideDecompressor.h"
+#include "engine/files/scanner/ScannerFileReader.h"
+#include "engine/files/scanner/ScannerSliceImport.h"
 
 namespace quadrel {
 
@@ -35,8 +35,9 @@ uint32_t VolumeFiles::LoadFrom(VolumeDocument& document, BoundedReader& reader,
 {
     auto loaded = std::make_unique<VolumeDocument>();
     const bool scanner = format == VolumeFileFormat::Scanner;
-    const uint32_t status = scanner ? KretzFileReader::ReadKretzFile(reader, *loaded, decompressor)
-                                    : QdrDocumentReader::Load(reader, *loaded);
+    const uint32_t status = scanner
+                                ? ScannerFileReader::ReadScannerFile(reader, *loaded, decompressor)
+                                : QdrDocumentReader::Load(reader, *loaded);
     if (status != ERR_OK) {
         return status;
     }
@@ -78,7 +79,7 @@ uint32_t VolumeFiles::ImportSlicesFrom(VolumeDocument& document, BoundedReader& 
 {
     auto imported = std::make_unique<VolumeDocument>();
     const uint32_t status = format == VolumeFileFormat::Scanner
-                                ? KretzSliceImport::Read(reader, *imported)
+                                ? ScannerSliceImport::Read(reader, *imported)
                                 : QdrDocumentReader::Import(reader, *imported);
     if (status != ERR_OK) {
         return status;

@@ -1,5 +1,5 @@
 #pragma once
-// Builds a scanner volume file: the 16-byte signature "KRETZFILE 1.0   ",
+// Builds a scanner volume file: the 16-byte signature "TAGGEDVOL 1.0   ",
 // then tags of (u16 group, u16 element, u32 length, data) in the order they
 // are added, closed by a tag of length 0. Any tag can be written, also ones
 // that break the format (for hostile-input tests).

@@ -25,7 +25,7 @@ inline constexpr std::string_view kFileFormatInvalid = "File format is invalid!"
 // The open dialog's name filter.
 inline constexpr std::string_view kVolumeFileFilter = "*.qdr *.vol *.v00";
 // The first bytes of a scanner volume file.
-inline constexpr std::string_view kScannerSignature = "KRETZFILE 1.0   ";
+inline constexpr std::string_view kScannerSignature = "TAGGEDVOL 1.0   ";
 
 // An empty choice is a cancelled dialog.
 [[nodiscard]] VolumeCheck CheckVolumeChoice(const std::optional<std::string>& path);

@@ -90,6 +90,27 @@ TEST(HostileFileTest, EveryStrictPrefixOfASmallScannerFileFails)
     }
 }
 
+// The signature is all 16 bytes: one changed byte anywhere (the blanks
+// included) makes the file not a scanner file, so it goes to the headerless
+// reader, which refuses a file this short.
+TEST(HostileFileTest, OneChangedSignatureByteIsNotAScannerFile)
+{
+    const std::vector<uint8_t> file = SmallScan().Bytes();
+    VolumeDocument whole;
+    ASSERT_EQ(test::LoadBytes(whole, file, VolumeFileFormat::Scanner), ERR_OK);
+    for (size_t position = 0; position < 16; ++position) {
+        for (const uint8_t change : {uint8_t{0x01}, uint8_t{0x20}, uint8_t{0x80}}) {
+            std::vector<uint8_t> changed = file;
+            changed[position] ^= change;
+            VolumeDocument document;
+            EXPECT_EQ(test::LoadBytes(document, changed, VolumeFileFormat::Scanner),
+                      ERR_LOAD_FAILED)
+                << "byte " << position << " xor " << int{change};
+            EXPECT_FALSE(document.IsLoadedFromFile());
+        }
+    }
+}
+
 struct HostileCase {
     const char* Name;
     std::vector<uint8_t> Bytes;

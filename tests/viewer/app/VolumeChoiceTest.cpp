@@ -31,8 +31,9 @@ TEST(VolumeChoiceTest, RefusesWhatCannotBeAVolumeBeforeTheLibrarySeesIt)
     const std::string empty = MakeFile("empty.vol", "");
     const std::string text = MakeFile("notes.txt");
     const std::string bare = MakeFile("volume");
-    const std::string signedScan = MakeFile("scan.dat", "KRETZFILE 1.0   and the tags");
-    const std::string almost = MakeFile("almost.dat", "KRETZFILE 1.1   ");
+    const std::string signedScan = MakeFile("scan.dat", "TAGGEDVOL 1.0   and the tags");
+    const std::string almost = MakeFile("almost.dat", "TAGGEDVOL 1.1   ");
+    const std::string lastBlank = MakeFile("last-blank.dat", "TAGGEDVOL 1.0  _and the tags");
     const struct {
         const char* name;
         std::optional<std::string> path;
@@ -54,6 +55,8 @@ TEST(VolumeChoiceTest, RefusesWhatCannotBeAVolumeBeforeTheLibrarySeesIt)
          "File format is invalid! " + bare + " is not a volume file."},
         {"another signature", almost, VolumeChoice::NotVolume,
          "File format is invalid! " + almost + " is not a volume file."},
+        {"a blank of the signature changed", lastBlank, VolumeChoice::NotVolume,
+         "File format is invalid! " + lastBlank + " is not a volume file."},
         {"scanner signature, any name", signedScan, VolumeChoice::Accepted, ""},
         {"qdr", MakeFile("a.qdr"), VolumeChoice::Accepted, ""},
         {"upper-case QDR", MakeFile("b.QDR"), VolumeChoice::Accepted, ""},

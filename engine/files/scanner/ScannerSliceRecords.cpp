@@ -1,4 +1,4 @@
-#include "engine/files/scanner/KretzSliceRecords.h"
+#include "engine/files/scanner/ScannerSliceRecords.h"
 
 #include <vector>
 
@@ -14,7 +14,7 @@ constexpr uint64_t ExpansionSlack = 64;
 
 }  // namespace
 
-uint32_t KretzSliceRecords::Read(std::span<const uint8_t> data, int32_t count, SliceTable& table)
+uint32_t ScannerSliceRecords::Read(std::span<const uint8_t> data, int32_t count, SliceTable& table)
 {
     if (count < 0 || count > static_cast<int32_t>(SLICE_TABLE_ENTRIES)) {
         return ERR_LOAD_FAILED;
@@ -33,8 +33,8 @@ uint32_t KretzSliceRecords::Read(std::span<const uint8_t> data, int32_t count, S
         }
         const std::span<const uint8_t> bytes = data.subspan(position, stored);
         position += stored;
-        static_cast<void>(table.Adopt(slice, stored, full,
-                                      std::vector<uint8_t>(bytes.begin(), bytes.end())));
+        static_cast<void>(
+            table.Adopt(slice, stored, full, std::vector<uint8_t>(bytes.begin(), bytes.end())));
     }
     return ERR_OK;
 }

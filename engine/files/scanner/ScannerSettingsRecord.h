@@ -14,7 +14,7 @@ namespace quadrel {
 
 class VolumeDocument;
 
-class KretzSettingsRecord {
+class ScannerSettingsRecord {
 public:
     // Records shorter than this are skipped.
     static constexpr size_t MinimumBytes = 524;

@@ -1,15 +1,15 @@
-#include "engine/files/scanner/KretzFileReader.h"
+#include "engine/files/scanner/ScannerFileReader.h"
 
 #include <array>
 #include <cstring>
 
 #include "engine/document/BoundedReader.h"
-#include "engine/document/KretzTagList.h"
+#include "engine/document/ScannerTagList.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/document/VoxelLayout.h"
 #include "engine/files/HeaderlessVolumeReader.h"
-#include "engine/files/scanner/KretzTagInterpreter.h"
 #include "engine/files/scanner/ScanGeometryConversion.h"
+#include "engine/files/scanner/ScannerTagInterpreter.h"
 
 namespace quadrel {
 
@@ -24,8 +24,8 @@ bool HoldsItsVolume(const VolumeDocument& document)
         return false;
     }
     const std::array<int32_t, 3>& d = scanner.GreyExtent;
-    const uint64_t voxels = static_cast<uint64_t>(d[0]) * static_cast<uint64_t>(d[1]) *
-                            static_cast<uint64_t>(d[2]);
+    const uint64_t voxels =
+        static_cast<uint64_t>(d[0]) * static_cast<uint64_t>(d[1]) * static_cast<uint64_t>(d[2]);
     for (int32_t number = 1; number <= buffers; ++number) {
         if (document.OwnedVoxelBytes(number) != voxels) {
             return false;
@@ -65,13 +65,13 @@ uint32_t ReadTagged(BoundedReader& reader, VolumeDocument& document,
         // The list lives for the interpretation only: what a later operation
         // reads is in the document then, and the voxel tags' bytes are not
         // held twice.
-        KretzTagList tags;
+        ScannerTagList tags;
         status = tags.Read(reader);
         if (status != ERR_OK) {
             return status;
         }
         document.SetTagCount(tags.Count());
-        status = KretzTagInterpreter(document, decompressor).InterpretKretzTags(tags);
+        status = ScannerTagInterpreter(document, decompressor).InterpretScannerTags(tags);
     }
     if (status != ERR_OK) {
         return status;
@@ -91,18 +91,18 @@ uint32_t ReadTagged(BoundedReader& reader, VolumeDocument& document,
 
 }  // namespace
 
-bool KretzFileReader::ReadSignature(BoundedReader& reader)
+bool ScannerFileReader::ReadSignature(BoundedReader& reader)
 {
-    std::array<uint8_t, KretzSignatureBytes> bytes{};
+    std::array<uint8_t, ScannerSignatureBytes> bytes{};
     if (!reader.Read(bytes)) {
         static_cast<void>(reader.Seek(reader.Size()));
         return false;
     }
-    return std::memcmp(bytes.data(), KRETZ_SIGNATURE, KretzSignatureBytes) == 0;
+    return std::memcmp(bytes.data(), SCANNER_SIGNATURE, ScannerSignatureBytes) == 0;
 }
 
-uint32_t KretzFileReader::ReadKretzFile(BoundedReader& reader, VolumeDocument& document,
-                                        const VoxelDecompressor& decompressor)
+uint32_t ScannerFileReader::ReadScannerFile(BoundedReader& reader, VolumeDocument& document,
+                                            const VoxelDecompressor& decompressor)
 {
     document.SetTagCount(0);
     const uint32_t status = ReadSignature(reader) ? ReadTagged(reader, document, decompressor)

@@ -10,7 +10,7 @@ namespace quadrel {
 class BoundedReader;
 class VolumeDocument;
 
-class KretzSliceImport {
+class ScannerSliceImport {
 public:
     // Into a fresh document: its tag list, slice fields (a slice count other
     // than 0 sets save mode 32) and slice table. ERR_OK; ERR_LOAD_FAILED for

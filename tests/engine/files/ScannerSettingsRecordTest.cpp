@@ -2,7 +2,7 @@
 // into its user block field by the format version, the value mappings and
 // limits, the first view's matrix turned by pi and its quaternion, and the
 // slices and rows of the volume turned as the record says.
-#include "engine/files/scanner/KretzSettingsRecord.h"
+#include "engine/files/scanner/ScannerSettingsRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +79,13 @@ struct Expected {
     double Value;
 };
 
-TEST(KretzSettingsRecordTest, FieldsByFormatVersion)
+TEST(ScannerSettingsRecordTest, FieldsByFormatVersion)
 {
     const std::vector<Expected> common{
-        {368, 130.0},  {192, 100.0}, {200, 100.0},        {224, 26.0},  {272, 2.0},
-        {264, 1.0},    {0, 80.0},    {72, -5.0},          {304, 33.0},  {144, 75.0},
-        {152, 125.0},  {160, 30.0},  {168, 240.0},        {176, 50.0},  {184, 60.0},
-        {232, -44.0},  {208, 14.0},  {216, 4000000020.0}, {248, 270.0}, {256, 3.0}};
+        {368, 130.0}, {192, 100.0}, {200, 100.0},        {224, 26.0},  {272, 2.0},
+        {264, 1.0},   {0, 80.0},    {72, -5.0},          {304, 33.0},  {144, 75.0},
+        {152, 125.0}, {160, 30.0},  {168, 240.0},        {176, 50.0},  {184, 60.0},
+        {232, -44.0}, {208, 14.0},  {216, 4000000020.0}, {248, 270.0}, {256, 3.0}};
     struct VersionCase {
         int16_t Version;
         std::vector<Expected> Fields;
@@ -99,7 +99,7 @@ TEST(KretzSettingsRecordTest, FieldsByFormatVersion)
         SCOPED_TRACE(version.Version);
         VolumeDocument document;
         document.Scanner().FormatVersion = version.Version;
-        ASSERT_EQ(KretzSettingsRecord::Apply(FullRecord().Bytes(), document), ERR_OK);
+        ASSERT_EQ(ScannerSettingsRecord::Apply(FullRecord().Bytes(), document), ERR_OK);
         for (const std::vector<Expected>* fields : {&common, &version.Fields}) {
             for (const Expected& field : *fields) {
                 SCOPED_TRACE(field.Offset);
@@ -109,7 +109,7 @@ TEST(KretzSettingsRecordTest, FieldsByFormatVersion)
     }
 }
 
-TEST(KretzSettingsRecordTest, ValueMappings)
+TEST(ScannerSettingsRecordTest, ValueMappings)
 {
     struct Mapping {
         size_t RecordOffset;
@@ -128,7 +128,7 @@ TEST(KretzSettingsRecordTest, ValueMappings)
         for (size_t value = 0; value < mapping.Values.size(); ++value) {
             SCOPED_TRACE(mapping.RecordOffset * 100 + value);
             VolumeDocument document;
-            ASSERT_EQ(KretzSettingsRecord::Apply(
+            ASSERT_EQ(ScannerSettingsRecord::Apply(
                           Record().U32(mapping.RecordOffset, static_cast<uint32_t>(value)).Bytes(),
                           document),
                       ERR_OK);
@@ -138,7 +138,7 @@ TEST(KretzSettingsRecordTest, ValueMappings)
     // Doubled values are held at 200.
     for (const uint16_t value : {uint16_t{99}, uint16_t{100}, uint16_t{101}, uint16_t{65535}}) {
         VolumeDocument document;
-        ASSERT_EQ(KretzSettingsRecord::Apply(
+        ASSERT_EQ(ScannerSettingsRecord::Apply(
                       Record().U16(344, value).U16(346, value).U16(348, value).Bytes(), document),
                   ERR_OK);
         const double expected = std::min(2.0 * value, 200.0);
@@ -149,11 +149,11 @@ TEST(KretzSettingsRecordTest, ValueMappings)
     // A zero distance gives no zoom: 100 %.
     VolumeDocument document;
     document.Scanner().FormatVersion = 0x10;
-    ASSERT_EQ(KretzSettingsRecord::Apply(Record().F64(256, 0.0).Bytes(), document), ERR_OK);
+    ASSERT_EQ(ScannerSettingsRecord::Apply(Record().F64(256, 0.0).Bytes(), document), ERR_OK);
     EXPECT_EQ(document.UserInfo().ReadDouble(240), 100.0);
 }
 
-TEST(KretzSettingsRecordTest, ShortRecordsAreSkipped)
+TEST(ScannerSettingsRecordTest, ShortRecordsAreSkipped)
 {
     for (const size_t bytes : {size_t{100}, size_t{523}}) {
         SCOPED_TRACE(bytes);
@@ -163,7 +163,7 @@ TEST(KretzSettingsRecordTest, ShortRecordsAreSkipped)
         const Record full = FullRecord();
         const std::vector<uint8_t> record(full.Bytes().begin(),
                                           full.Bytes().begin() + static_cast<ptrdiff_t>(bytes));
-        ASSERT_EQ(KretzSettingsRecord::Apply(record, document), ERR_OK);
+        ASSERT_EQ(ScannerSettingsRecord::Apply(record, document), ERR_OK);
         EXPECT_TRUE(std::equal(before.begin(), before.end(), document.UserInfo().Bytes()));
     }
 }
@@ -182,7 +182,7 @@ Record WithMatrix(const Matrix& m, uint32_t rows, uint8_t flip)
     return record;
 }
 
-TEST(KretzSettingsRecordTest, FirstViewMatrixAndQuaternion)
+TEST(ScannerSettingsRecordTest, FirstViewMatrixAndQuaternion)
 {
     // A rotation by 90 degrees about z; rows 0 and 1 (record value 3) are
     // turned by pi: a' = a cos(pi) + b sin(pi), b' = b cos(pi) - a sin(pi).
@@ -197,7 +197,7 @@ TEST(KretzSettingsRecordTest, FirstViewMatrixAndQuaternion)
     VolumeDocument document;
     document.Scanner().FormatVersion = 0x100;
     ASSERT_EQ(document.SetUserInfo(test::NoiseBytes(USER_INFO_BLOCK_BYTES, 9).data()), ERR_OK);
-    ASSERT_EQ(KretzSettingsRecord::Apply(WithMatrix(m, 3, 0).Bytes(), document), ERR_OK);
+    ASSERT_EQ(ScannerSettingsRecord::Apply(WithMatrix(m, 3, 0).Bytes(), document), ERR_OK);
     const UserInfoBlock& user = document.UserInfo();
     for (size_t row = 0; row < 3; ++row) {
         for (size_t column = 0; column < 3; ++column) {
@@ -219,7 +219,7 @@ TEST(KretzSettingsRecordTest, FirstViewMatrixAndQuaternion)
     // Below version 0x10: four identity matrices and the quaternion 1, 0, 0, 0.
     VolumeDocument old;
     ASSERT_EQ(old.SetUserInfo(test::NoiseBytes(USER_INFO_BLOCK_BYTES, 10).data()), ERR_OK);
-    ASSERT_EQ(KretzSettingsRecord::Apply(WithMatrix(m, 3, 0).Bytes(), old), ERR_OK);
+    ASSERT_EQ(ScannerSettingsRecord::Apply(WithMatrix(m, 3, 0).Bytes(), old), ERR_OK);
     for (const size_t matrix : {472u, 600u, 728u, 856u}) {
         for (size_t element = 0; element < 16; ++element) {
             EXPECT_EQ(old.UserInfo().ReadDouble(matrix + element * 8),
@@ -237,7 +237,7 @@ struct QuaternionCase {
     std::array<double, 4> Q;
 };
 
-TEST(KretzSettingsRecordTest, QuaternionBranches)
+TEST(ScannerSettingsRecordTest, QuaternionBranches)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -253,7 +253,7 @@ TEST(KretzSettingsRecordTest, QuaternionBranches)
     };
     for (const QuaternionCase& testCase : cases) {
         SCOPED_TRACE(testCase.Name);
-        const std::array<double, 4> q = KretzSettingsRecord::QuaternionOf(testCase.M);
+        const std::array<double, 4> q = ScannerSettingsRecord::QuaternionOf(testCase.M);
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_DOUBLE_EQ(q[i], testCase.Q[i]);
         }
@@ -286,7 +286,7 @@ std::vector<uint8_t> Turned(bool slices, bool rows)
     return voxels;
 }
 
-TEST(KretzSettingsRecordTest, VolumeIsTurnedAsTheRecordSays)
+TEST(ScannerSettingsRecordTest, VolumeIsTurnedAsTheRecordSays)
 {
     struct TurnCase {
         uint8_t Flip;
@@ -312,9 +312,9 @@ TEST(KretzSettingsRecordTest, VolumeIsTurnedAsTheRecordSays)
         ASSERT_EQ(document.AdoptVoxelBuffer(1, Ramp()), ERR_OK);
         ASSERT_EQ(document.AdoptVoxelBuffer(2, Ramp()), ERR_OK);
         ASSERT_EQ(document.AdoptVoxelBuffer(3, Ramp()), ERR_OK);
-        ASSERT_EQ(KretzSettingsRecord::Apply(WithMatrix(identity, 9, testCase.Flip).Bytes(),
-                                             document),
-                  ERR_OK);
+        ASSERT_EQ(
+            ScannerSettingsRecord::Apply(WithMatrix(identity, 9, testCase.Flip).Bytes(), document),
+            ERR_OK);
         const std::vector<uint8_t> expected = Turned(testCase.Slices, testCase.Rows);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), document.GetVoxelBuffer1()));
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), document.GetVoxelBuffer2()));
@@ -328,7 +328,7 @@ TEST(KretzSettingsRecordTest, VolumeIsTurnedAsTheRecordSays)
     mismatched.Scanner().DataCode = DATA_CODE_GREY;
     mismatched.Scanner().GreyExtent = {4, 3, 3};
     ASSERT_EQ(mismatched.AdoptVoxelBuffer(1, Ramp()), ERR_OK);
-    EXPECT_EQ(KretzSettingsRecord::Apply(WithMatrix(identity, 9, 1).Bytes(), mismatched),
+    EXPECT_EQ(ScannerSettingsRecord::Apply(WithMatrix(identity, 9, 1).Bytes(), mismatched),
               ERR_LOAD_FAILED);
 }
 

@@ -21,24 +21,24 @@
 
 namespace quadrel {
 
-class KretzTagList;
+class ScannerTagList;
 class VolumeDocument;
 class VoxelDecompressor;
-struct KretzTag;
+struct ScannerTag;
 
-class KretzTagInterpreter {
+class ScannerTagInterpreter {
 public:
-    KretzTagInterpreter(VolumeDocument& document, const VoxelDecompressor& decompressor);
+    ScannerTagInterpreter(VolumeDocument& document, const VoxelDecompressor& decompressor);
 
     // Walks the tag list. A plain voxel block's bytes move from its tag into
     // the document (the list is done with them). ERR_OK, also for an empty list;
     // ERR_LOAD_FAILED for a voxel block, slice table, picture table or
     // extent that breaks its limits; ERR_IO when a voxel block does not
     // expand or a picture frame does not unpack. Stops at the first failure.
-    [[nodiscard]] uint32_t InterpretKretzTags(KretzTagList& tags);
+    [[nodiscard]] uint32_t InterpretScannerTags(ScannerTagList& tags);
 
 private:
-    [[nodiscard]] uint32_t Interpret(KretzTag& tag);
+    [[nodiscard]] uint32_t Interpret(ScannerTag& tag);
     void TextField(uint16_t group, uint16_t element, std::span<const uint8_t> data);
     void ViewTable(uint16_t element, std::span<const uint8_t> data);
     void Palette(uint16_t group, uint16_t element, std::span<const uint8_t> data);

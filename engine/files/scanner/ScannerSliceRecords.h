@@ -11,7 +11,7 @@
 
 namespace quadrel {
 
-class KretzSliceRecords {
+class ScannerSliceRecords {
 public:
     // Entry k of `table` = {n, m, a copy of the n bytes} for the first
     // `count` records. ERR_OK; ERR_LOAD_FAILED for a count outside 0 to 256,

@@ -1,4 +1,4 @@
-#include "engine/document/KretzTagList.h"
+#include "engine/document/ScannerTagList.h"
 
 #include <optional>
 #include <utility>
@@ -8,9 +8,9 @@
 
 namespace quadrel {
 
-uint32_t KretzTagList::Read(BoundedReader& reader)
+uint32_t ScannerTagList::Read(BoundedReader& reader)
 {
-    std::vector<KretzTag> tags;
+    std::vector<ScannerTag> tags;
     uint64_t position = 0;
     while (tags.size() < Capacity) {
         const std::optional<uint16_t> group = reader.ReadU16();
@@ -19,7 +19,7 @@ uint32_t KretzTagList::Read(BoundedReader& reader)
         if (!group || !element || !length || *length > reader.Remaining()) {
             return ERR_LOAD_FAILED;
         }
-        KretzTag tag;
+        ScannerTag tag;
         tag.Group = *group;
         tag.Element = *element;
         tag.Data.resize(*length);
@@ -42,22 +42,22 @@ uint32_t KretzTagList::Read(BoundedReader& reader)
     return ERR_LOAD_FAILED;
 }
 
-std::span<const KretzTag> KretzTagList::Tags() const
+std::span<const ScannerTag> ScannerTagList::Tags() const
 {
     return tags_;
 }
 
-std::span<KretzTag> KretzTagList::Tags()
+std::span<ScannerTag> ScannerTagList::Tags()
 {
     return tags_;
 }
 
-size_t KretzTagList::Count() const
+size_t ScannerTagList::Count() const
 {
     return tags_.size();
 }
 
-void KretzTagList::Clear()
+void ScannerTagList::Clear()
 {
     tags_.clear();
 }

@@ -1,4 +1,4 @@
-#include "engine/files/scanner/KretzSettingsRecord.h"
+#include "engine/files/scanner/ScannerSettingsRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,44 +40,44 @@ double Doubled(uint16_t value)
 std::array<double, 2> OrientationPair(uint32_t value)
 {
     switch (value) {
-    case 0:
-    case 1:
-        return {2.0, 0.0};
-    case 2:
-        return {2.0, 1.0};
-    case 4:
-        return {0.0, 1.0};
-    case 5:
-    case 7:
-    case 9:
-        return {1.0, 0.0};
-    case 6:
-    case 8:
-        return {1.0, 1.0};
-    default:
-        return {0.0, 0.0};
+        case 0:
+        case 1:
+            return {2.0, 0.0};
+        case 2:
+            return {2.0, 1.0};
+        case 4:
+            return {0.0, 1.0};
+        case 5:
+        case 7:
+        case 9:
+            return {1.0, 0.0};
+        case 6:
+        case 8:
+            return {1.0, 1.0};
+        default:
+            return {0.0, 0.0};
     }
 }
 
 // The scanner's render mode numbers 1 to 18 as the engine's render modes.
 double RenderModeOf(uint32_t value)
 {
-    constexpr std::array<double, 19> Modes{0,  4,  1,  3,  2,  17, 17, 14, 16, 15,
-                                           5,  7,  6,  11, 12, 13, 8,  9,  10};
+    constexpr std::array<double, 19> Modes{0, 4, 1, 3,  2,  17, 17, 14, 16, 15,
+                                           5, 7, 6, 11, 12, 13, 8,  9,  10};
     return value < Modes.size() ? Modes[value] : 0.0;
 }
 
 double TurnOf(uint32_t value)
 {
     switch (value) {
-    case 1:
-        return 90.0;
-    case 2:
-        return 180.0;
-    case 3:
-        return 270.0;
-    default:
-        return 0.0;
+        case 1:
+            return 90.0;
+        case 2:
+            return 180.0;
+        case 3:
+            return 270.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -151,24 +151,24 @@ void ReverseRowsOfEachSlice(std::span<uint8_t> volume, const std::array<int32_t,
 std::optional<std::array<size_t, 2>> TurnedRows(uint32_t value)
 {
     switch (value) {
-    case 0:
-    case 3:
-        return std::array<size_t, 2>{0, 1};
-    case 1:
-    case 4:
-        return std::array<size_t, 2>{0, 2};
-    case 2:
-    case 5:
-        return std::array<size_t, 2>{1, 2};
-    default:
-        return std::nullopt;
+        case 0:
+        case 3:
+            return std::array<size_t, 2>{0, 1};
+        case 1:
+        case 4:
+            return std::array<size_t, 2>{0, 2};
+        case 2:
+        case 5:
+            return std::array<size_t, 2>{1, 2};
+        default:
+            return std::nullopt;
     }
 }
 
 void ApplyUserFields(std::span<const uint8_t> record, bool oldLayout, UserInfoBlock& user)
 {
     const uint8_t* bytes = record.data();
-    user.WriteDouble(368, KretzSettingsRecord::StoredViewMarker);
+    user.WriteDouble(368, ScannerSettingsRecord::StoredViewMarker);
     user.WriteDouble(192, CentreValue);
     user.WriteDouble(200, CentreValue);
     user.WriteDouble(224, RecordSetting224);
@@ -206,7 +206,7 @@ void ApplyUserFields(std::span<const uint8_t> record, bool oldLayout, UserInfoBl
 
 }  // namespace
 
-std::array<double, 4> KretzSettingsRecord::QuaternionOf(
+std::array<double, 4> ScannerSettingsRecord::QuaternionOf(
     const std::array<std::array<double, 3>, 3>& m)
 {
     constexpr std::array<double, 4> Identity{1.0, 0.0, 0.0, 0.0};
@@ -245,7 +245,7 @@ std::array<double, 4> KretzSettingsRecord::QuaternionOf(
     return q;
 }
 
-uint32_t KretzSettingsRecord::Apply(std::span<const uint8_t> record, VolumeDocument& document)
+uint32_t ScannerSettingsRecord::Apply(std::span<const uint8_t> record, VolumeDocument& document)
 {
     if (record.size() < MinimumBytes) {
         return ERR_OK;

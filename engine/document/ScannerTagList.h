@@ -13,11 +13,11 @@ namespace quadrel {
 
 class BoundedReader;
 
-// The 16-byte signature: the 13 characters "KRETZFILE 1.0" and three blanks.
-inline constexpr char KRETZ_SIGNATURE[] = "KRETZFILE 1.0   ";
-inline constexpr size_t KretzSignatureBytes = 16;
+// The 16-byte signature: the 13 characters "TAGGEDVOL 1.0" and three blanks.
+inline constexpr char SCANNER_SIGNATURE[] = "TAGGEDVOL 1.0   ";
+inline constexpr size_t ScannerSignatureBytes = 16;
 
-struct KretzTag {
+struct ScannerTag {
     uint16_t Group = 0;
     uint16_t Element = 0;
     // Exactly Length bytes.
@@ -27,7 +27,7 @@ struct KretzTag {
     uint32_t EndPosition = 0;
 };
 
-class KretzTagList {
+class ScannerTagList {
 public:
     static constexpr size_t Capacity = 200;
     // Group, element and length.
@@ -39,15 +39,15 @@ public:
     // tag, or no closing tag among the first 200.
     [[nodiscard]] uint32_t Read(BoundedReader& reader);
 
-    [[nodiscard]] std::span<const KretzTag> Tags() const;
+    [[nodiscard]] std::span<const ScannerTag> Tags() const;
     // The tags, for a reader that takes their data over (the voxel blocks).
-    [[nodiscard]] std::span<KretzTag> Tags();
+    [[nodiscard]] std::span<ScannerTag> Tags();
     // Tags read, the closing tag of length 0 included.
     [[nodiscard]] size_t Count() const;
     void Clear();
 
 private:
-    std::vector<KretzTag> tags_;
+    std::vector<ScannerTag> tags_;
 };
 
 }  // namespace quadrel
