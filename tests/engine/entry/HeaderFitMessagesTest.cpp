@@ -11,8 +11,8 @@
 // rendered and saved to a file that loads again.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -499,7 +499,6 @@ TEST_F(HeaderFitMessagesTest, AFileThatCannotBePreparedAnswersItsCodeAtTheFirstC
     }
 }
 
-
 // ---- The header sweep ----
 
 // The changes the sweep applies to each size and count field.
@@ -531,14 +530,11 @@ std::vector<SweptVolume> SweptVolumes()
 {
     // Every grid's extents, both grids' acquisition counts, the stride and
     // the voxel count: the numbers the buffers, renderers and writer use.
-    const std::vector<SizeField> fields{{"extent X", INFO_EXTENT_X},
-                                        {"extent Y", INFO_EXTENT_Y},
-                                        {"extent Z", INFO_EXTENT_Z},
-                                        {"samples per line", INFO_SAMPLES_PER_LINE},
-                                        {"line count", INFO_LINE_COUNT},
-                                        {"frame count", INFO_FRAME_COUNT},
-                                        {"stride", INFO_SLICE_BYTES},
-                                        {"voxel count", INFO_VOXEL_COUNT}};
+    const std::vector<SizeField> fields{
+        {"extent X", INFO_EXTENT_X},     {"extent Y", INFO_EXTENT_Y},
+        {"extent Z", INFO_EXTENT_Z},     {"samples per line", INFO_SAMPLES_PER_LINE},
+        {"line count", INFO_LINE_COUNT}, {"frame count", INFO_FRAME_COUNT},
+        {"stride", INFO_SLICE_BYTES},    {"voxel count", INFO_VOXEL_COUNT}};
     return {{"Cartesian", test::CartesianHeader(kNx, kNy, kNz, 50.0), {}, {}, fields},
             {"acquisition", FanHeader(), kLineAngles, kFrameAngles, fields}};
 }
