@@ -11,6 +11,17 @@ int32_t Forward(uint32_t msg, uint32_t cmd, const Msg2DRequest& request)
     return EngineResult({.Msg = msg, .Cmd = cmd, .Ptr = request.Ptr});
 }
 
+// A header, voxels, angles or a file the engine took: the next set-up message
+// prepares again. The first set-up was once per controller, so a header set
+// after it was never held to the voxels before the views used it.
+int32_t VolumePartTaken(VirtualScanController& controller, int32_t result)
+{
+    if (result == ERR_OK) {
+        controller.FirstSetUp = true;
+    }
+    return result;
+}
+
 }  // namespace
 
 int32_t CreateVirtualScan(VirtualScanController& controller, const Msg2DRequest&, Msg2DReply&)
@@ -45,9 +56,9 @@ int32_t SetVscanMode(VirtualScanController& controller, const Msg2DRequest& requ
     return ERR_OK;
 }
 
-int32_t SetScanInfo(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)
+int32_t SetScanInfo(VirtualScanController& controller, const Msg2DRequest& request, Msg2DReply&)
 {
-    return Forward(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, request);
+    return VolumePartTaken(controller, Forward(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, request));
 }
 
 int32_t SetUserInfo(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)
@@ -60,15 +71,17 @@ int32_t SetUser2Info(VirtualScanController&, const Msg2DRequest& request, Msg2DR
     return Forward(ECM_SET_USER2_INFO, 0, request);
 }
 
-int32_t SetAngleTable(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)
+int32_t SetAngleTable(VirtualScanController& controller, const Msg2DRequest& request, Msg2DReply&)
 {
     const uint32_t sub =
         request.Cmd == ICC_ANGLE_TABLE_FIRST ? ECC_ANGLE_TABLE_FIRST : ECC_ANGLE_TABLE_SECOND;
-    return EngineResult(
-        {.Msg = ECM_SET_ANGLE_TABLE, .Cmd = sub, .Param0 = request.Param0, .Ptr = request.Ptr});
+    return VolumePartTaken(controller, EngineResult({.Msg = ECM_SET_ANGLE_TABLE,
+                                                     .Cmd = sub,
+                                                     .Param0 = request.Param0,
+                                                     .Ptr = request.Ptr}));
 }
 
-int32_t SetVolume(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)
+int32_t SetVolume(VirtualScanController& controller, const Msg2DRequest& request, Msg2DReply&)
 {
     uint32_t sub = ECC_VOLUME_DATA;
     if (request.Cmd == ICC_VOLUME_DATA2) {
@@ -76,7 +89,7 @@ int32_t SetVolume(VirtualScanController&, const Msg2DRequest& request, Msg2DRepl
     } else if (request.Cmd == ICC_VOLUME_SLICES) {
         sub = ECC_VOLUME_SLICES;
     }
-    return Forward(ECM_SET_VOLUME, sub, request);
+    return VolumePartTaken(controller, Forward(ECM_SET_VOLUME, sub, request));
 }
 
 int32_t GetInfo(VirtualScanController&, const Msg2DRequest& request, Msg2DReply& reply)
@@ -105,9 +118,9 @@ int32_t FileSave(VirtualScanController&, const Msg2DRequest& request, Msg2DReply
     return EngineResult({.Msg = ECM_FILE_SAVE, .Param0 = SAVE_MODE_ALL, .Ptr = request.Ptr});
 }
 
-int32_t FileLoad(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)
+int32_t FileLoad(VirtualScanController& controller, const Msg2DRequest& request, Msg2DReply&)
 {
-    return Forward(ECM_FILE_LOAD, 0, request);
+    return VolumePartTaken(controller, Forward(ECM_FILE_LOAD, 0, request));
 }
 
 int32_t CsiMode(VirtualScanController&, const Msg2DRequest& request, Msg2DReply&)

@@ -509,18 +509,25 @@ private:
     void FreeWorkBuffers();
     // The grey pair into work buffers 2 and 1, the colour channel into 3.
     [[nodiscard]] uint32_t SmoothVolume();
-    // The document's header against its voxels, before anything reads them:
-    // a grid flag of exactly 0.0 or 1.0 (else ERR_BAD_GEOMETRY_KIND), sizes
-    // that agree among themselves (VoxelLayout, else ERR_BAD_SIZE), a known
-    // data code (else ERR_BAD_RENDER_MODE), each of its buffers present (else
-    // ERR_NULL_OBJECT) and as large as the header says (else ERR_BAD_SIZE).
+    // The document's header against its voxels and angle tables
+    // (VolumeFit), before anything reads them or is sized from them.
     [[nodiscard]] uint32_t CheckVolumeFits() const;
+    // The engine's header copy and the values read from it, as a preparation
+    // found them.
+    struct TakenHeader {
+        ScanInfoBlock Header;
+        std::array<int32_t, 3> Dimensions{};
+        int32_t DataCode = 0;
+        int32_t GeometryCode = 0;
+        uint16_t SamplingWord = 0;
+    };
+    [[nodiscard]] TakenHeader CurrentHeader() const;
     // No renderer and nothing that points into the document stays after a
-    // refused preparation; answers status and keeps it for MissingRendererAnswer.
-    [[nodiscard]] uint32_t RefuseVolume(uint32_t status);
+    // refused preparation, and the header copy is `before` again; answers
+    // status and keeps it for MissingRendererAnswer.
+    [[nodiscard]] uint32_t RefuseVolume(uint32_t status, const TakenHeader& before);
     // PrepareRenderer past its checks.
     [[nodiscard]] uint32_t PrepareWorkingSet();
-    [[nodiscard]] uint32_t CheckAcquisitionVolume() const;
     [[nodiscard]] uint32_t MakeRenderer();
     void MakeViewObjects();
     [[nodiscard]] uint32_t SetUpViewGeometry();

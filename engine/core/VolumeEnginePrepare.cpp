@@ -6,12 +6,12 @@
 #include <optional>
 #include <span>
 
-#include "engine/core/AcquisitionHeaderCheck.h"
 #include "engine/core/OrientationRendererMaker.h"
 #include "engine/core/RendererFactory.h"
 #include "engine/core/SavedViewRecord.h"
 #include "engine/core/VolumeEngine.h"
 #include "engine/document/VolumeDocument.h"
+#include "engine/document/VolumeFit.h"
 #include "engine/document/VoxelLayout.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
@@ -75,10 +75,11 @@ uint32_t VolumeEngine::TakeVolumeHeader()
 
 uint32_t VolumeEngine::SelectBuffers()
 {
-    const std::optional<int32_t> stride = TruncToInt32(header_.ReadDouble(INFO_SLICE_BYTES));
-    const std::optional<int32_t> volumeBytes =
-        TruncToInt32(header_.ReadDouble(INFO_SLICE_BYTES) * header_.ReadDouble(INFO_FRAME_COUNT));
-    if (!stride || !volumeBytes || *volumeBytes < 1) {
+    // The work buffers take the voxel count VolumeFit held to the voxels,
+    // not stride x frame count: the frame count (464) of a Cartesian header
+    // is no extent of its grid and was never checked against the voxels.
+    const uint64_t volumeBytes = VoxelLayout::DeclaredVoxelBytes(header_);
+    if (volumeBytes == 0) {
         return ERR_BAD_SIZE;
     }
     uint8_t* buffer1 = document_->GetVoxelBuffer1();
@@ -106,7 +107,7 @@ uint32_t VolumeEngine::SelectBuffers()
     if (buffer1 == nullptr) {
         return ERR_NULL_OBJECT;
     }
-    volumeByteSize_ = *volumeBytes;
+    volumeByteSize_ = static_cast<int32_t>(volumeBytes);
     activeBuffer1_ = buffer1;
     unsmoothedBuffer1_ = buffer1;
     buffer2_ = buffer2;
@@ -173,35 +174,22 @@ uint32_t VolumeEngine::SmoothVolume()
 
 uint32_t VolumeEngine::CheckVolumeFits() const
 {
-    const ScanInfoBlock& header = document_->ScanInfo();
-    const double grid = header.ReadDouble(INFO_GRID_FLAG);
-    if (grid != 0.0 && grid != 1.0) {
-        return ERR_BAD_GEOMETRY_KIND;
-    }
-    // The header's own numbers first, as the extents were checked before the
-    // renderer was chosen: a document without a volume answers 1110.
-    if (VoxelLayout::Check(header, VoxelLayout::DeclaredVoxelBytes(header)) != ERR_OK) {
-        return ERR_BAD_SIZE;
-    }
-    const int32_t buffers = VoxelLayout::BuffersOfDataCode(CodeOf(header, INFO_DATA_CODE));
-    if (buffers == 0) {
-        return ERR_BAD_RENDER_MODE;
-    }
-    for (int32_t number = 1; number <= buffers; ++number) {
-        const uint64_t bytes = document_->VoxelBytes(number);
-        if (bytes == 0) {
-            return ERR_NULL_OBJECT;
-        }
-        if (VoxelLayout::Check(header, bytes) != ERR_OK) {
-            return ERR_BAD_SIZE;
-        }
-    }
-    return ERR_OK;
+    return VolumeFit::Check(document_->ScanInfo(), *document_);
 }
 
-uint32_t VolumeEngine::RefuseVolume(uint32_t status)
+VolumeEngine::TakenHeader VolumeEngine::CurrentHeader() const
+{
+    return {header_, dimensions_, dataCode_, geometryCode_, samplingWord_};
+}
+
+uint32_t VolumeEngine::RefuseVolume(uint32_t status, const TakenHeader& before)
 {
     ForgetDocumentStorage();
+    header_ = before.Header;
+    dimensions_ = before.Dimensions;
+    dataCode_ = before.DataCode;
+    geometryCode_ = before.GeometryCode;
+    samplingWord_ = before.SamplingWord;
     preparationFailure_ = status;
     return status;
 }
@@ -211,34 +199,9 @@ uint32_t VolumeEngine::MissingRendererAnswer() const
     return preparationFailure_ != ERR_OK ? preparationFailure_ : ERR_NULL_OBJECT;
 }
 
-uint32_t VolumeEngine::CheckAcquisitionVolume() const
-{
-    AcquisitionBuffers buffers;
-    buffers.KnownVoxelBytes[0] = document_->VoxelBytes(1);
-    if (dataCode_ != DATA_CODE_GREY) {
-        buffers.KnownVoxelBytes[1] = document_->VoxelBytes(2);
-    }
-    if (dataCode_ == DATA_CODE_GREY_SIGNED) {
-        buffers.KnownVoxelBytes[2] = document_->VoxelBytes(3);
-    }
-    buffers.LineAngleEntries = document_->GetAngleTable(kLineAngleTable) == nullptr
-                                   ? 0
-                                   : document_->GetAngleTableSize(kLineAngleTable);
-    buffers.FrameAngleEntries = document_->GetAngleTable(kFrameAngleTable) == nullptr
-                                    ? 0
-                                    : document_->GetAngleTableSize(kFrameAngleTable);
-    return CheckAcquisitionHeader(header_, buffers);
-}
-
 uint32_t VolumeEngine::MakeRenderer()
 {
     const bool acquisition = IsAcquisitionGrid();
-    if (acquisition) {
-        const uint32_t status = CheckAcquisitionVolume();
-        if (status != ERR_OK) {
-            return status;
-        }
-    }
     renderer_.reset();
     uint32_t status = RendererFactory::Instance().Make(header_, frameBlend_, renderer_);
     if (status != ERR_OK) {
@@ -374,13 +337,17 @@ uint32_t VolumeEngine::PrepareRenderer(uint32_t)
     }
     // The renderers step through the voxels by the header's numbers, which a
     // caller may have changed since the voxels came: a header that does not
-    // fit them gets no renderer at all.
-    const uint32_t fits = CheckVolumeFits();
-    if (fits != ERR_OK) {
-        return RefuseVolume(fits);
+    // fit them gets no renderer at all, and a refused preparation leaves the
+    // header copy as it was.
+    const TakenHeader before = CurrentHeader();
+    uint32_t status = CheckVolumeFits();
+    if (status == ERR_OK) {
+        status = PrepareWorkingSet();
     }
-    const uint32_t status = PrepareWorkingSet();
-    preparationFailure_ = status != ERR_OK && !renderer_ ? status : ERR_OK;
+    if (status != ERR_OK) {
+        return RefuseVolume(status, before);
+    }
+    preparationFailure_ = ERR_OK;
     return status;
 }
 
@@ -458,16 +425,22 @@ uint32_t VolumeEngine::ReloadVolume(uint32_t flags)
     if (!document_ || !volumeFilter_) {
         return ERR_NULL_OBJECT;
     }
-    // Checked before the smoothing below reads the voxels by the header.
+    // Checked before the smoothing below reads the voxels by the header; a
+    // refusal anywhere in the reload leaves the header copy of before it.
+    const TakenHeader before = CurrentHeader();
     const uint32_t fits = CheckVolumeFits();
     if (fits != ERR_OK) {
-        return RefuseVolume(fits);
+        return RefuseVolume(fits, before);
     }
     if (!smoothing_ && !firstPrepare_) {
-        header_.CopyFrom(document_->InfoBlock());
+        // Taken as the preparation takes it, not copied as it stands: a
+        // Cartesian header's acquisition slots (464, 472, 480), which the
+        // smoothing reads, come from its checked extents, not from the caller.
+        uint32_t status = TakeVolumeHeader();
         samplingWord_ = static_cast<uint16_t>(CodeOf(header_, INFO_SAMPLING_KIND));
-        dataCode_ = CodeOf(header_, INFO_DATA_CODE);
-        uint32_t status = SelectBuffers();
+        if (status == ERR_OK) {
+            status = SelectBuffers();
+        }
         if (status == ERR_OK) {
             status = AllocateWorkBuffers();
         }
@@ -475,7 +448,7 @@ uint32_t VolumeEngine::ReloadVolume(uint32_t flags)
             status = SmoothVolume();
         }
         if (status != ERR_OK) {
-            return status;
+            return RefuseVolume(status, before);
         }
         smoothing_ = true;
     }
@@ -483,6 +456,9 @@ uint32_t VolumeEngine::ReloadVolume(uint32_t flags)
         renderer_->SetPlaneInvert(0);
     }
     const uint32_t status = PrepareRenderer(flags);
+    if (status != ERR_OK) {
+        return RefuseVolume(status, before);
+    }
     if (mode3d_ == VIEW3D_MODE_CAMERA_PENDING && viewGeometry_) {
         if (orientationRenderer_) {
             static_cast<void>(orientationRenderer_->SetVectors(camera_.Vectors));
@@ -505,6 +481,11 @@ uint32_t VolumeEngine::FilterVolume(int32_t level)
     }
     if (header_.ReadDouble(INFO_SAMPLING_KIND) != static_cast<double>(SAMPLING_PRECOMPUTED)) {
         return ERR_BAD_INDEX;
+    }
+    // The filters read the voxels by the header a preparation held to them;
+    // after a refused one the document's header and voxels may not agree.
+    if (!renderer_) {
+        return MissingRendererAnswer();
     }
     uint8_t* buffer1 = document_->GetVoxelBuffer1();
     if (buffer1 == nullptr) {

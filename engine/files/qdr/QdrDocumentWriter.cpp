@@ -9,7 +9,9 @@
 #include "engine/document/LzoCodec.h"
 #include "engine/document/RowOrder.h"
 #include "engine/document/VolumeDocument.h"
+#include "engine/document/VolumeFit.h"
 #include "engine/document/VoxelLayout.h"
+#include "engine/files/AcquisitionFileCheck.h"
 #include "engine/files/AtomicFileWriter.h"
 #include "engine/files/qdr/QdrAngleChunk.h"
 #include "engine/files/qdr/QdrInfoChunk.h"
@@ -208,6 +210,20 @@ uint32_t AddTableChunks(const VolumeDocument& document, const ScanInfoBlock& hea
     return ERR_OK;
 }
 
+// The document's header before the save builds anything from it: it must fit
+// the voxels and tables the document holds (VolumeFit), so no chunk is sized
+// from an unchecked count and no byte past a handed-over buffer's promised
+// count is written; and the loader must take it back, so a save never
+// replaces a file by one that cannot be opened (1110).
+uint32_t CheckSavedHeader(const VolumeDocument& document)
+{
+    const uint32_t fits = VolumeFit::Check(document.ScanInfo(), document);
+    if (fits != ERR_OK) {
+        return fits;
+    }
+    return AcquisitionFileCheck::Check(document) == ERR_OK ? ERR_OK : ERR_BAD_SIZE;
+}
+
 // The count and directory (1104 when they cannot be written), the payloads
 // (1124), then the rename.
 uint32_t WriteChunks(const char* path, const ChunkList& chunks)
@@ -323,6 +339,10 @@ uint32_t QdrDocumentWriter::Save(VolumeDocument& document, const char* path, int
     const std::optional<size_t> buffers = VoxelBuffersOf(header.ReadDouble(INFO_DATA_CODE));
     if (!buffers) {
         return ERR_BAD_RENDER_MODE;
+    }
+    const uint32_t checked = CheckSavedHeader(document);
+    if (checked != ERR_OK) {
+        return checked;
     }
     ChunkList chunks;
     auto info = std::make_unique<QdrInfoChunk>();

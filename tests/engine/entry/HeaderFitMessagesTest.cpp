@@ -4,17 +4,24 @@
 // forms and from every call that needs the renderer, nothing rendered); a
 // header over voxels handed over by pointer is held to the size the caller
 // guaranteed; a refused block changes nothing; files that could show nothing
-// are refused at load with their codes; and a file that loads but cannot be
-// prepared answers its own code at the first call that needs the renderer.
+// are refused at load with their codes; a file that loads but cannot be
+// prepared answers its own code at the first call that needs the renderer;
+// and every size and count field changed through every road (first
+// preparation, reload, save) is either refused with nothing changed or
+// rendered and saved to a file that loads again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "engine/document/VolumeDocument.h"
+#include "engine/files/VolumeFiles.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
 #include "tests/support/EngineStateTest.h"
 #include "tests/support/HeaderRaises.h"
@@ -490,6 +497,245 @@ TEST_F(HeaderFitMessagesTest, AFileThatCannotBePreparedAnswersItsCodeAtTheFirstC
         EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{entry.Code, entry.Code, entry.Code}));
         ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
     }
+}
+
+// ---- The header sweep ----
+
+// The changes the sweep applies to each size and count field.
+struct HeaderChange {
+    const char* Name;
+    double (*Apply)(double);
+};
+
+constexpr std::array<HeaderChange, 6> kHeaderChanges{{
+    {"+1", [](double value) { return value + 1.0; }},
+    {"-1", [](double value) { return value - 1.0; }},
+    {"x 2", [](double value) { return value * 2.0; }},
+    {"/ 2", [](double value) { return value / 2.0; }},
+    {"2^31 - 1", [](double) { return 2147483647.0; }},
+    {"NaN", [](double) { return kNaN; }},
+}};
+
+// A volume the engine can be given: its header, angles and voxels, as a file
+// or handed over by message.
+struct SweptVolume {
+    const char* Name;
+    std::vector<uint8_t> Header;
+    std::vector<double> LineAngles;
+    std::vector<double> FrameAngles;
+    std::vector<SizeField> Fields;
+};
+
+std::vector<SweptVolume> SweptVolumes()
+{
+    // Every grid's extents, both grids' acquisition counts, the stride and
+    // the voxel count: the numbers the buffers, renderers and writer use.
+    const std::vector<SizeField> fields{
+        {"extent X", INFO_EXTENT_X},     {"extent Y", INFO_EXTENT_Y},
+        {"extent Z", INFO_EXTENT_Z},     {"samples per line", INFO_SAMPLES_PER_LINE},
+        {"line count", INFO_LINE_COUNT}, {"frame count", INFO_FRAME_COUNT},
+        {"stride", INFO_SLICE_BYTES},    {"voxel count", INFO_VOXEL_COUNT}};
+    return {{"Cartesian", test::CartesianHeader(kNx, kNy, kNz, 50.0), {}, {}, fields},
+            {"acquisition", FanHeader(), kLineAngles, kFrameAngles, fields}};
+}
+
+enum class Voxels { Loaded, HandedOver };
+enum class Road { FirstPreparation, Reload, Save };
+
+class HeaderSweepTest : public HeaderFitMessagesTest {
+protected:
+    // The engine holds `volume`: loaded from a .qdr file, or handed over by
+    // message (voxels kept alive by the fixture).
+    void GiveVolume(const SweptVolume& volume, Voxels source)
+    {
+        const bool fan = !volume.LineAngles.empty();
+        if (source == Voxels::Loaded) {
+            const std::vector<uint8_t> file =
+                fan ? FanQdr(volume.Header, volume.LineAngles, volume.FrameAngles)
+                    : CartesianQdr(volume.Header);
+            ASSERT_EQ(CreateAndLoad(file, "given.qdr"), ERR_OK);
+            return;
+        }
+        ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        std::vector<uint8_t> header = volume.Header;
+        ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result,
+                  ERR_OK);
+        std::vector<uint8_t> userBlock = UserBlock();
+        ASSERT_EQ(Msg3DCall(ECM_SET_USER_INFO, 0, 0, 0, 0, userBlock.data()).Result, ERR_OK);
+        if (fan) {
+            std::vector<double> lines = volume.LineAngles;
+            std::vector<double> frames = volume.FrameAngles;
+            ASSERT_EQ(Msg3DCall(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST,
+                                static_cast<int32_t>(lines.size()), 0, 0, lines.data())
+                          .Result,
+                      ERR_OK);
+            ASSERT_EQ(Msg3DCall(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_SECOND,
+                                static_cast<int32_t>(frames.size()), 0, 0, frames.data())
+                          .Result,
+                      ERR_OK);
+        }
+        handedOver_ = test::NoiseBytes(
+            static_cast<size_t>(test::DoubleAt(volume.Header, INFO_VOXEL_COUNT)), 31);
+        ASSERT_EQ(Msg3DCall(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, handedOver_.data()).Result,
+                  ERR_OK);
+    }
+
+    static uint32_t SetHeader(std::vector<uint8_t> header)
+    {
+        return Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result;
+    }
+
+    // The first preparation with the changed header: refused, with every
+    // call that needs the renderer answering the refusal; or prepared and
+    // rendered.
+    static bool FirstPreparation(const std::vector<uint8_t>& changed)
+    {
+        if (SetHeader(changed) != ERR_OK) {
+            return false;
+        }
+        const uint32_t prepared = Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result;
+        return RendersOrAnswers(prepared);
+    }
+
+    // A volume prepared after the load and rendered, the header changed, the
+    // reload: as the first preparation.
+    static bool Reload(const std::vector<uint8_t>& changed)
+    {
+        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Result, ERR_OK);
+        EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
+        if (SetHeader(changed) != ERR_OK) {
+            return false;
+        }
+        const uint32_t prepared = Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result;
+        return RendersOrAnswers(prepared);
+    }
+
+    // A save over a sound file: refused with the old file as it was, or
+    // saved to a file a fresh document loads, with the header and voxels
+    // the engine held.
+    bool Save(const std::vector<uint8_t>& changed)
+    {
+        const std::string path = folder_.File("saved.qdr");
+        const std::vector<uint8_t> old{'o', 'l', 'd'};
+        test::WriteWholeFile(path, old);
+        if (SetHeader(changed) != ERR_OK) {
+            return false;
+        }
+        std::string pathText = path;
+        const uint32_t saved =
+            Msg3DCall(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME, 0, 0, pathText.data()).Result;
+        if (saved != ERR_OK) {
+            EXPECT_EQ(test::ReadWholeFile(path), old);
+            return false;
+        }
+        VolumeDocument loaded;
+        EXPECT_EQ(VolumeFiles::Load(loaded, path.c_str()), ERR_OK);
+        const std::vector<uint8_t> held = ScanInfo();
+        const auto count = static_cast<size_t>(test::DoubleAt(held, INFO_VOXEL_COUNT));
+        EXPECT_EQ(loaded.VoxelBytes(1), count);
+        const Msg3DReply voxels = Msg3DCall(ECM_GET_INFO, ECC_INFO_VOLUME_DATA);
+        if (loaded.GetVoxelBuffer1() != nullptr && voxels.Ptr != nullptr &&
+            loaded.VoxelBytes(1) == count) {
+            const auto* given = static_cast<const uint8_t*>(voxels.Ptr);
+            EXPECT_TRUE(std::equal(given, given + count, loaded.GetVoxelBuffer1()));
+        }
+        return true;
+    }
+
+    static bool RendersOrAnswers(uint32_t prepared)
+    {
+        if (prepared == ERR_OK) {
+            EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
+            return true;
+        }
+        EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{prepared, prepared, prepared}));
+        return false;
+    }
+
+    std::vector<uint8_t> handedOver_;
+};
+
+TEST_F(HeaderSweepTest, EveryFieldChangedThroughEveryRoadIsRefusedOrRenderedAndSaved)
+{
+    struct RoadName {
+        Road Which;
+        const char* Name;
+    };
+    constexpr std::array<RoadName, 3> kRoads{{{Road::FirstPreparation, "first preparation"},
+                                              {Road::Reload, "reload"},
+                                              {Road::Save, "save"}}};
+    size_t rows = 0;
+    size_t refused = 0;
+    for (const SweptVolume& volume : SweptVolumes()) {
+        for (const Voxels source : {Voxels::Loaded, Voxels::HandedOver}) {
+            for (const SizeField& field : volume.Fields) {
+                for (const HeaderChange& change : kHeaderChanges) {
+                    for (const RoadName& road : kRoads) {
+                        SCOPED_TRACE(std::string(volume.Name) +
+                                     (source == Voxels::Loaded ? " loaded, " : " handed over, ") +
+                                     field.Name + " " + change.Name + ", " + road.Name);
+                        GiveVolume(volume, source);
+                        std::vector<uint8_t> changed = ScanInfo();
+                        PutDouble(changed, field.Offset,
+                                  change.Apply(test::DoubleAt(changed, field.Offset)));
+                        bool taken = false;
+                        switch (road.Which) {
+                            case Road::FirstPreparation:
+                                taken = FirstPreparation(changed);
+                                break;
+                            case Road::Reload:
+                                taken = Reload(changed);
+                                break;
+                            case Road::Save:
+                                taken = Save(changed);
+                                break;
+                        }
+                        refused += taken ? 0 : 1;
+                        ++rows;
+                        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(rows, 2U * 2U * 8U * 6U * 3U);
+    // Every change of the voxel count or the stride is refused on every road.
+    EXPECT_GE(refused, 2U * 2U * 2U * 6U * 3U);
+    std::printf("header sweep: %zu rows, %zu refused\n", rows, refused);
+}
+
+// The reported reload: a Cartesian volume prepared after the load, rendered,
+// then a frame count of 1. The frame count is no extent of a Cartesian grid,
+// so the reload renders over the whole volume.
+TEST_F(HeaderSweepTest, ACartesianFrameCountLoweredAfterTheFirstPreparationRendersTheVolume)
+{
+    GiveVolume(SweptVolumes()[0], Voxels::Loaded);
+    std::vector<uint8_t> changed = ScanInfo();
+    PutDouble(changed, INFO_FRAME_COUNT, 1.0);
+    EXPECT_TRUE(Reload(changed));
+}
+
+// A refused reload leaves no renderer: every later call answers the refusal,
+// not the images of before.
+TEST_F(HeaderSweepTest, ARefusedReloadLeavesNoRendererBehind)
+{
+    GiveVolume(SweptVolumes()[1], Voxels::Loaded);
+    std::vector<uint8_t> changed = ScanInfo();
+    PutDouble(changed, INFO_FRAME_COUNT, kFrames + 1.0);
+    EXPECT_FALSE(Reload(changed));
+    EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_ALL).Result, ERR_BAD_SIZE);
+}
+
+// Voxels handed over with one header and a larger count and depth set after:
+// the save writes no byte beyond what the caller promised, and the old file
+// stays.
+TEST_F(HeaderSweepTest, ASaveWritesNoBytePastTheHandedOverCount)
+{
+    GiveVolume(SweptVolumes()[0], Voxels::HandedOver);
+    std::vector<uint8_t> changed = ScanInfo();
+    PutDouble(changed, INFO_EXTENT_Z, kNz * 2.0);
+    PutDouble(changed, INFO_VOXEL_COUNT, static_cast<double>(kNx) * kNy * kNz * 2.0);
+    EXPECT_FALSE(Save(changed));
 }
 
 }  // namespace

@@ -116,15 +116,15 @@ TEST(QdrSaveBytesTest, SmallCartesianVolumes)
 
 TEST(QdrSaveBytesTest, AcquisitionGridWritesExactlyTheCountedAngles)
 {
-    // 3 lines and 2 frames in the header; the document's line table is one
-    // entry short, its frame table one entry long.
+    // 3 lines and 2 frames in the header; the document's frame table is one
+    // entry long.
     const test::ScratchFolder folder;
     const std::vector<uint8_t> header = test::AcquisitionHeader(4, 3, 2, 50.0);
     VolumeDocument document;
     test::FillDocument(document, header, test::PlainUserBlock(0.0, 45), 46);
-    const std::vector<double> lines{1.25, 1.5};
+    const std::vector<double> lines{1.25, 1.5, 1.75};
     const std::vector<double> frames{0.5, 0.75, 1.0};
-    ASSERT_EQ(document.SetAngleTable(0, 2, lines.data()), ERR_OK);
+    ASSERT_EQ(document.SetAngleTable(0, 3, lines.data()), ERR_OK);
     ASSERT_EQ(document.SetAngleTable(1, 3, frames.data()), ERR_OK);
     const std::string path = folder.File("fan.qdr");
     ASSERT_EQ(VolumeFiles::Save(document, path.c_str(), SAVE_MODE_VOLUME), ERR_OK);
@@ -136,7 +136,24 @@ TEST(QdrSaveBytesTest, AcquisitionGridWritesExactlyTheCountedAngles)
               ByteWriter().U32(4).U32(0x0001).U32(0x0010).U32(0x0100).U32(0x0200).Take());
     EXPECT_EQ((std::vector<uint8_t>(file.begin() + static_cast<ptrdiff_t>(angles),
                                     file.begin() + static_cast<ptrdiff_t>(angles + 56))),
-              ByteWriter().F64(3).F64(1.25).F64(1.5).F64(0.0).F64(2).F64(0.5).F64(0.75).Take());
+              ByteWriter().F64(3).F64(1.25).F64(1.5).F64(1.75).F64(2).F64(0.5).F64(0.75).Take());
+}
+
+// A table shorter than its count would be padded to a table the loader
+// refuses: the save refuses it first and writes nothing.
+TEST(QdrSaveBytesTest, AnAngleTableShorterThanItsCountIsRefused)
+{
+    const test::ScratchFolder folder;
+    VolumeDocument document;
+    test::FillDocument(document, test::AcquisitionHeader(4, 3, 2, 50.0),
+                       test::PlainUserBlock(0.0, 45), 46);
+    const std::vector<double> lines{1.25, 1.5};
+    const std::vector<double> frames{0.5, 0.75};
+    ASSERT_EQ(document.SetAngleTable(0, 2, lines.data()), ERR_OK);
+    ASSERT_EQ(document.SetAngleTable(1, 2, frames.data()), ERR_OK);
+    EXPECT_EQ(VolumeFiles::Save(document, folder.File("fan.qdr").c_str(), SAVE_MODE_VOLUME),
+              ERR_BAD_SIZE);
+    EXPECT_TRUE(folder.Entries().empty());
 }
 
 }  // namespace

@@ -7,15 +7,17 @@
 // its top bit is clear, else the raw number), u32 sub-code, i32 P0, P1, P2,
 // u8 pointer choice (even: null, odd: the buffer, 1 MiB or the largest
 // plane image, 600 x 600 x 3 bytes, whichever is more: the VCT scene's
-// uploads read a plane's whole image from it). ECM_FILE_EXPORT
-// writes to one export file of the run (odd choice) or gets no path; the
-// other file messages that name a path are left out so nothing else is
-// written or read on disk. ECM_SET_SCAN_INFO (odd choice) sends the volume's
-// header with one size, grid or code field replaced by a value taken from P1
-// and P2, so headers that disagree with the voxels the engine holds are
-// tried; ECM_SET_VOLUME (odd choice) hands over fresh voxels of the size the
-// header in place promises, as a caller must, or a null pointer when that
-// header promises none.
+// uploads read a plane's whole image from it). ECM_FILE_EXPORT and
+// ECM_FILE_SAVE write to one file of the run each (odd choice) or get no
+// path; whenever a save answers 1, a fresh document must load its file with
+// 1 (a save never writes a file the loader refuses). The other file messages
+// that name a path are left out so nothing else is written or read on disk.
+// ECM_SET_SCAN_INFO (odd choice) sends the volume's header with one size,
+// grid or code field replaced by a value taken from P1 and P2, so headers
+// that disagree with the voxels the engine holds are tried; ECM_SET_VOLUME
+// (odd choice) hands over fresh voxels of the size the header in place
+// promises, as a caller must, or a null pointer when that header promises
+// none.
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +33,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/VolumeDocument.h"
 #include "engine/entry/MessageCatalogue.h"
+#include "engine/files/VolumeFiles.h"
 #include "quadrel/msg3d.h"
 #include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/QdrFileWriter.h"
@@ -51,10 +55,9 @@ constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 // copies during the call. The contour slices are sent: every refusal comes before
 // a slice is drawn, and a stack holds at most SCENE_SLICE_STACK_MAX_BYTES (about
 // a second).
-constexpr std::array<uint32_t, 9> kLeftOut{
-    ECM_FILE_SAVE,       ECM_FILE_RESERVED_1, ECM_FILE_LOAD,
-    ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME,   ECM_SET_USER_INFO,
-    ECM_SET_USER2_INFO,  ECM_SET_SLICE_TABLE, ECM_SCENE_SET_SOURCE_IMAGE};
+constexpr std::array<uint32_t, 8> kLeftOut{
+    ECM_FILE_RESERVED_1, ECM_FILE_LOAD,      ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME,
+    ECM_SET_USER_INFO,   ECM_SET_USER2_INFO, ECM_SET_SLICE_TABLE, ECM_SCENE_SET_SOURCE_IMAGE};
 
 // The header fields ECM_SET_SCAN_INFO replaces, one per message.
 constexpr std::array<size_t, 13> kHeaderFields{
@@ -153,6 +156,17 @@ std::string& ExportFile()
     return path;
 }
 
+void RemoveSaveFile();
+
+// Where ECM_FILE_SAVE writes; removed when the run ends.
+std::string& SaveFile()
+{
+    static std::string path = VolumeFile() + ".save.qdr";
+    static const bool removedAtExit = std::atexit(RemoveSaveFile) == 0;
+    static_cast<void>(removedAtExit);
+    return path;
+}
+
 void RemoveVolumeFile()
 {
     std::remove(VolumeFile().c_str());
@@ -161,6 +175,21 @@ void RemoveVolumeFile()
 void RemoveExportFile()
 {
     std::remove(ExportFile().c_str());
+}
+
+void RemoveSaveFile()
+{
+    std::remove(SaveFile().c_str());
+}
+
+// A file a save answered 1 for loads into a fresh document with 1.
+void RequireLoadable(const std::string& path)
+{
+    quadrel::VolumeDocument loaded;
+    if (quadrel::VolumeFiles::Load(loaded, path.c_str()) != ERR_OK) {
+        std::fprintf(stderr, "a saved file does not load: %s\n", path.c_str());
+        std::abort();
+    }
 }
 
 // A fresh engine over the volume, by pointer or loaded from the file;
@@ -275,7 +304,13 @@ void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer,
         if (msg == ECM_FILE_EXPORT && ptr != nullptr) {
             ptr = ExportFile().data();
         }
+        if (msg == ECM_FILE_SAVE && ptr != nullptr) {
+            ptr = SaveFile().data();
+        }
         const uint32_t result = Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr);
+        if (msg == ECM_FILE_SAVE && ptr != nullptr && result == ERR_OK) {
+            RequireLoadable(SaveFile());
+        }
         // A new or cleared document holds no header; a released engine none.
         if (result == ERR_OK &&
             (msg == ECM_FILE_CLEAR || msg == ECM_CREATE_ENGINE || msg == ECM_RELEASE_ENGINE)) {

@@ -1,7 +1,8 @@
 // A volume header that no longer fits the loaded voxels, through
 // libsweepcast.so with the real engine: every size field of a loaded
 // Cartesian and acquisition phantom raised after the load makes ICM_INIT_MSV
-// and ICM_EXECUTE answer 1110, and no slice lands in the caller's buffer.
+// and ICM_EXECUTE answer 1110, and no slice lands in the caller's buffer; a
+// header changed after a set-up is held to the voxels at the next one.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -128,6 +129,35 @@ TEST_F(HeaderFitTest, EverySizeFieldRaisedAfterTheLoadShowsNothing)
         }
     }
     EXPECT_EQ(cases, 40U);
+}
+
+// A view set up and shown, then a header that no longer fits: the next
+// set-up, either message, prepares again and refuses it, and nothing more is
+// shown.
+TEST_F(HeaderFitTest, ASetUpAfterTheHeaderChangedPreparesAgain)
+{
+    const std::array<uint32_t, 2> setUps{ICM_INIT_MSV, ICM_OBLIQUE_INIT};
+    size_t cases = 0;
+    for (const Phantom& phantom : Phantoms()) {
+        for (const uint32_t setUp : setUps) {
+            for (const SizeField& field : phantom.Fields) {
+                SCOPED_TRACE(std::string(phantom.Name) + ", " + field.Name +
+                             (setUp == ICM_INIT_MSV ? ", multi-slice" : ", oblique"));
+                Load(phantom.Path);
+                PrepareView(kSide, kSide);
+                EXPECT_EQ(Send(ICM_EXECUTE, ICC_PLANE_A).Result, 1);
+                std::vector<uint8_t> header = ScanInfo();
+                const double doubled = GetDouble(header, field.Offset) * 2.0;
+                std::memcpy(header.data() + field.Offset, &doubled, sizeof doubled);
+                EXPECT_EQ(Send(ICM_SET_SCAN_INFO, 0, 0, 0, header.data()).Result, 1);
+                EXPECT_EQ(Send(setUp).Result, ERR_BAD_SIZE);
+                EXPECT_EQ(Send(ICM_EXECUTE, ICC_PLANE_A).Result, ERR_BAD_SIZE);
+                Send(ICM_RELEASE_VIRTUALSCAN);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(cases, 20U);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/core/AcquisitionHeaderCheck.h"
+#include "engine/document/AcquisitionHeaderCheck.h"
 
 #include <optional>
 
