@@ -196,7 +196,7 @@ void AutoLogARun(benchmark::State& state)
     for (auto _ : state) {
         std::vector<uint8_t> image = source;
         quadrel::AutoLogAWork work(stages);
-        quadrel::AutoLogAInput input{'Y', 65, 135, 200, 200, image, 5, 40};
+        quadrel::AutoLogAInput input{'Y', 65, 135, 200, 200, image, 5, 40, 50, 150};
         std::vector<Point2D> points;
         benchmark::DoNotOptimize(quadrel::RunAutoLogA(work, input, points));
     }

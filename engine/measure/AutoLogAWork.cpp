@@ -20,6 +20,9 @@ constexpr size_t kSmoothingWindow = 3;
 // How far a traced outline may pass from a reference coordinate: step 5 moves its end points
 // there, and a longer move would no longer follow the structure.
 constexpr double kReach = 7.0;
+// How far a traced outline may run outside the reference box, on every side: farther, it
+// holds more than the boxed structure (a neighbour, a reflector, the ground).
+constexpr int64_t kBoxReach = 10;
 // The least area a traced outline encloses, as a share of the range's square: a trace that
 // runs up and down a thin leak encloses next to nothing.
 constexpr double kLeastAreaShare = 0.1;
@@ -64,38 +67,6 @@ std::pair<int32_t, int32_t> ContentSpan(std::span<const uint8_t> image, int32_t 
 }  // namespace
 
 AutoLogAWork::AutoLogAWork(LogAStages& stages) : stages_(stages) {}
-
-void AutoLogAWork::DrawDefaultCircle(std::span<uint8_t> image, int32_t start, int32_t end,
-                                     int32_t height, int32_t width)
-{
-    if (width < 1 || height < 1 ||
-        image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
-        return;
-    }
-    std::fill_n(image.begin(), static_cast<size_t>(width) * static_cast<size_t>(height), kMark);
-    const int64_t r = (static_cast<int64_t>(end) - start) / 2;
-    const auto set = [&](int64_t x, int64_t y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) {
-            image[Index(x, y, width)] = 0;
-        }
-    };
-    // Only the j that land on the image are walked: rows (then columns) 100 + j.
-    for (int pass = 0; pass < 2; ++pass) {
-        const int64_t extent = pass == 0 ? height : width;
-        const int64_t first = std::max(-r, static_cast<int64_t>(-kCentre));
-        const int64_t last = std::min(r, extent - 1 - kCentre);
-        for (int64_t j = first; j <= last; ++j) {
-            const auto s = static_cast<int64_t>(std::sqrt(static_cast<double>(r * r - j * j)));
-            if (pass == 0) {
-                set(kCentre + s, kCentre + j);
-                set(kCentre - s, kCentre + j);
-            } else {
-                set(kCentre + j, kCentre + s);
-                set(kCentre + j, kCentre - s);
-            }
-        }
-    }
-}
 
 void AutoLogAWork::MarkFlatPixels(std::span<const float> values, std::span<float> marks,
                                   int32_t width, int32_t height)
@@ -190,8 +161,9 @@ bool AutoLogAWork::TraceLogAContour(std::span<const uint8_t> image, const AutoLo
     // reference coordinate does not follow the structure: rather than answer it, the search
     // fails here with its record.
     const double span = static_cast<double>(input.end) - input.start;
+    const ReferenceBox bounds = input.StageInput().Box().Grown(kBoxReach);
     if (!TracedOutlineHolds(outline, width, height, first, second, kLeastAreaShare * span * span,
-                            kReach)) {
+                            kReach, bounds)) {
         throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
     }
     std::vector<Point2D> points(static_cast<size_t>(input.points));
@@ -226,8 +198,7 @@ bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>&
         const size_t size = Index(0, height, width);
         const std::span<uint8_t> image = input.image.first(size);
         const std::vector<uint8_t> inputCopy(image.begin(), image.end());
-        const LogAStageInput stageInput{input.axis, input.start,  input.end,
-                                        width,      height,       input.scale};
+        const LogAStageInput stageInput = input.StageInput();
         work.stages_.Edge(stageInput, image);
         work.stages_.BoundaryLines(stageInput, image);
         work.stages_.Region(stageInput, image);
@@ -241,8 +212,10 @@ bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>&
         for (int32_t y = 0; y < std::min(input.end, height); ++y) {
             crossings += image[Index(AutoLogAWork::kCentre, y, width)] == 0 ? 1 : 0;
         }
+        // Where the description draws a circle about (100, 100) that ignores the image, the
+        // search answers false: the outline engine then traces the image or refuses it.
         if (crossings == 0 || static_cast<double>(bright) < limit) {
-            AutoLogAWork::DrawDefaultCircle(image, input.start, input.end, height, width);
+            return false;
         }
         AutoLogAWork::InvertImage(image);
         const auto [firstRow, lastRow] = ContentSpan(inputCopy, width, height, true);

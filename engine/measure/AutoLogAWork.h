@@ -29,6 +29,16 @@ struct AutoLogAInput {
     int32_t scale = 0;
     // Points per contour: a positive multiple of 8.
     int32_t points = 40;
+    // The reference box's pair across the axis (its y pair for 'X', its x pair for 'Y'): an
+    // outline that runs well outside the box is another structure's.
+    int32_t acrossStart = 0;
+    int32_t acrossEnd = 0;
+
+    // What the stages get of it.
+    [[nodiscard]] LogAStageInput StageInput() const
+    {
+        return {axis, start, end, width, height, scale, acrossStart, acrossEnd};
+    }
 };
 
 class AutoLogAWork {
@@ -37,11 +47,6 @@ public:
 
     explicit AutoLogAWork(LogAStages& stages);
 
-    // Fills the image with 255, then draws 0 on the circle of radius (end - start) / 2 about
-    // (100, 100): for each j from -r to r, s = floor(sqrt(r^2 - j^2)), the pixels (100 +- s,
-    // 100 + j), then (100 + j, 100 +- s); pixels off the image are skipped.
-    static void DrawDefaultCircle(std::span<uint8_t> image, int32_t start, int32_t end,
-                                  int32_t height, int32_t width);
     // marks = 0 at every inner pixel whose value differs from its right or lower neighbour;
     // other marks stay. Both planes hold width x height floats (else qexInvalidArgument).
     static void MarkFlatPixels(std::span<const float> values, std::span<float> marks,
@@ -57,7 +62,8 @@ public:
     // The driver on the finished boundary image (255 on boundaries): traces from the
     // boundary pixel nearest the first end point; checks the traced outline (closed, off the
     // image's border, enclosing at least a tenth of the range's square, passing within 7
-    // pixels of both end points: TracedOutlineHolds) and raises qexInvalidArgument after a
+    // pixels of both end points, inside the reference box grown by 10 pixels:
+    // TracedOutlineHolds) and raises qexInvalidArgument after a
     // debug-log record when it fails; splits at the pixel nearest the second end point,
     // resamples each half to points / 2, sets the end points on the centre line, smooths
     // (window 3) and orders each half as a nearest-neighbour walk. False when no inner
@@ -74,9 +80,11 @@ private:
 
 // The whole search; true when out holds input.points contour points. False before any stage
 // for sides of 100 or less, an image shorter than its sides or a point count that is not a
-// positive multiple of 8; false when the image has too little content (fewer than 20
-// non-zero pixels in every row or column) or when any stage fails. An outline the driver
-// refuses raises its qexInvalidArgument through. The image is overwritten.
+// positive multiple of 8; false when any stage fails (the least stages' when the box holds
+// no structure), when the stages' region has no boundary in column 100 above the end or
+// fewer pixels than 0.3 (start - end)^2, or when the image has too little content (fewer
+// than 20 non-zero pixels in every row or column). An outline the driver refuses raises its
+// qexInvalidArgument through. The image is overwritten.
 [[nodiscard]] bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>& out);
 
 }  // namespace quadrel

@@ -1,10 +1,11 @@
 #pragma once
 // The least forms of the contour search's stages, which leave the structure as
-// one solid region of 255 on 0 even in speckle:
-// - A: box-smooths the image with the half-width of its axis and span (Y: 2 up to a
-//   span of 20, 3 up to 40, else 7; X: 3 up to 25, 5 up to 50, else 9; MirrorIndexEven
-//   at the ends), splits it at Otsu's level of the start..end band (above: 255), and
-//   clears the two lines kBandMargin beyond the band's ends (CombineMasks);
+// one solid region of 255 on 0 even in speckle, whether it is brighter or darker
+// than its ground:
+// - A: marks the structure the reference box holds (MarkStructure: the level and
+//   side from a box mean with the half-width of the axis and span, the mask from a
+//   5 x 5 box mean) and clears the two lines kBandMargin beyond the band's ends
+//   (CombineMasks); raises qexException when the box holds no structure;
 // - B: closes one-pixel gaps along the axis (a 0 between two 255s becomes 255), the
 //   cleared lines excepted;
 // - C: keeps the largest 4-connected region crossing the centre line between start

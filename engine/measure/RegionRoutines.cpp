@@ -1,8 +1,6 @@
 #include "engine/measure/RegionRoutines.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <vector>
 
 #include "engine/exceptions/qexException.h"
@@ -12,7 +10,6 @@ namespace quadrel {
 namespace {
 
 constexpr uint8_t kMark = 255;
-constexpr int32_t kLevels = 256;
 
 size_t PixelCount(int32_t width, int32_t height)
 {
@@ -66,60 +63,6 @@ int64_t FloodLabel(std::vector<int32_t>& labels, int32_t width, int32_t height, 
 }
 
 }  // namespace
-
-int32_t BandSplitLevel(std::span<const float> values, int32_t width, int32_t height,
-                       const AxisBand& band)
-{
-    RequirePlane(values.size(), width, height);
-    const int32_t lines = band.axis == 'X' ? width : height;
-    const int32_t first = std::clamp(std::min(band.start, band.end), 0, lines);
-    const int32_t last = std::clamp(std::max(band.start, band.end), 0, lines);
-    std::array<int64_t, kLevels> histogram{};
-    int64_t total = 0;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t along = band.axis == 'X' ? x : y;
-            if (along < first || along >= last) {
-                continue;
-            }
-            const float value = values[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                       static_cast<size_t>(x)];
-            // A value that is no number counts as ground.
-            const double level = std::isnan(value) ? 0.0 : std::round(value);
-            ++histogram[static_cast<size_t>(std::clamp(level, 0.0, kLevels - 1.0))];
-            ++total;
-        }
-    }
-    if (total == 0) {
-        return kLevels - 1;
-    }
-    double sumAll = 0.0;
-    for (int32_t level = 0; level < kLevels; ++level) {
-        sumAll +=
-            static_cast<double>(level) * static_cast<double>(histogram[static_cast<size_t>(level)]);
-    }
-    // Between-class variance (up to a constant factor) for each split: the first best wins.
-    int32_t best = kLevels - 1;
-    double bestSpread = -1.0;
-    double lowCount = 0.0;
-    double lowSum = 0.0;
-    for (int32_t level = 0; level < kLevels - 1; ++level) {
-        lowCount += static_cast<double>(histogram[static_cast<size_t>(level)]);
-        lowSum +=
-            static_cast<double>(level) * static_cast<double>(histogram[static_cast<size_t>(level)]);
-        const double highCount = static_cast<double>(total) - lowCount;
-        if (lowCount == 0.0 || highCount == 0.0) {
-            continue;
-        }
-        const double meanGap = lowSum / lowCount - (sumAll - lowSum) / highCount;
-        const double spread = lowCount * highCount * meanGap * meanGap;
-        if (spread > bestSpread) {
-            bestSpread = spread;
-            best = level;
-        }
-    }
-    return best;
-}
 
 void FillMaskHoles(std::span<uint8_t> mask, int32_t width, int32_t height)
 {

@@ -1,8 +1,7 @@
 #pragma once
 // Routines on the byte masks of the automatic contour search (width x height
-// bytes, row 0 on top, 255 on the structure and 0 elsewhere): the level that
-// splits a band of the image into structure and ground, the filling of holes,
-// and the choice of the one region that is the structure.
+// bytes, row 0 on top, 255 on the structure and 0 elsewhere): the filling of
+// holes and the choice of the one region that is the structure.
 
 #include <cstdint>
 #include <span>
@@ -16,12 +15,6 @@ struct AxisBand {
     int32_t start = 0;
     int32_t end = 0;
 };
-
-// Otsu's split of the grey values inside the band (each value rounded and clamped to
-// 0..255): the level t that best separates the values up to t from those above. 255 when the
-// band holds no pixel of the image, so that nothing lies above it.
-[[nodiscard]] int32_t BandSplitLevel(std::span<const float> values, int32_t width, int32_t height,
-                                     const AxisBand& band);
 
 // Turns every 0 pixel that no 4-connected path of 0 pixels links to the image's border into
 // 255: the holes inside the regions are filled.

@@ -1,10 +1,9 @@
 #include "engine/measure/ThresholdOutline.h"
 
-#include <vector>
-
 #include "engine/exceptions/qexException.h"
 #include "engine/measure/MeasureLog.h"
 #include "engine/measure/RegionRoutines.h"
+#include "engine/measure/StructureMask.h"
 
 namespace quadrel {
 
@@ -19,12 +18,11 @@ void TraceThresholdOutline(AutoLogAWork& work, const AutoLogAInput& input,
     }
     const std::span<uint8_t> image =
         input.image.first(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const AxisBand band{input.axis, input.start, input.end};
-    const std::vector<float> values(image.begin(), image.end());
-    const int32_t level = BandSplitLevel(values, width, height, band);
-    for (uint8_t& pixel : image) {
-        pixel = pixel > level ? 255 : 0;
+    // An image without a structure in the box has no outline.
+    if (!MarkStructure(input.StageInput(), image)) {
+        throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
     }
+    const AxisBand band{input.axis, input.start, input.end};
     const bool found = KeepRegionCrossingBand(image, width, height, band) > 0;
     FillMaskHoles(image, width, height);
     // A region cut by the image's edge has no outline of its own.

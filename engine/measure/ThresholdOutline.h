@@ -10,11 +10,12 @@
 
 namespace quadrel {
 
-// Splits input.image at Otsu's level of the start..end band (above: the structure), keeps the
-// largest region crossing the centre line between start and end with its holes filled, and
-// hands its boundary to the work's driver (TraceLogAContour, with its outline check). Raises
-// qexInvalidArgument after one debug-log record when no region crosses, the region touches
-// the image's border or the driver finds no outline. The image is overwritten.
+// Marks the structure the reference box holds, brighter or darker than its ground
+// (MarkStructure), keeps the largest region crossing the centre line between start and end
+// with its holes filled, and hands its boundary to the work's driver (TraceLogAContour, with
+// its outline check). Raises qexInvalidArgument after one debug-log record when the box holds
+// no structure, no region crosses, the region touches the image's border or the driver finds
+// no outline. The image is overwritten.
 void TraceThresholdOutline(AutoLogAWork& work, const AutoLogAInput& input,
                            std::vector<Point2D>& out);
 

@@ -2,8 +2,10 @@
 // 200 x 200 section sent bottom-up, and the key contour read back with
 // ECM_SCENE_ADD_RESULT: on the image's ellipse, not the reference box's, or 1118
 // with one debug log record; type 4 on tilted ellipses under noise with ranges
-// equal to, shorter and longer than the ellipse; its outline engine when the
-// search finds too little content.
+// equal to, shorter and longer than the ellipse, and on sections as the field
+// gives them (dark, narrow, in Rayleigh speckle, of low contrast, beside a
+// neighbour or a reflector, on a ground brightening with depth; none, or one off
+// column 100); its outline engine when the search finds too little content.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -95,6 +98,35 @@ protected:
             points.push_back({block->Points[2 * i], block->Points[2 * i + 1]});
         }
         return points;
+    }
+
+    // Type 4 on the image with the box (x0, y0)..(x1, y1), its range along x or y: true when it
+    // answers, its key contour then on the ellipse's edge (mean 3 px, largest 8 px, the points
+    // on the reference coordinates and their neighbours left out) with no record written;
+    // false when it answers 1118, with exactly one new record.
+    static bool TypeFourOnEdgeOrRefused(const std::vector<uint8_t>& image,
+                                        const measure_test::TiltedEllipse& e, double x0, double y0,
+                                        double x1, double y1, bool alongX,
+                                        const measure_test::MeasureLogCapture& log)
+    {
+        const Point2D first =
+            alongX ? Point2D{std::trunc(x0), 100.0} : Point2D{100.0, std::trunc(y0)};
+        const Point2D second =
+            alongX ? Point2D{std::trunc(x1), 100.0} : Point2D{100.0, std::trunc(y1)};
+        const size_t recordsBefore = log.Records();
+        const uint32_t result = RunOnImage(4, image, x0, y0, x1, y1, alongX ? 131074 : 7);
+        if (result != ERR_OK) {
+            EXPECT_EQ(result, ERR_SCENE_EXCEPTION);
+            EXPECT_EQ(log.Records(), recordsBefore + 1) << log.Text();
+            return false;
+        }
+        const std::vector<Point2D> points = KeyContour();
+        EXPECT_EQ(points.size(), 40u);
+        const auto [mean, largest] = EdgeDistances(points, e, first, second);
+        EXPECT_LE(mean, 3.0);
+        EXPECT_LE(largest, 8.0);
+        EXPECT_EQ(log.Records(), recordsBefore);
+        return true;
     }
 };
 
@@ -247,28 +279,14 @@ TEST_F(SceneOutlines, TypeFourOnNoisyEllipsesFollowsTheEdgeOrRefuses)
                 const double x1 = e.cx + halfX;
                 const double y0 = e.cy - halfY;
                 const double y1 = e.cy + halfY;
-                const Point2D first =
-                    shape.alongX ? Point2D{std::trunc(x0), 100.0} : Point2D{100.0, std::trunc(y0)};
-                const Point2D second =
-                    shape.alongX ? Point2D{std::trunc(x1), 100.0} : Point2D{100.0, std::trunc(y1)};
                 for (uint32_t seed = 1; seed <= 5; ++seed) {
                     SCOPED_TRACE(::testing::Message() << shape.name << ", range " << range.name
                                                       << ", sigma " << sigma << ", seed " << seed);
-                    const size_t recordsBefore = log.Records();
-                    const uint32_t result = RunOnImage(4, e.Image(170.0, 50.0, sigma, seed), x0, y0,
-                                                       x1, y1, shape.alongX ? 131074 : 7);
-                    if (result == ERR_OK) {
+                    if (TypeFourOnEdgeOrRefused(e.Image(170.0, 50.0, sigma, seed), e, x0, y0, x1,
+                                                y1, shape.alongX, log)) {
                         ++answered;
-                        const std::vector<Point2D> points = KeyContour();
-                        ASSERT_EQ(points.size(), 40u);
-                        const auto [mean, largest] = EdgeDistances(points, e, first, second);
-                        EXPECT_LE(mean, 3.0);
-                        EXPECT_LE(largest, 8.0);
-                        EXPECT_EQ(log.Records(), recordsBefore);
                     } else {
                         ++refused;
-                        EXPECT_EQ(result, ERR_SCENE_EXCEPTION);
-                        EXPECT_EQ(log.Records(), recordsBefore + 1) << log.Text();
                         EXPECT_FALSE(range.onStructure && sigma <= 10.0)
                             << "refused on the structure";
                     }
@@ -277,6 +295,111 @@ TEST_F(SceneOutlines, TypeFourOnNoisyEllipsesFollowsTheEdgeOrRefuses)
             std::printf("sigma %4.1f, range %-16s: %2d answered, %2d refused\n", sigma, range.name,
                         answered, refused);
         }
+    }
+    // Sections as the field gives them, the box on the boxed ellipse: an answer lies on its
+    // edge, and where the structure is plainly there nine seeds in ten answer; a box holding
+    // no structure, or one off column 100, is refused.
+    using Field = measure_test::FieldSection;
+    using Speckle = Field::Speckle;
+    const measure_test::TiltedEllipse round{100.0, 100.0, 40.0, 40.0, 0.0};
+    const measure_test::TiltedEllipse tilted{106.0, 95.0, 35.0, 50.0, 0.3};
+    const measure_test::TiltedEllipse main{100.0, 100.0, 30.0, 45.0, 0.0};
+    const auto beside = [&main](double gap) {
+        return measure_test::TiltedEllipse{main.cx + main.a + gap + 25.0, 100.0, 25.0, 40.0, 0.0};
+    };
+    const auto section = [](double ground, std::vector<Field::Shape> drawn, Speckle speckle,
+                            double sigma) {
+        Field field;
+        field.ground = ground;
+        field.shapes = std::move(drawn);
+        field.speckle = speckle;
+        field.sigma = sigma;
+        return field;
+    };
+    enum class Expect { Structure, Refusal };
+    struct Scene {
+        const char* name;
+        measure_test::TiltedEllipse boxed;
+        Field field;
+        bool alongX;
+        Expect expect;
+    };
+    std::vector<Scene> scenes = {
+        {"dark, round", round, section(150.0, {{round, 40.0}}, Speckle::Gaussian, 15.0), false,
+         Expect::Structure},
+        {"dark, tilted, off-centre", tilted,
+         section(150.0, {{tilted, 40.0}}, Speckle::Gaussian, 15.0), false, Expect::Structure},
+        {"dark, tilted, off-centre, along x", tilted,
+         section(150.0, {{tilted, 40.0}}, Speckle::Gaussian, 15.0), true, Expect::Structure},
+        {"dark in Rayleigh speckle", tilted, section(150.0, {{tilted, 40.0}}, Speckle::Rayleigh, 0),
+         false, Expect::Structure},
+        {"bright in Rayleigh speckle", tilted,
+         section(50.0, {{tilted, 170.0}}, Speckle::Rayleigh, 0), false, Expect::Structure},
+        {"low contrast", tilted, section(60.0, {{tilted, 85.0}}, Speckle::Gaussian, 8.0), false,
+         Expect::Structure},
+    };
+    for (const auto& [name, a, b, tilt] :
+         {std::tuple{"narrow 1:3", 15.0, 45.0, 0.0}, std::tuple{"narrow 1:4", 12.0, 48.0, 0.1}}) {
+        const measure_test::TiltedEllipse narrow{100.0, 100.0, a, b, tilt};
+        scenes.push_back({name, narrow, section(50.0, {{narrow, 170.0}}, Speckle::Gaussian, 15.0),
+                          false, Expect::Structure});
+    }
+    const measure_test::TiltedEllipse vessel{100.0, 100.0, 12.0, 48.0, -0.1};
+    scenes.push_back({"narrow 1:4, dark", vessel,
+                      section(140.0, {{vessel, 30.0}}, Speckle::Gaussian, 15.0), false,
+                      Expect::Structure});
+    for (const auto& [name, gap] :
+         {std::pair{"a neighbour 5 px away", 5.0}, std::pair{"a neighbour 8 px away", 8.0},
+          std::pair{"a neighbour 12 px away", 12.0}}) {
+        scenes.push_back(
+            {name, main,
+             section(50.0, {{main, 170.0}, {beside(gap), 170.0}}, Speckle::Gaussian, 15.0), false,
+             Expect::Structure});
+    }
+    Field below = section(50.0, {{main, 170.0}}, Speckle::Gaussian, 15.0);
+    below.reflector = {0.0, 153.0, 200.0, 183.0, 255.0};
+    scenes.push_back({"a reflector stripe 8 px below", main, below, false, Expect::Structure});
+    Field side = section(50.0, {{main, 170.0}}, Speckle::Gaussian, 15.0);
+    side.reflector = {136.0, 0.0, 171.0, 200.0, 255.0};
+    scenes.push_back({"a reflector stripe 6 px beside", main, side, false, Expect::Structure});
+    Field ramp = section(20.0, {{tilted, 170.0}}, Speckle::Gaussian, 10.0);
+    ramp.rampPerRow = 0.5;
+    scenes.push_back({"a ground brightening with depth", tilted, ramp, false, Expect::Structure});
+    Field darkRamp = section(90.0, {{tilted, 20.0}}, Speckle::Gaussian, 10.0);
+    darkRamp.rampPerRow = 0.5;
+    scenes.push_back(
+        {"dark on a ground brightening with depth", tilted, darkRamp, false, Expect::Structure});
+    const measure_test::TiltedEllipse aside{150.0, 100.0, 20.0, 45.0, 0.0};
+    scenes.push_back({"a structure off column 100", aside,
+                      section(50.0, {{aside, 170.0}}, Speckle::Gaussian, 10.0), false,
+                      Expect::Refusal});
+    for (const auto& [name, ground, speckle, sigma] :
+         {std::tuple{"flat 0", 0.0, Speckle::Gaussian, 0.0},
+          std::tuple{"flat 128", 128.0, Speckle::Gaussian, 0.0},
+          std::tuple{"flat 255", 255.0, Speckle::Gaussian, 0.0},
+          std::tuple{"Gaussian speckle only", 100.0, Speckle::Gaussian, 20.0},
+          std::tuple{"Rayleigh speckle only", 100.0, Speckle::Rayleigh, 0.0}}) {
+        scenes.push_back({name, main, section(ground, {}, speckle, sigma), false, Expect::Refusal});
+    }
+    for (const Scene& scene : scenes) {
+        const measure_test::TiltedEllipse& e = scene.boxed;
+        const double x0 = e.cx - e.HalfWidth();
+        const double x1 = e.cx + e.HalfWidth();
+        const double y0 = e.cy - e.HalfHeight();
+        const double y1 = e.cy + e.HalfHeight();
+        int answered = 0;
+        for (uint32_t seed = 1; seed <= 10; ++seed) {
+            SCOPED_TRACE(::testing::Message() << scene.name << ", seed " << seed);
+            if (TypeFourOnEdgeOrRefused(scene.field.Image(seed), e, x0, y0, x1, y1, scene.alongX,
+                                        log)) {
+                ++answered;
+                EXPECT_EQ(scene.expect, Expect::Structure) << "an answer without a structure";
+            }
+        }
+        if (scene.expect == Expect::Structure) {
+            EXPECT_GE(answered, 9) << scene.name;
+        }
+        std::printf("%-40s: %2d answered of 10\n", scene.name, answered);
     }
 }
 

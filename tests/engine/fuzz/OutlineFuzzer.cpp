@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::vector<uint8_t> image = ImageOf(bytes.Rest(), width, height);
             quadrel::LeastLogAStages stages;
             quadrel::AutoLogAWork work(stages);
-            quadrel::AutoLogAInput input{axis, start, end, width, height, image, 5, points};
+            // The box spans the image across the axis.
+            quadrel::AutoLogAInput input{axis,  start, end,    width, height,
+                                         image, 5,     points, 0,     axis == 'X' ? height : width};
             std::vector<quadrel::Point2D> out;
             if (!quadrel::RunAutoLogA(work, input, out)) {
                 // As type 4 does: the outline engine on the image afresh.

@@ -1,11 +1,12 @@
-// The automatic contour search: the default circle and the boundary marking by
-// their rules, the pipeline's steps with scripted stages (the traced region, the
-// fallback circle when column 100 meets no boundary or too few pixels are bright,
-// the end points on the centre line of either axis), the outlines the driver
-// refuses with one record (missing an end of the range, off the image, enclosing
-// next to nothing), the failures that answer false (too little content, small
-// sides, a point count, a throwing stage, an empty boundary with its one record),
-// and a bright noisy ellipse found by the least stages.
+// The automatic contour search: the boundary marking by its rule, the pipeline's
+// steps with scripted stages (the traced region, false where the description
+// draws its default circle: column 100 meets no boundary or too few pixels are
+// bright; the end points on the centre line of either axis), the outlines the
+// driver refuses with one record (missing an end of the range, off the image,
+// enclosing next to nothing, running well outside the reference box), the
+// failures that answer false (too little content, small sides, a point count, a
+// throwing stage, an empty boundary with its one record), and noisy ellipses,
+// bright and dark, found by the least stages.
 
 #include <gtest/gtest.h>
 
@@ -40,38 +41,6 @@ void Disc(std::span<uint8_t> image, int32_t width, double cx, double cy, double 
             image[static_cast<size_t>(y * width + x)] =
                 std::hypot(x + 0.5 - cx, y + 0.5 - cy) < r ? 255 : 0;
         }
-    }
-}
-
-TEST(AutoLogAWork, DefaultCircleByItsRule)
-{
-    std::vector<uint8_t> image = Uniform(7);
-    AutoLogAWork::DrawDefaultCircle(image, 60, 100, kSide, kSide);  // r = 20
-    const auto at = [&image](int32_t x, int32_t y) {
-        return image[static_cast<size_t>(y * kSide + x)];
-    };
-    size_t zeros = 0;
-    for (int32_t y = 0; y < kSide; ++y) {
-        for (int32_t x = 0; x < kSide; ++x) {
-            if (at(x, y) == 0) {
-                ++zeros;
-                // Every drawn pixel lies on the circle within a pixel.
-                EXPECT_NEAR(std::hypot(x - 100.0, y - 100.0), 20.0, 1.0) << x << "," << y;
-            } else {
-                EXPECT_EQ(at(x, y), 255);
-            }
-        }
-    }
-    for (const auto& [x, y] : {std::pair{120, 100}, {80, 100}, {100, 120}, {100, 80}, {114, 114}}) {
-        EXPECT_EQ(at(x, y), 0) << x << "," << y;
-    }
-    EXPECT_GT(zeros, 100u);
-
-    // A reversed range draws nothing; a huge one walks only the rows and columns on the image.
-    for (const auto& [start, end] : {std::pair{100, 60}, {-2000000000, 2000000000}}) {
-        std::vector<uint8_t> blank = Uniform(7);
-        AutoLogAWork::DrawDefaultCircle(blank, start, end, kSide, kSide);
-        EXPECT_EQ(std::count(blank.begin(), blank.end(), 255), kSide * kSide);
     }
 }
 
@@ -123,6 +92,8 @@ AutoLogAInput Input(std::vector<uint8_t>& image, char axis = 'Y')
     input.height = kSide;
     input.image = image;
     input.points = 40;
+    input.acrossStart = 60;
+    input.acrossEnd = 140;
     return input;
 }
 
@@ -134,26 +105,30 @@ size_t OnCircle(const std::vector<Point2D>& points, double radius, double tolera
     }));
 }
 
-TEST(AutoLogAWork, ScriptedRegionsAndTheFallbackCircle)
+TEST(AutoLogAWork, ScriptedRegionsAreTracedAndNoRegionAnswersFalse)
 {
     struct Case {
         const char* name;
         std::function<void(std::span<uint8_t>)> region;
         int32_t start, end;
-        double radius;  // of the traced outline
+        bool traced;
     };
+    // Where no region crosses the range, the description answers a circle about (100, 100)
+    // that ignores the image; the search answers false instead, so that the outline engine
+    // traces the image or refuses it.
     const Case cases[] = {
         {"the region's outline", [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 40); }, 60,
-         140, 40},
-        {"too few bright pixels: the default circle",
-         [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 10); }, 70, 130, 30},
-        {"no boundary in column 100: the default circle",
-         [](std::span<uint8_t> im) { Disc(im, kSide, 160, 100, 25); }, 70, 130, 30},
-        {"nothing at all: the default circle",
-         [](std::span<uint8_t> im) { std::fill(im.begin(), im.end(), 0); }, 70, 130, 30},
+         140, true},
+        {"too few bright pixels", [](std::span<uint8_t> im) { Disc(im, kSide, 100, 100, 10); }, 70,
+         130, false},
+        {"no boundary in column 100", [](std::span<uint8_t> im) { Disc(im, kSide, 160, 100, 25); },
+         70, 130, false},
+        {"nothing at all", [](std::span<uint8_t> im) { std::fill(im.begin(), im.end(), 0); }, 70,
+         130, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const measure_test::MeasureLogCapture log("loga-region-log");
         ScriptedLogAStages stages;
         stages.region = c.region;
         AutoLogAWork work(stages);
@@ -162,8 +137,13 @@ TEST(AutoLogAWork, ScriptedRegionsAndTheFallbackCircle)
         input.start = c.start;
         input.end = c.end;
         std::vector<Point2D> points;
-        ASSERT_TRUE(RunAutoLogA(work, input, points));
+        EXPECT_EQ(RunAutoLogA(work, input, points), c.traced);
         EXPECT_EQ(stages.calls, 3);
+        EXPECT_EQ(log.Records(), 0u) << log.Text();
+        if (!c.traced) {
+            EXPECT_TRUE(points.empty());
+            continue;
+        }
         ASSERT_EQ(points.size(), 40u);
         // The end points sit on the vertical centre line at the range's ends.
         EXPECT_EQ(points[0].x, 100.0);
@@ -173,7 +153,7 @@ TEST(AutoLogAWork, ScriptedRegionsAndTheFallbackCircle)
         // Apart from the end points and up to three smoothed neighbours beside each, on the
         // outline: traced pixels lie up to a pixel inside it and are named by their top-left
         // corners, and the window-3 mean pulls each point in a little.
-        EXPECT_GE(OnCircle(points, c.radius, 2.5), 28u);
+        EXPECT_GE(OnCircle(points, 40.0, 2.5), 28u);
     }
 }
 
@@ -200,6 +180,12 @@ TEST(AutoLogAWork, TheDriverRefusesOutlinesThatMissTheRangeWithOneRecord)
         {"a band running off both sides of the image",
          [&](std::span<uint8_t> im) {
              fill(im, [](int32_t, int32_t y) { return y >= 70 && y < 130; });
+         }},
+        {"an ellipse running 15 px past both sides of the box (60..140)",
+         [&](std::span<uint8_t> im) {
+             fill(im, [](int32_t x, int32_t y) {
+                 return std::hypot((x - 100.0) / 55.0, (y - 100.0) / 30.0) < 1.0;
+             });
          }},
         {"a one-pixel line along the range beside a far blob",
          [&](std::span<uint8_t> im) {
@@ -296,26 +282,33 @@ TEST(AutoLogAWork, AnEmptyBoundaryWritesOneRecord)
     EXPECT_NE(log.Text().find("Filename=engine/measure/AutoLogAWork.cpp"), std::string::npos);
 }
 
-TEST(AutoLogAWork, FindsABrightNoisyEllipse)
+TEST(AutoLogAWork, FindsANoisyEllipseBrighterOrDarkerThanItsGround)
 {
     const double a = 50.0;
     const double b = 35.0;
-    std::vector<uint8_t> image = measure_test::BrightNoisyEllipse(a, b);
-    LeastLogAStages stages;
-    AutoLogAWork work(stages);
-    AutoLogAInput input;
-    input.axis = 'Y';
-    input.start = 65;
-    input.end = 135;
-    input.width = 200;
-    input.height = 200;
-    input.image = image;
-    input.points = 40;
-    std::vector<Point2D> points;
-    ASSERT_TRUE(RunAutoLogA(work, input, points));
-    ASSERT_EQ(points.size(), 40u);
-    for (size_t i = 0; i < points.size(); ++i) {
-        EXPECT_LE(measure_test::DistanceToEllipse(points[i], 100.0, 100.0, a, b), 3.0) << i;
+    const std::vector<uint8_t> images[] = {measure_test::BrightNoisyEllipse(a, b),
+                                           measure_test::DarkEllipseInNoisyRim(a, b)};
+    for (const std::vector<uint8_t>& source : images) {
+        SCOPED_TRACE(&source == &images[0] ? "bright" : "dark");
+        std::vector<uint8_t> image = source;
+        LeastLogAStages stages;
+        AutoLogAWork work(stages);
+        AutoLogAInput input;
+        input.axis = 'Y';
+        input.start = 65;
+        input.end = 135;
+        input.width = 200;
+        input.height = 200;
+        input.image = image;
+        input.points = 40;
+        input.acrossStart = 50;
+        input.acrossEnd = 150;
+        std::vector<Point2D> points;
+        ASSERT_TRUE(RunAutoLogA(work, input, points));
+        ASSERT_EQ(points.size(), 40u);
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_LE(measure_test::DistanceToEllipse(points[i], 100.0, 100.0, a, b), 3.0) << i;
+        }
     }
 }
 

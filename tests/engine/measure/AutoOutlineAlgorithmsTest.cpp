@@ -122,6 +122,13 @@ TEST(AutoOutlineAlgorithms, MissingImagesAndOtherTypes)
         EXPECT_THROW(algorithm->Run(MeasureImage{0.0, 200, 200, image.data()}, points),
                      qex::qexInvalidArgument);
     }
+    // Type 4 reads the box's pair across its axis as well.
+    std::unique_ptr<MeasureAlgorithm> search = MakeMeasureAlgorithm(4);
+    search->Setup(BoxSetup(std::numeric_limits<double>::quiet_NaN(), 70.0, 150.0, 130.0));
+    std::vector<Point2D> out(40);
+    const std::vector<uint8_t> flat(40000, 50);
+    EXPECT_THROW(search->Run(MeasureImage{0.0, 200, 200, flat.data()}, out),
+                 qex::qexInvalidArgument);
     const std::vector<uint8_t> image = measure_test::BrightNoisyEllipse(50.0, 35.0);
     const MeasureSetup setup = BoxSetup(50.0, 70.0, 150.0, 130.0);
     for (const int32_t type : {1, 2, 3, 6, 7}) {

@@ -136,4 +136,66 @@ struct TiltedEllipse {
     }
 };
 
+// A section as the field gives it: a ground that may brighten with depth, ellipses of their
+// own values on it, an optional saturated rectangle (a reflector), then speckle: Gaussian
+// (added, sigma grey levels) or Rayleigh (each value times a Rayleigh draw of mean 1, sigma
+// unused); rounded and clamped to 0..255.
+struct FieldSection {
+    enum class Speckle { Gaussian, Rayleigh };
+    struct Shape {
+        TiltedEllipse ellipse;
+        double value = 170.0;
+    };
+    struct Rectangle {
+        double left = 0.0;
+        double top = 0.0;
+        double right = 0.0;
+        double bottom = 0.0;
+        double value = 255.0;
+        [[nodiscard]] bool Holds(double x, double y) const
+        {
+            return x >= left && x < right && y >= top && y < bottom;
+        }
+    };
+
+    double ground = 50.0;
+    // Grey levels the ground gains per row, downward.
+    double rampPerRow = 0.0;
+    std::vector<Shape> shapes;
+    Rectangle reflector;
+    Speckle speckle = Speckle::Gaussian;
+    double sigma = 0.0;
+
+    [[nodiscard]] std::vector<uint8_t> Image(uint32_t seed) const
+    {
+        std::mt19937 noise(seed);
+        const auto uniform = [&noise] { return (noise() + 0.5) / 4294967296.0; };
+        constexpr double kPi = 3.141592653589793;
+        std::vector<uint8_t> image(static_cast<size_t>(kFixtureSide * kFixtureSide));
+        for (int32_t y = 0; y < kFixtureSide; ++y) {
+            for (int32_t x = 0; x < kFixtureSide; ++x) {
+                const double cx = x + 0.5;
+                const double cy = y + 0.5;
+                double value = ground + rampPerRow * cy;
+                for (const Shape& shape : shapes) {
+                    const auto [u, v] = shape.ellipse.Local(cx, cy);
+                    if (u * u + v * v < 1.0) {
+                        value = shape.value;
+                    }
+                }
+                if (reflector.Holds(cx, cy)) {
+                    value = reflector.value;
+                }
+                const double radius = std::sqrt(-2.0 * std::log(uniform()));
+                const double angle = 2.0 * kPi * uniform();
+                value = speckle == Speckle::Gaussian ? value + sigma * radius * std::cos(angle)
+                                                     : value * radius / std::sqrt(kPi / 2.0);
+                image[static_cast<size_t>(y * kFixtureSide + x)] =
+                    static_cast<uint8_t>(std::clamp(std::round(value), 0.0, 255.0));
+            }
+        }
+        return image;
+    }
+};
+
 }  // namespace quadrel::measure_test

@@ -1,7 +1,6 @@
-// The mask routines of the contour search: Otsu's split of a band (values outside
-// the band ignored, either axis, an empty band), hole filling (enclosed holes
-// filled, a notch open to the border kept), and the choice of the largest region
-// crossing the centre line between the range's ends.
+// The mask routines of the contour search: hole filling (enclosed holes filled, a
+// notch open to the border kept), and the choice of the largest region crossing
+// the centre line between the range's ends.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,6 @@
 #include <functional>
 #include <vector>
 
-#include "engine/exceptions/qexException.h"
 #include "engine/measure/RegionRoutines.h"
 
 namespace quadrel {
@@ -26,41 +24,6 @@ std::vector<uint8_t> Mask(const std::function<bool(int32_t, int32_t)>& lit)
         }
     }
     return mask;
-}
-
-TEST(RegionRoutines, BandSplitLevelSeparatesTheBandsTwoLevels)
-{
-    struct Case {
-        const char* name;
-        AxisBand band;
-        int32_t lowest, highest;  // the level lies in lowest..highest
-    };
-    // Rows 10..29 hold 40 on the left half and 200 on the right; every other row holds 250,
-    // and columns 0..9 hold 90 in those rows.
-    std::vector<float> values(static_cast<size_t>(kSide * kSide), 250.0F);
-    for (int32_t y = 10; y < 30; ++y) {
-        for (int32_t x = 0; x < kSide; ++x) {
-            values[static_cast<size_t>(y * kSide + x)] = x < 10 ? 90.0F : x < 20 ? 40.0F : 200.0F;
-        }
-    }
-    const Case cases[] = {
-        // 40, 90 and 200: the widest gap lies between 90 and 200.
-        {"rows 10..29", {'Y', 10, 30}, 90, 199},
-        {"reversed ends", {'Y', 30, 10}, 90, 199},
-        // Columns 10..19 hold 250 and 40 only.
-        {"columns 10..19", {'X', 10, 20}, 40, 249},
-        {"an empty band", {'Y', 15, 15}, 255, 255},
-        {"a band off the image", {'Y', 50, 90}, 255, 255},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const int32_t level = BandSplitLevel(values, kSide, kSide, c.band);
-        EXPECT_GE(level, c.lowest);
-        EXPECT_LE(level, c.highest);
-    }
-    EXPECT_THROW(static_cast<void>(BandSplitLevel(std::span<const float>(values).first(10), kSide,
-                                                  kSide, {'Y', 0, 40})),
-                 qex::qexInvalidArgument);
 }
 
 TEST(RegionRoutines, FillMaskHolesFillsOnlyEnclosedGround)
