@@ -1,4 +1,4 @@
-// Every row-parallel pass on all hardware threads beside the same pass on one
+// Every row-parallel pass on every core the process may use beside the same pass on one
 // thread, in the same run: the Cartesian 3D view (modes 0 and 1 at 200 x 200, as
 // the peers' comparison renders it), oblique and axial section planes at 576 x 576,
 // one 128 x 128 tile and a page of 24 of them 7 voxels apart, a 128^3 box, the
@@ -44,7 +44,7 @@ constexpr int32_t kView = 200;
 const ParallelRows& Runner(int64_t threads)
 {
     static const ParallelRows one(1);
-    static const ParallelRows all(ParallelRows::HardwareThreads());
+    static const ParallelRows all(ParallelRows::UsableCores());
     return threads == 1 ? one : all;
 }
 
@@ -336,7 +336,7 @@ int main(int argc, char** argv)
     if (!quadrel::bench::RunBenchmarks(&argc, argv, reporter)) {
         return 1;
     }
-    const std::string all = " (" + std::to_string(ParallelRows::HardwareThreads()) + " threads)";
+    const std::string all = " (" + std::to_string(ParallelRows::UsableCores()) + " threads)";
     const auto scaling = [&](const std::string& run) {
         reporter.PrintRatio(run + ": one thread / all" + all, run + "/1", run + "/0");
     };

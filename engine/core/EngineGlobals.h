@@ -36,7 +36,8 @@ struct DispatchMemoRecord {
     // Last ECM_SET_MAGNIFICATION percent within 25 to 400 sent while no
     // second engine existed; the divisor of the second engine's mirrored zoom.
     int32_t ZoomPercent = 100;
-    // Last ECM_SET_VIEW_SIZE of planes A, B, C and the 3D view.
+    // Last ECM_SET_VIEW_SIZE of planes A, B, C and the 3D view that the engine
+    // took.
     std::array<ViewSizeMemo, 4> ViewSize{};
     // Grid flag and orientation index 0 to 5 of the second volume, from the
     // engine's second-volume header builder.

@@ -48,8 +48,8 @@ enum class AngleTableKind : int32_t {
 class VolumeEngine {
 public:
     // Starts the engine's row runner with the thread count of the environment
-    // variable QUADREL_THREADS (ParallelRows::CountFromSetting: all hardware
-    // threads unless it holds a valid count), read here once.
+    // variable QUADREL_THREADS (ParallelRows::CountFromSetting: the cores the
+    // process may use unless it holds a valid count), read here once.
     VolumeEngine();
     virtual ~VolumeEngine();
     VolumeEngine(const VolumeEngine&) = delete;

@@ -8,6 +8,8 @@
 #include <new>
 #include <thread>
 
+#include <sched.h>
+
 #include <tbb/blocked_range.h>
 #include <tbb/global_control.h>
 #include <tbb/parallel_for.h>
@@ -88,8 +90,14 @@ const ParallelRows& ParallelRows::CallingThreadOnly()
     return one;
 }
 
-int32_t ParallelRows::HardwareThreads()
+int32_t ParallelRows::UsableCores()
 {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0) {
+        return std::clamp(CPU_COUNT(&cores), 1, kMaxThreads);
+    }
+    // A machine of more cores than the fixed set holds: its threads.
     const unsigned int count = std::thread::hardware_concurrency();
     return std::clamp(static_cast<int32_t>(std::min(count, 1u << 20)), int32_t{1}, kMaxThreads);
 }
@@ -97,13 +105,13 @@ int32_t ParallelRows::HardwareThreads()
 int32_t ParallelRows::CountFromSetting(const char* setting)
 {
     if (setting == nullptr) {
-        return HardwareThreads();
+        return UsableCores();
     }
     const char* end = setting + std::strlen(setting);
     int32_t count = 0;
     const auto [stop, error] = std::from_chars(setting, end, count);
     if (error != std::errc() || stop != end || count < 1 || count > kMaxThreads) {
-        return HardwareThreads();
+        return UsableCores();
     }
     return count;
 }

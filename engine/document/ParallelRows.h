@@ -45,13 +45,15 @@ public:
     // The shared one-thread object, for renderers and filters no engine drives.
     [[nodiscard]] static const ParallelRows& CallingThreadOnly();
 
-    // The threads of the machine (at least 1).
-    [[nodiscard]] static int32_t HardwareThreads();
+    // The cores the process may run on (its affinity mask, at least 1): a count
+    // above it would only make threads wait for a core, and oneTBB would hold
+    // the workers below it anyway.
+    [[nodiscard]] static int32_t UsableCores();
 
     // The thread count a setting asks for: a whole positive decimal count up to
     // kMaxThreads (1 = the calling thread only); no setting, or anything else (0,
     // negative, not a number, trailing characters, too large), gives
-    // HardwareThreads().
+    // UsableCores().
     [[nodiscard]] static int32_t CountFromSetting(const char* setting);
 
     // The thread count asked for (1 once workers could not be started); the

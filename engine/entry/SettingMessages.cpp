@@ -28,8 +28,14 @@ uint32_t SetViewSizeMessage(const Msg3DRequest& request, Msg3DReply&)
 {
     const uint32_t status = gEngine->SetViewSize(PlaneCode(request.Cmd), request.Param0,
                                                  request.Param1);
-    DispatchMemo.ViewSize[static_cast<size_t>(SubCodeIndex(request.Cmd))] =
-        ViewSizeMemo{request.Param0, request.Param1};
+    // Only a size the engine took is remembered: the memo gives the contour
+    // slices their first depth and the second engine its sizes, and a refused
+    // size (0 pixels high, or no volume yet) would move the one and hand the
+    // other a size the engine never had.
+    if (status == ERR_OK) {
+        DispatchMemo.ViewSize[static_cast<size_t>(SubCodeIndex(request.Cmd))] =
+            ViewSizeMemo{request.Param0, request.Param1};
+    }
     return status;
 }
 

@@ -10,7 +10,7 @@
 namespace quadrel {
 
 // ECM_SET_VIEW_SIZE, ECC_PLANE_A to ECC_PLANE_3D: the engine only; the memo
-// takes the size whatever the engine answers.
+// takes the size only when the engine took it.
 [[nodiscard]] uint32_t SetViewSizeMessage(const Msg3DRequest& request, Msg3DReply& reply);
 // ECM_SET_RENDER_MODE: w(P0) to the second engine while it exists, else to
 // the engine and the memo.

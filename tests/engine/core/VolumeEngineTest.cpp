@@ -28,13 +28,13 @@ TEST(VolumeEngine, NewEngineHoldsNothingAndTheDefaultModes)
 }
 
 // QUADREL_THREADS is read when an engine is made: a valid count is kept, no
-// setting and every bad one give all the machine's threads.
+// setting and every bad one give the cores the process may use.
 TEST(VolumeEngine, ThreadSettingIsReadWhenTheEngineIsMade)
 {
     const char* const kVariable = "QUADREL_THREADS";
     const char* saved = std::getenv(kVariable);
     const std::string kept = saved == nullptr ? std::string() : std::string(saved);
-    const int32_t all = ParallelRows::HardwareThreads();
+    const int32_t all = ParallelRows::UsableCores();
     const struct {
         const char* setting;
         int32_t expected;

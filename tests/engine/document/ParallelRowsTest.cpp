@@ -1,15 +1,21 @@
 // The row runner: which thread count a setting asks for (good counts kept, bad
-// ones fall back to the machine's threads), that a pass runs every row once in
-// ranges no longer than asked, on one thread or many, and that a body's
+// ones fall back to the cores the process may use), that a pass runs every row
+// once in ranges no longer than asked, on one thread or many, and that a body's
 // exception leaves the pass without costing the runner its workers.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/document/ParallelRows.h"
@@ -17,9 +23,9 @@
 namespace quadrel {
 namespace {
 
-TEST(ParallelRowsTest, SettingsGiveTheirCountOrTheMachineThreads)
+TEST(ParallelRowsTest, SettingsGiveTheirCountOrTheUsableCores)
 {
-    const int32_t all = ParallelRows::HardwareThreads();
+    const int32_t all = ParallelRows::UsableCores();
     ASSERT_GE(all, 1);
     const struct {
         const char* setting;
@@ -119,6 +125,78 @@ TEST(ParallelRowsTest, ABodysExceptionLeavesThePassAndTheWorkersStay)
                 EXPECT_EQ(v.load(), 1);
             }
         }
+    }
+}
+
+// The first `count` cores of the process's affinity mask; false when it holds
+// fewer.
+bool FirstCores(int count, cpu_set_t& chosen)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    CPU_ZERO(&chosen);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        return false;
+    }
+    for (int core = 0; core < CPU_SETSIZE && CPU_COUNT(&chosen) < count; ++core) {
+        if (CPU_ISSET(core, &allowed)) {
+            CPU_SET(core, &chosen);
+        }
+    }
+    return CPU_COUNT(&chosen) == count;
+}
+
+// Limits the process to `cores`, then runs a pass on a runner of the default
+// count, each range waiting (30 s at most) until as many threads as cores have
+// taken one. 0 when the count and the threads that ran ranges both equal the
+// cores, 3 for another count, 4 for other threads.
+int DefaultRunnerOnCores(const cpu_set_t& cores)
+{
+    if (sched_setaffinity(0, sizeof(cores), &cores) != 0) {
+        return 2;
+    }
+    const auto expected = static_cast<size_t>(CPU_COUNT(&cores));
+    const ParallelRows runner(ParallelRows::CountFromSetting(nullptr),
+                              ParallelRows::Ranges::OneRow);
+    std::mutex guard;
+    std::set<std::thread::id> threads;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    runner.Run(64, 1, [&](int32_t, int32_t) {
+        {
+            const std::lock_guard lock(guard);
+            threads.insert(std::this_thread::get_id());
+        }
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                const std::lock_guard lock(guard);
+                if (threads.size() >= expected) {
+                    return;
+                }
+            }
+            std::this_thread::yield();
+        }
+    });
+    if (runner.Threads() != CPU_COUNT(&cores)) {
+        return 3;
+    }
+    return threads.size() == expected ? 0 : 4;
+}
+
+// With no setting the count is the cores the process may use (taskset): one
+// core is the calling thread alone, two cores are two threads, and neither
+// prints anything (oneTBB warns on stderr when asked for more workers than the
+// process has cores). Each case runs in a fresh process, so that oneTBB starts
+// under the narrowed mask.
+TEST(ParallelRowsDeathTest, TheDefaultCountIsTheCoresTheProcessMayUse)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int count : {1, 2}) {
+        SCOPED_TRACE(count);
+        cpu_set_t cores;
+        if (!FirstCores(count, cores)) {
+            GTEST_SKIP() << "the process may use fewer than " << count << " cores";
+        }
+        EXPECT_EXIT(std::_Exit(DefaultRunnerOnCores(cores)), ::testing::ExitedWithCode(0), "^$");
     }
 }
 

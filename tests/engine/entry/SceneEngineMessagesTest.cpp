@@ -74,6 +74,18 @@ protected:
         static_cast<void>(gEngine->GetBoxVolumes(state.first, second));
         return state;
     }
+    // The bytes of the slice stack ECM_SCENE_CONTOUR_SLICES leaves in the
+    // renderer's first box volume.
+    static std::vector<uint8_t> SliceStack()
+    {
+        std::shared_ptr<BoxVolume> stack;
+        std::shared_ptr<BoxVolume> companion;
+        EXPECT_EQ(gEngine->GetBoxVolumes(stack, companion), ERR_OK);
+        if (stack == nullptr) {
+            return {};
+        }
+        return {stack->Data(), stack->Data() + stack->Bytes()};
+    }
     static void ExpectUnchanged(const SliceState& before)
     {
         const SliceState after = CurrentSliceState();
@@ -185,6 +197,47 @@ TEST_F(SceneEngineMessages, ContourSliceRefusalsChangeNothing)
         ExpectUnchanged(before);
         static_cast<void>(Msg3DCall(ECM_SCENE_DESTROY, 0));
         static_cast<void>(Msg3DCall(ECM_RELEASE_ENGINE, 0));
+    }
+}
+
+// A plane-A size the engine refuses (1111) changes nothing the slices read:
+// plane A and the dispatcher's memo keep 200 x 200, so the slices, their first
+// depth (half plane A's height past the model's first slice) among them, are
+// those of a run without the refusal.
+TEST_F(SceneEngineMessages, ARefusedPlaneSizeLeavesTheContourSlices)
+{
+    struct Refusal {
+        const char* name;
+        bool sent;
+        int32_t width;
+        int32_t height;
+    };
+    const Refusal refusals[] = {{"none", false, 0, 0},
+                                {"200 x 0", true, 200, 0},
+                                {"0 x 200", true, 0, 200},
+                                {"200 x -4", true, 200, -4}};
+    for (const int32_t family : {0, 1}) {
+        std::vector<uint8_t> plain;
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(testing::Message() << "geometry " << family << ", refused " << r.name);
+            LoadFamily(family, SCENE_SLICE_SIDE);
+            if (r.sent) {
+                EXPECT_EQ(SetViewSize(0, r.width, r.height), ERR_OUT_OF_RANGE);
+            }
+            EXPECT_EQ(DispatchMemo.ViewSize[0].Width, SCENE_SLICE_SIDE);
+            EXPECT_EQ(DispatchMemo.ViewSize[0].Height, SCENE_SLICE_SIDE);
+            MeasureSphere();
+            ASSERT_EQ(Msg3DCall(ECM_SCENE_CONTOUR_SLICES, 0).Result, ERR_OK);
+            const std::vector<uint8_t> slices = SliceStack();
+            ASSERT_EQ(slices.size(), size_t{2 * kRadius + 1} * SCENE_SLICE_BYTES);
+            if (plain.empty()) {
+                plain = slices;
+            } else {
+                EXPECT_EQ(slices, plain);
+            }
+            static_cast<void>(Msg3DCall(ECM_SCENE_DESTROY, 0));
+            static_cast<void>(Msg3DCall(ECM_RELEASE_ENGINE, 0));
+        }
     }
 }
 

@@ -150,7 +150,10 @@ TEST_F(SettingRouting, ZoomIsRememberedOnlyWithin25To400)
     EXPECT_EQ(DispatchMemo.ZoomPercent, 100);
 }
 
-TEST_F(SettingRouting, ViewSizeIsRememberedWhateverTheEngineAnswers)
+// A size the engine refuses is not remembered (sizes it takes are, with the
+// contour slices in SceneEngineMessagesTest): with no volume loaded the engine
+// answers 1108 for every view and the memo keeps its sizes.
+TEST_F(SettingRouting, ViewSizeTheEngineRefusesIsNotRemembered)
 {
     struct ViewSizeCase {
         uint32_t SubCode;
@@ -166,18 +169,20 @@ TEST_F(SettingRouting, ViewSizeIsRememberedWhateverTheEngineAnswers)
                       .Result,
                   ERR_NULL_OBJECT);
     }
-    for (size_t plane = 0; plane < kCases.size(); ++plane) {
-        SCOPED_TRACE(plane);
-        EXPECT_EQ(DispatchMemo.ViewSize[plane].Width, kCases[plane].Width);
-        EXPECT_EQ(DispatchMemo.ViewSize[plane].Height, kCases[plane].Height);
-    }
-    // The do-nothing sub-code leaves the memo; a second engine does not stop it.
+    const auto expectMemoUnset = [] {
+        for (size_t plane = 0; plane < DispatchMemo.ViewSize.size(); ++plane) {
+            SCOPED_TRACE(plane);
+            EXPECT_EQ(DispatchMemo.ViewSize[plane].Width, 0);
+            EXPECT_EQ(DispatchMemo.ViewSize[plane].Height, 0);
+        }
+    };
+    expectMemoUnset();
+    // The do-nothing sub-code leaves the memo; so does a refusal beside a
+    // second engine.
     EXPECT_EQ(Msg3DCall(ECM_SET_VIEW_SIZE, ECC_VIEW_SIZE_NONE, 9, 9).Result, ERR_OK);
     CreateSecondEngine();
     EXPECT_EQ(Msg3DCall(ECM_SET_VIEW_SIZE, ECC_PLANE_B, 64, 32).Result, ERR_NULL_OBJECT);
-    EXPECT_EQ(DispatchMemo.ViewSize[1].Width, 64);
-    EXPECT_EQ(DispatchMemo.ViewSize[1].Height, 32);
-    EXPECT_EQ(DispatchMemo.ViewSize[3].Width, 180);
+    expectMemoUnset();
 }
 
 TEST_F(SettingRouting, ViewAndRendererSettersAnswerTheMissingObjectOnEitherRoute)

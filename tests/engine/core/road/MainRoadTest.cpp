@@ -157,9 +157,10 @@ TEST_F(MainRoad, ReadBackAndViewSizesBeforePreparationAnswer1108)
     EXPECT_EQ(Msg3DCall(ECM_GET_IMAGE, ECC_IMAGE_A, 0, 0, 0, nullptr, buffer.Data()).Result,
               ERR_NULL_OBJECT);
     EXPECT_TRUE(buffer.UntouchedFrom(0));
+    // The refused size is not remembered either.
     EXPECT_EQ(SetViewSize(2, 300, 200), ERR_NULL_OBJECT);
-    EXPECT_EQ(DispatchMemo.ViewSize[2].Width, 300);
-    EXPECT_EQ(DispatchMemo.ViewSize[2].Height, 200);
+    EXPECT_EQ(DispatchMemo.ViewSize[2].Width, 0);
+    EXPECT_EQ(DispatchMemo.ViewSize[2].Height, 0);
 }
 
 // View sizes beyond the clamp are stored clamped and read back at the clamped

@@ -45,13 +45,18 @@ std::array<uint8_t, 256> Curve(double g, double a, double b)
 
 // A two-channel renderer of data code 51 or 52 on the fixture volume with its 3D
 // images sized kSide x kSide, the ray transform, the whole box and an opacity
-// curve opaque from entry 1 on.
+// curve opaque from entry 1 on. The settings the reference needs go through the
+// rig, which gives the renderer each value and keeps its own copy for the
+// reference: nothing the reference gets is read back from the renderer, so a
+// setter that stored a wrong value would show.
 template <typename R>
 struct ColorRig {
     RendererRig rig;
     GrayMap map;
-    // The reference's own copy of the grey opacity ramp.
-    reference::OpacityRamp ramp{};
+    // The test's settings as the reference takes them; the fields no setter below
+    // sets keep the reference's defaults (sample threshold 2, colour ramp from 0
+    // to 255 with exponent 1), which are the renderer's.
+    ReferenceColorInputs settings;
     std::unique_ptr<Exposed<R>> renderer;
     int32_t dataCode;
 
@@ -61,9 +66,11 @@ struct ColorRig {
         renderer = std::make_unique<Exposed<R>>(rig.frames);
         EXPECT_TRUE(Prepare(*renderer, rig, code));
         EXPECT_TRUE(SizeView(*renderer, PLANE_3D, kSide, kSide));
+        settings.width = kSide;
+        settings.height = kSide;
         EXPECT_TRUE(SetGrayWindow(0, 255.0));
-        EXPECT_EQ(renderer->SetTransform(RayTransform()), ERR_OK);
-        renderer->SetRenderBox(0, 0, 0, kSide - 1, kSide - 1, kSteps - 1);
+        SetTransform(RayTransform());
+        SetRenderBox(0, 0, 0, kSide - 1, kSide - 1, kSteps - 1);
     }
 
     // The grey opacity ramp of the window low..255 with factor, for the renderer
@@ -71,8 +78,38 @@ struct ColorRig {
     [[nodiscard]] bool SetGrayWindow(int32_t low, double factor)
     {
         map.Build(low, 255, 0.0, 1.0, factor);
-        ramp = reference::GrayRamp(low, 255, factor);
+        settings.opacity = reference::GrayRamp(low, 255, factor);
         return renderer->SetOpacityCurve(&map, 0.0, 1.0) == ERR_OK;
+    }
+
+    void SetTransform(const ViewMatrix& transform)
+    {
+        EXPECT_EQ(renderer->SetTransform(transform), ERR_OK);
+        settings.matrix = transform;
+    }
+
+    void SetRenderBox(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
+    {
+        renderer->SetRenderBox(x0, y0, z0, x1, y1, z1);
+        settings.x0 = x0;
+        settings.y0 = y0;
+        settings.z0 = z0;
+        settings.x1 = x1;
+        settings.y1 = y1;
+        settings.z1 = z1;
+    }
+
+    // The lowest sample value a ray takes, and the colour opacity ramp from
+    // `start` to 255 with `exponent`.
+    void SetSampleRules(int32_t threshold, int32_t start, double exponent)
+    {
+        renderer->SetThresholds(threshold, 255);
+        EXPECT_EQ(renderer->SetColorOpacityRange(start, 255), ERR_OK);
+        EXPECT_EQ(renderer->SetColorExponent(exponent), ERR_OK);
+        settings.lowThreshold = threshold;
+        settings.userStart = start;
+        settings.colorRangeEnd = 255;
+        settings.userExponent = exponent;
     }
 
     [[nodiscard]] std::array<uint8_t*, 4> Images() const
@@ -113,26 +150,11 @@ struct ColorRig {
 
     [[nodiscard]] ReferenceColorInputs ReferenceInputs() const
     {
-        ReferenceColorInputs in;
+        ReferenceColorInputs in = settings;
         in.grey = rig.channels.grey.data();
         in.color = rig.channels.color.data();
         in.signedColor =
             rig.channels.signedColor.empty() ? nullptr : rig.channels.signedColor.data();
-        in.matrix = renderer->Transform();
-        const RenderBox& box = renderer->GetRenderBox();
-        in.x0 = box.x0;
-        in.y0 = box.y0;
-        in.z0 = box.z0;
-        in.x1 = box.x1;
-        in.y1 = box.y1;
-        in.z1 = box.z1;
-        in.width = kSide;
-        in.height = kSide;
-        in.opacity = ramp;
-        in.lowThreshold = renderer->SampleThreshold();
-        in.userStart = renderer->ColorOpacityStart();
-        in.userExponent = renderer->ColorExponent();
-        in.colorRangeEnd = renderer->ColorOpacityEnd();
         return in;
     }
 };
@@ -192,12 +214,12 @@ void RunRandomComparisons(int32_t dataCode)
             }
         }
         Rig rig(dataCode, std::move(channels));
-        rig.renderer->SetThresholds(threshold(random), 255);
-        ASSERT_EQ(rig.renderer->SetColorOpacityRange(seed == 0 ? 0 : start(random), 255), ERR_OK);
-        ASSERT_EQ(rig.renderer->SetColorExponent(exponent(random)), ERR_OK);
+        const int32_t lowest = threshold(random);
+        const int32_t colorStart = seed == 0 ? 0 : start(random);
+        rig.SetSampleRules(lowest, colorStart, exponent(random));
         const int32_t low = start(random);
         ASSERT_TRUE(rig.SetGrayWindow(low, factor(random)));
-        ASSERT_EQ(rig.renderer->SetTransform(RandomTransform(random, kSide)), ERR_OK);
+        rig.SetTransform(RandomTransform(random, kSide));
         // The whole box, then boxes cut by the image, thin boxes and a one-voxel box.
         const std::array<std::array<int32_t, 6>, 4> boxes{{
             {0, 0, 0, kSide - 1, kSide - 1, kSide - 1},
@@ -207,7 +229,7 @@ void RunRandomComparisons(int32_t dataCode)
             {5, 6, 7, 5, 6, 7},
         }};
         for (const auto& b : boxes) {
-            rig.renderer->SetRenderBox(b[0], b[1], b[2], b[3], b[4], b[5]);
+            rig.SetRenderBox(b[0], b[1], b[2], b[3], b[4], b[5]);
             for (const int16_t mode : kModes) {
                 ExpectMatchesReference(rig, mode, kFull, "full");
                 ExpectMatchesReference(rig, mode, kPreview, "preview");

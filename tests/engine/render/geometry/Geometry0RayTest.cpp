@@ -43,9 +43,12 @@ std::array<uint8_t, 256> Curve(double g, double a, double b)
 struct RayRig {
     RendererRig rig;
     GrayMap map;
+    // The expectations' own copy of the opacity ramp the renderer is given.
+    reference::OpacityRamp ramp;
     std::unique_ptr<Exposed<Geometry0Renderer50>> renderer;
 
     RayRig(uint8_t value, int32_t low, double factor, double weight = 0.0)
+        : ramp(reference::GrayRamp(low, 255, factor))
     {
         rig.channels = ConstantChannels(rig.volume, value, 0, 0);
         renderer = std::make_unique<Exposed<Geometry0Renderer50>>(rig.frames);
@@ -155,7 +158,7 @@ TEST(Geometry0RayTest, EveryGreyModeShowsItsQuantitiesInFullQualityAndPreview)
     constexpr uint8_t kValue = 200;
     for (const double factor : {255.0, 9.0}) {
         RayRig rig(kValue, 0, factor, 0.0);
-        const int32_t a = rig.map.Entries()[kValue];
+        const int32_t a = rig.ramp[kValue];
         const auto maxCurve = Curve(-0.96, 49, 35);
         const auto minCurve = Curve(1.8, 0, 0);
         const auto sumCurve = Curve(1.0, 35, 45);
@@ -314,8 +317,7 @@ TEST(Geometry0RayTest, AnOpaqueFirstSampleInModeZero)
 
 TEST(Geometry0RayTest, AnOpacityEqualToTheThresholdIsNotComposited)
 {
-    RayRig probe(200, 0, 9.0);
-    const int32_t a = probe.map.Entries()[200];
+    const int32_t a = reference::GrayRamp(0, 255, 9.0)[200];
     RayRig rig(200, 0, 9.0, a / 1024.0);
     ASSERT_EQ(rig.Render(1, kFull), ERR_OK);
     EXPECT_EQ(rig.Primary(8, 8), Curve(1.2, 30, 30)[0]);
@@ -392,7 +394,7 @@ TEST(Geometry0RayTest, NarrowBoxesHoldTheAttenuationIndexAtTheTableEnd)
     for (const Case& k : {Case{31, 31, 0}, Case{0, 0, 0}, Case{1, 1, 1}}) {
         RayRig rig(kValue, 0, 9.0);
         rig.renderer->SetRenderBox(8, 8, 0, 8, 8, k.z1);
-        const int32_t a = rig.map.Entries()[kValue];
+        const int32_t a = rig.ramp[kValue];
         const ExpectedRay ray = Expect(kValue, a, k.z1 + 1, 0, 1024, AttenuationTable(k.n), k.first);
         const auto attCurve = Curve(1.4, 40, 40);
         ASSERT_EQ(rig.Render(4, kFull), ERR_OK);
