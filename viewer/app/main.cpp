@@ -91,17 +91,6 @@ int ProgramBody(int argc, char** argv)
         std::fputs(ScriptUsage().c_str(), stdout);
         return 0;
     }
-    if (!IsBatchRun(given)) {
-        const std::string ownName = OwnExecutableName();
-        // The start that gives way says so: ending without a word would look
-        // like a success to a script and like a crash to the user.
-        const pid_t running = ownName.empty() ? 0 : FindProcessByName(ownName, getpid());
-        if (running != 0) {
-            Report("another viewer of this user is running (process " + std::to_string(running) +
-                   "); no second window is opened");
-            return 1;
-        }
-    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisca"));
 
@@ -114,6 +103,19 @@ int ProgramBody(int argc, char** argv)
     if (!script.options) {
         Report(script.error);
         return 1;
+    }
+    // The one-window rule comes after the arguments, so that a mistyped
+    // option is answered with its own error whether or not a viewer is open.
+    if (!IsBatchRun(arguments)) {
+        const std::string ownName = OwnExecutableName();
+        // The start that gives way says so: ending without a word would look
+        // like a success to a script and like a crash to the user.
+        const pid_t running = ownName.empty() ? 0 : FindProcessByName(ownName, getpid());
+        if (running != 0) {
+            Report("another viewer of this user is running (process " + std::to_string(running) +
+                   "); no second window is opened");
+            return 1;
+        }
     }
 
     TDlgVsView window(std::make_unique<QtFileChooser>(nullptr),
