@@ -115,7 +115,8 @@ TEST_F(BesideAnOpenViewerTest, ScriptedRunWorks)
 
 // Starts that cannot go on say on standard error what went wrong, with exit
 // code 1, while a viewer of the same user is open: a missing library file is
-// named; a mistyped option gets its own error, not the one-window rule's.
+// named; a mistyped option gets its own error, not the one-window rule's,
+// which still answers a windowed start with the platform's own option.
 // make-demo-volume creates a missing output folder and names one it cannot
 // create.
 TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
@@ -162,6 +163,14 @@ TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
          FakeEnvironment(),
          1,
          "brisca: --layout takes one of 1x1, "},
+        // The platform's own option is no mistake: the rule holds.
+        {"platform option",
+         Program(),
+         {"-platform", "offscreen"},
+         FakeEnvironment(),
+         1,
+         "brisca: another viewer of this user is running (process " +
+             std::to_string(viewer_->Pid()) + "); no second window is opened\n"},
         {"demo volumes into a missing folder", BRISCA_MAKE_DEMO_VOLUME, {freshFolder}, {}, 0, ""},
         {"demo volumes below a file",
          BRISCA_MAKE_DEMO_VOLUME,
@@ -179,7 +188,6 @@ TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
         } else {
             EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
         }
-        EXPECT_EQ(result.err.find("another viewer"), std::string::npos) << result.err;
     }
     EXPECT_TRUE(fs::exists(freshFolder + "/demo.qdr"));
     EXPECT_FALSE(fs::exists(file + "/demo"));
