@@ -1,7 +1,8 @@
 // make-demo-volume [--check] [--fan-qdr] [folder]
 // make-demo-volume --help
 //
-// Writes the two demo volumes into the folder (default: the current one):
+// Writes the two demo volumes into the folder (default: the current one),
+// which it creates when it is missing:
 //   demo.qdr      a 192^3 grey phantom, written by the engine itself through
 //                 its entry (create, scan info, volume, user block, save);
 //   demo-fan.vol  a scanner file of format version 1 with a fan geometry
@@ -24,6 +25,7 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "quadrel/msg3d.h"
@@ -413,10 +415,28 @@ constexpr const char* kUsage =
     "usage: make-demo-volume [--check] [--fan-qdr] [folder]\n"
     "       make-demo-volume --help\n"
     "\n"
-    "Writes demo.qdr and demo-fan.vol into the folder (default: the current one).\n"
+    "Writes demo.qdr and demo-fan.vol into the folder (default: the current one;\n"
+    "created when missing).\n"
     "  --fan-qdr  writes demo-g1.qdr and demo-g1-color.qdr instead\n"
     "  --check    loads each file once through the engine and prints the answers\n"
     "Exits 0 only when every step succeeded.\n";
+
+// Creates the output folder when it is missing; false, with the reason on
+// standard error, when it cannot be made or names something else.
+bool EnsureFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error)) {
+        error = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (error) {
+        std::fprintf(stderr, "make-demo-volume: cannot write into the folder %s: %s\n",
+                     folder.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -441,6 +461,9 @@ int main(int argc, char** argv)
         } else {
             folder = argv[i];
         }
+    }
+    if (!EnsureFolder(folder)) {
+        return 1;
     }
     if (ballFans) {
         const std::string grey = folder + "/demo-g1.qdr";

@@ -10,8 +10,10 @@
 
 namespace quadrel {
 
-// Empty when the volume is shown.
+// Empty when the volume is shown. libraryFailure: why the virtual-scan
+// library was not loaded, as the binding says it.
 [[nodiscard]] std::optional<std::string> LoadFailureText(const std::string& path,
-                                                         const LoadOutcome& outcome);
+                                                         const LoadOutcome& outcome,
+                                                         const std::string& libraryFailure);
 
 }  // namespace quadrel

@@ -283,7 +283,7 @@ std::optional<std::string> TDlgVsView::LoadVolume(const std::string& path)
     }
     const LoadOutcome outcome = view_->LoadFile(path);
     ShowViewState();
-    return LoadFailureText(path, outcome);
+    return LoadFailureText(path, outcome, view_->Binding().LoadFailure());
 }
 
 void TDlgVsView::Warn(std::string_view text)

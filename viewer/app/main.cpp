@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,24 @@ std::optional<std::string> RunScript(const ScriptOptions& options, TDlgVsView& w
     return std::nullopt;
 }
 
+// A start that is to stay open as the user's window gives way to a viewer of
+// the same user that runs already; true then. It says so: ending without a
+// word would look like a success to a script and like a crash to the user.
+bool GivesWayToRunningViewer(std::span<const std::string> arguments)
+{
+    if (IsBatchRun(arguments)) {
+        return false;
+    }
+    const std::string ownName = OwnExecutableName();
+    const pid_t running = ownName.empty() ? 0 : FindProcessByName(ownName, getpid());
+    if (running == 0) {
+        return false;
+    }
+    Report("another viewer of this user is running (process " + std::to_string(running) +
+           "); no second window is opened");
+    return true;
+}
+
 int ProgramBody(int argc, char** argv)
 {
     const std::vector<std::string> given(argv + std::min(argc, 1), argv + argc);
@@ -91,16 +110,14 @@ int ProgramBody(int argc, char** argv)
         std::fputs(ScriptUsage().c_str(), stdout);
         return 0;
     }
-    if (!IsBatchRun(given)) {
-        const std::string ownName = OwnExecutableName();
-        // The start that gives way says so: ending without a word would look
-        // like a success to a script and like a crash to the user.
-        const pid_t running = ownName.empty() ? 0 : FindProcessByName(ownName, getpid());
-        if (running != 0) {
-            Report("another viewer of this user is running (process " + std::to_string(running) +
-                   "); no second window is opened");
-            return 1;
-        }
+    // The arguments are read before the one-window rule, so that a mistyped
+    // option is answered with its own error whether or not a viewer is open.
+    // Arguments refused here may hold the platform's own options (-platform
+    // and the like), which only the application takes out: those are read,
+    // and the rule applied, once it exists.
+    const bool readBeforeStart = ParseScriptOptions(given).options.has_value();
+    if (readBeforeStart && GivesWayToRunningViewer(given)) {
+        return 1;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brisca"));
@@ -113,6 +130,9 @@ int ProgramBody(int argc, char** argv)
     const ParsedScript script = ParseScriptOptions(arguments);
     if (!script.options) {
         Report(script.error);
+        return 1;
+    }
+    if (!readBeforeStart && GivesWayToRunningViewer(arguments)) {
         return 1;
     }
 

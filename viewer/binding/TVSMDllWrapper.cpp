@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
 #include "platform/ExecutableFolder.h"
@@ -26,15 +27,39 @@ constexpr std::string_view kLifecycleErrorLine =
 // Where the library is looked for, in order: $BRISCA_SWEEPCAST alone when it
 // is set; else beside the program, where the build puts it, then in the
 // library folder of an installed program.
-std::vector<std::string> LibraryCandidates()
+struct LibraryCandidates {
+    std::vector<std::string> paths;
+    bool named = false;  // the variable named the one path
+};
+
+LibraryCandidates FindLibraryCandidates()
 {
     const char* configured = std::getenv(kLibraryVariable);
     if (configured != nullptr && configured[0] != '\0') {
-        return {configured};
+        return {{configured}, true};
     }
     const std::string folder = ExecutableFolder();
-    return {folder + "/" + kLibraryFileName,
-            folder + "/" + BRISCA_LIBRARIES_FROM_PROGRAM + "/" + kLibraryFileName};
+    return {{folder + "/" + kLibraryFileName,
+             folder + "/" + BRISCA_LIBRARIES_FROM_PROGRAM + "/" + kLibraryFileName},
+            false};
+}
+
+// Why no candidate could be opened, from the loader's message for each (each
+// names its file).
+std::string NotOpenedReason(const LibraryCandidates& candidates,
+                            const std::vector<std::string>& loaderErrors)
+{
+    std::string errors;
+    for (const std::string& error : loaderErrors) {
+        errors += (errors.empty() ? "" : "; ") + error;
+    }
+    if (candidates.named) {
+        return std::string("the virtual-scan library that ") + kLibraryVariable +
+               " names cannot be loaded (" + errors + ")";
+    }
+    return std::string("the virtual-scan library ") + kLibraryFileName +
+           " cannot be loaded from beside the program or from its library folder (" + errors +
+           "); " + kLibraryVariable + " names another file";
 }
 
 }  // namespace
@@ -60,10 +85,17 @@ TVSMDllWrapper::~TVSMDllWrapper()
 
 void TVSMDllWrapper::Load()
 {
-    const std::vector<std::string> candidates = LibraryCandidates();
-    if (std::ranges::none_of(candidates,
-                             [this](const std::string& path) { return library_.Open(path); })) {
-        ReportLoadFailure();
+    const LibraryCandidates candidates = FindLibraryCandidates();
+    std::vector<std::string> loaderErrors;
+    const auto opened = std::ranges::find_if(candidates.paths, [&](const std::string& path) {
+        if (library_.Open(path)) {
+            return true;
+        }
+        loaderErrors.push_back(library_.ErrorText());
+        return false;
+    });
+    if (opened == candidates.paths.end()) {
+        ReportLoadFailure(NotOpenedReason(candidates, loaderErrors));
         return;
     }
     entry_ = reinterpret_cast<Entry>(library_.Symbol(kEntryName));
@@ -71,7 +103,7 @@ void TVSMDllWrapper::Load()
     // failed load, instead of stopping.
     if (entry_ == nullptr) {
         library_.Close();
-        ReportLoadFailure();
+        ReportLoadFailure("the virtual-scan library " + *opened + " has no entry " + kEntryName);
         return;
     }
     loaded_ = true;
@@ -80,11 +112,13 @@ void TVSMDllWrapper::Load()
     SendInitVirtualScan();
 }
 
-void TVSMDllWrapper::ReportLoadFailure()
+void TVSMDllWrapper::ReportLoadFailure(std::string reason)
 {
     loaded_ = false;
+    loadFailure_ = std::move(reason);
     WriteLog(kLoadFailLine);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(kLoadFailLine.size()), kLoadFailLine.data());
+    std::fprintf(stderr, "%.*s %s\n", static_cast<int>(kLoadFailLine.size()), kLoadFailLine.data(),
+                 loadFailure_.c_str());
 }
 
 int32_t TVSMDllWrapper::CallMsg2DPool()

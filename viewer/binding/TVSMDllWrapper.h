@@ -52,7 +52,7 @@ public:
     // Otherwise loads the library; on success logs "[Comment] Dll Load
     // Success!!!]", creates the 50 image buffers and sends
     // ICM_INIT_VIRTUALSCAN. On failure writes "[Error] Dll Load Fail!!!]" to
-    // the log and to stderr.
+    // the log, and to stderr followed by LoadFailure().
     explicit TVSMDllWrapper(bool load);
     // Frees the image buffers, logs "DLL Free" and unloads the library. Sends
     // no exit or release message.
@@ -67,6 +67,9 @@ public:
     void WriteLog(std::string_view text);
 
     [[nodiscard]] bool IsLoaded() const { return loaded_; }
+    // Why the library was not loaded, naming each file tried; empty when it
+    // was loaded or no load was asked for.
+    [[nodiscard]] const std::string& LoadFailure() const { return loadFailure_; }
     // Would be set while a background renderer owns the library; nothing sets it.
     [[nodiscard]] bool IsBusy() const { return busy_; }
     [[nodiscard]] const Msg2DRequest& Request() const { return request_; }
@@ -185,7 +188,7 @@ private:
     using Entry = int32_t (*)(Msg2DRequest*, Msg2DReply*);
 
     void Load();
-    void ReportLoadFailure();
+    void ReportLoadFailure(std::string reason);
     // The four lifecycle senders: a failure of any kind only logs a line.
     void SendGuarded(uint32_t message, std::string_view logLine);
     // Sends an image request into a slot's buffer; nothing without the buffer.
@@ -201,6 +204,7 @@ private:
     MessageLog log_;
     SharedLibrary library_;
     bool loaded_ = false;
+    std::string loadFailure_;
     bool busy_ = false;
     Entry entry_ = nullptr;
     std::unique_ptr<TImages> images_;

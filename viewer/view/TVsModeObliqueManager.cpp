@@ -76,9 +76,6 @@ void TVsModeObliqueManager::Render()
     if (!active_ || !view_.HasVolume() || view_.IsSwitching()) {
         return;
     }
-    // The oblique images have their own pixel size (the cut images' display
-    // size and the zoom), read before either tile draws.
-    view_.ReadPixelSize();
     RenderReferenceTile();
     RenderObliqueTile();
 }
@@ -91,6 +88,11 @@ void TVsModeObliqueManager::RenderReferenceTile()
     // The execute sender reports failure only while the binding is busy,
     // which never happens; a refused section shows what the buffer holds.
     static_cast<void>(binding.SendExecute(plane));
+    // The oblique images have their own pixel size (the cut images' display
+    // size and the zoom). The library gives it for the view it rendered last,
+    // which on entry is still the page's, so it is read after this render and
+    // before either tile draws.
+    view_.ReadPixelSize();
     const uint8_t* gray = binding.SendGetImage(plane, kReferenceTile);
     const uint8_t* color = view_.DataCode() != kDataCodeGray
                                ? binding.SendGetColorImage(plane, kReferenceTile)

@@ -1,13 +1,14 @@
 // The program's command line as a process: --help, the load table in the
 // scripted mode (its messages on standard error and exit code 1), a failed
-// load without --quit that keeps the window open, and a scripted run beside
-// an open viewer of the same user.
+// load without --quit that keeps the window open, a scripted run beside an
+// open viewer of the same user, and the messages of starts that cannot go on.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,18 +78,29 @@ TEST(CommandLineTest, FailedLoadWithoutQuitKeepsTheWindowAndShowsTheFailure)
     EXPECT_TRUE(ended.out.empty());
 }
 
-TEST(CommandLineTest, ScriptedRunWorksBesideAnOpenViewer)
-{
-    ProgramRun viewer(Program(), {}, FakeEnvironment());
-    std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(viewer.Running());
+// A viewer of the same user, open while the test starts the program again,
+// and a volume file the fake library takes.
+class BesideAnOpenViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        viewer_.emplace(Program(), std::vector<std::string>{}, FakeEnvironment());
+        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(viewer_->Running());
+        std::ofstream(volume_) << "volume";
+    }
+    void TearDown() override { fs::remove(volume_); }
 
-    const std::string volume = TempPath("beside.qdr");
-    std::ofstream(volume) << "volume";
+    std::optional<ProgramRun> viewer_;
+    const std::string volume_ = TempPath("beside.qdr");
+};
+
+TEST_F(BesideAnOpenViewerTest, ScriptedRunWorks)
+{
     const std::string shot = TempPath("beside.bmp");
     fs::remove(shot);
     const ProgramResult scripted = RunProgram(
-        Program(), {"--load", volume, "--screenshot", shot, "--quit"}, FakeEnvironment());
+        Program(), {"--load", volume_, "--screenshot", shot, "--quit"}, FakeEnvironment());
     EXPECT_EQ(scripted.exitCode, 0) << scripted.err;
     EXPECT_EQ(scripted.out, fs::absolute(shot).string() + "\n");
     EXPECT_TRUE(fs::exists(shot));
@@ -97,9 +109,91 @@ TEST(CommandLineTest, ScriptedRunWorksBesideAnOpenViewer)
     EXPECT_EQ(window.exitCode, 1);
     EXPECT_NE(window.err.find("another viewer of this user is running"), std::string::npos)
         << window.err;
-    EXPECT_TRUE(viewer.Running());
+    EXPECT_TRUE(viewer_->Running());
     fs::remove(shot);
-    fs::remove(volume);
+}
+
+// Starts that cannot go on say on standard error what went wrong, with exit
+// code 1, while a viewer of the same user is open: a missing library file is
+// named; a mistyped option gets its own error, not the one-window rule's,
+// which still answers a windowed start with the platform's own option.
+// make-demo-volume creates a missing output folder and names one it cannot
+// create.
+TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
+{
+    const std::string missingLibrary = TempPath("no-folder/libsweepcast.so");
+    std::vector<std::string> missingLibraryEnvironment = FakeEnvironment();
+    missingLibraryEnvironment.push_back("BRISCA_SWEEPCAST=" + missingLibrary);
+    const std::string file = TempPath("a-file");
+    std::ofstream(file) << "not a folder";
+    const std::string freshFolder = TempPath("fresh") + "/demo";
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        int exitCode;
+        std::string error;  // the whole of standard error, or a part of it
+    };
+    const Case cases[] = {
+        {"missing library file",
+         Program(),
+         {"--load", volume_, "--quit"},
+         missingLibraryEnvironment,
+         1,
+         "brisca: File Open Error! " + volume_ +
+             " cannot be loaded: the virtual-scan library that BRISCA_SWEEPCAST names cannot be "
+             "loaded (" +
+             missingLibrary + ": cannot open shared object file: No such file or directory).\n"},
+        {"unknown option",
+         Program(),
+         {"--bogus"},
+         FakeEnvironment(),
+         1,
+         "brisca: missing value or unknown option: --bogus\n"},
+        {"short help",
+         Program(),
+         {"-h"},
+         FakeEnvironment(),
+         1,
+         "brisca: missing value or unknown option: -h\n"},
+        {"layout not offered",
+         Program(),
+         {"--layout", "2x2"},
+         FakeEnvironment(),
+         1,
+         "brisca: --layout takes one of 1x1, "},
+        // The platform's own option is no mistake: the rule holds.
+        {"platform option",
+         Program(),
+         {"-platform", "offscreen"},
+         FakeEnvironment(),
+         1,
+         "brisca: another viewer of this user is running (process " +
+             std::to_string(viewer_->Pid()) + "); no second window is opened\n"},
+        {"demo volumes into a missing folder", BRISCA_MAKE_DEMO_VOLUME, {freshFolder}, {}, 0, ""},
+        {"demo volumes below a file",
+         BRISCA_MAKE_DEMO_VOLUME,
+         {file + "/demo"},
+         {},
+         1,
+         "make-demo-volume: cannot write into the folder " + file + "/demo: Not a directory\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = RunProgram(c.program, c.arguments, c.environment);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        if (c.error.empty()) {
+            EXPECT_TRUE(result.err.empty()) << result.err;
+        } else {
+            EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        }
+    }
+    EXPECT_TRUE(fs::exists(freshFolder + "/demo.qdr"));
+    EXPECT_FALSE(fs::exists(file + "/demo"));
+    EXPECT_TRUE(viewer_->Running());
+    fs::remove_all(TempPath("fresh"));
+    fs::remove(file);
 }
 
 // The load table in the scripted mode on the real libraries.

@@ -155,9 +155,10 @@ TEST_F(ObliqueModeTest, EnteringSetsTheDisplaySizeBeforeTheEditorStarts)
         // The 2 x 1 layout, then the oblique set-up.
         ICM_SET_DISPLAY_SIZE, ICM_SET_REF_SIZE_MM, ICM_GET_PLANE_SIZE, ICM_GET_PLANE_SIZE,
         ICM_GET_PLANE_SIZE, ICM_SET_VSCAN_MODE, ICM_OBLIQUE_INIT,
-        // The render: the pixel size of the oblique images, then the
-        // reference section only, as there is no line yet.
-        ICM_GET_MM_PER_PIXEL, ICM_SLICE_CONTROL, ICM_EXECUTE, ICM_GET_IMAGE};
+        // The render: the reference section only, as there is no line yet,
+        // and the pixel size of the oblique images, which the library gives
+        // for the view it rendered last, before the image is drawn.
+        ICM_SLICE_CONTROL, ICM_EXECUTE, ICM_GET_MM_PER_PIXEL, ICM_GET_IMAGE};
     EXPECT_EQ(Messages(calls), expected);
     const std::vector<uint32_t> messages = Messages(calls);
     const FakeSweepcastCall& display =

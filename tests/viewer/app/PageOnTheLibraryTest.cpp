@@ -114,6 +114,28 @@ TEST_F(PageOnTheLibraryTest, ObliqueScaleBarsFollowTheObliqueImages)
     EXPECT_NEAR(oblique.PixelSizeMm(), obliqueMm / 2.0, 1e-9);
 }
 
+// The reference tile's scale bar is right on the first picture of the
+// oblique view, whatever zoom the page had: an image step draws the same
+// reference image again and its bar keeps its length.
+TEST_F(PageOnTheLibraryTest, ObliqueEntryDrawsTheReferenceBarAtTheZoomOfThePage)
+{
+    for (const int32_t zoom : {125, 300}) {
+        SCOPED_TRACE("zoom " + std::to_string(zoom) + " %");
+        View().SetViewMode(ViewMode::MultiSlice);
+        Load("demo-g1.qdr");
+        View().SetZoom(zoom);
+        ASSERT_TRUE(View().SetViewMode(ViewMode::Oblique));
+        TVSMImage& reference = View().Tile(TVsModeObliqueManager::kReferenceTile);
+        const double entryMm = reference.PixelSizeMm();
+        const int entryBar = reference.Overlays().scaleBar.width();
+        EXPECT_DOUBLE_EQ(entryMm, LibraryPixelMm());
+
+        View().NextImage();
+        EXPECT_DOUBLE_EQ(reference.PixelSizeMm(), entryMm);
+        EXPECT_EQ(reference.Overlays().scaleBar.width(), entryBar);
+    }
+}
+
 // A rotation made in the oblique view shows on the page as the sliders say,
 // and a later slider move turns the page by its difference only.
 TEST_F(PageOnTheLibraryTest, RotationsAgreeWithTheSlidersAfterTheObliqueView)

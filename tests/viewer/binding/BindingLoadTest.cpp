@@ -19,6 +19,7 @@ constexpr const char* kFailLine = "[Error] Dll Load Fail!!!]";
 struct LoadOutcome {
     std::vector<std::string> log;
     std::string standardError;
+    std::string loadFailure;
     bool loaded = false;
     bool hasImages = false;
 };
@@ -34,6 +35,7 @@ LoadOutcome Load(const std::optional<std::string>& libraryPath)
         TVSMDllWrapper binding(true);
         outcome.standardError = ::testing::internal::GetCapturedStderr();
         outcome.loaded = binding.IsLoaded();
+        outcome.loadFailure = binding.LoadFailure();
         outcome.hasImages = binding.Images() != nullptr;
     }
     outcome.log = ReadLines(logPath);
@@ -41,6 +43,8 @@ LoadOutcome Load(const std::optional<std::string>& libraryPath)
     return outcome;
 }
 
+// A failure says on stderr, after the fail line, why: the file the variable
+// names and what the loader said of it, or that the file has no entry.
 TEST(BindingLoadTest, LibrariesThatCannotServeLeaveTheBindingWithoutBuffers)
 {
     struct Case {
@@ -48,19 +52,22 @@ TEST(BindingLoadTest, LibrariesThatCannotServeLeaveTheBindingWithoutBuffers)
         std::optional<std::string> path;
         bool loaded;
         std::vector<std::string> log;
-        std::string standardError;
+        std::string loadFailure;
     };
+    const std::string noEntry(BRISCA_NO_ENTRY_LIBRARY);
     const Case cases[] = {
         {"missing file",
          std::string("/nonexistent/libsweepcast.so"),
          false,
          {kFailLine, "DLL Free"},
-         std::string(kFailLine) + "\n"},
+         "the virtual-scan library that BRISCA_SWEEPCAST names cannot be loaded "
+         "(/nonexistent/libsweepcast.so: cannot open shared object file: No such file or "
+         "directory)"},
         {"no Msg2DPool",
-         std::string(BRISCA_NO_ENTRY_LIBRARY),
+         noEntry,
          false,
          {kFailLine, "DLL Free"},
-         std::string(kFailLine) + "\n"},
+         "the virtual-scan library " + noEntry + " has no entry Msg2DPool"},
         {"fake by variable",
          std::string(BRISCA_FAKE_SWEEPCAST),
          true,
@@ -80,7 +87,9 @@ TEST(BindingLoadTest, LibrariesThatCannotServeLeaveTheBindingWithoutBuffers)
         EXPECT_EQ(outcome.loaded, c.loaded);
         EXPECT_EQ(outcome.hasImages, c.loaded);
         EXPECT_EQ(outcome.log, c.log);
-        EXPECT_EQ(outcome.standardError, c.standardError);
+        EXPECT_EQ(outcome.loadFailure, c.loadFailure);
+        EXPECT_EQ(outcome.standardError,
+                  c.loaded ? "" : std::string(kFailLine) + " " + c.loadFailure + "\n");
     }
 }
 
