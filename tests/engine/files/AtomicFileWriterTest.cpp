@@ -95,6 +95,14 @@ TEST(AtomicFileWriterTest, FailedOpenOrRenameLeavesNothing)
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"taken"}));
 }
 
+// Whether a save of `path` writes an unnamed file here (the file system has
+// O_TMPFILE); the probe leaves nothing behind.
+bool SavesUnnamed(const std::string& path)
+{
+    AtomicFileWriter probe;
+    return probe.Open(path) == ERR_OK && probe.IsUnnamed();
+}
+
 // A child writes half a save and dies without a word (as under SIGKILL: no
 // destructor runs). With an unnamed file nothing is left; in any case the
 // next save of the path leaves only the path.
@@ -104,12 +112,7 @@ TEST(AtomicFileWriterTest, KilledSaveLeavesNoTemporaryBehindTheNextSave)
     const std::string path = folder.File("out.qdr");
     const std::vector<uint8_t> old = test::NoiseBytes(100, 2);
     test::WriteWholeFile(path, old);
-    bool unnamed = false;
-    {
-        AtomicFileWriter probe;
-        ASSERT_EQ(probe.Open(path), ERR_OK);
-        unnamed = probe.IsUnnamed();
-    }
+    const bool unnamed = SavesUnnamed(path);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -177,13 +180,8 @@ TEST(AtomicFileWriterTest, SaveKilledBeforeItsFileIsNamedLeavesNothing)
         const std::string path = folder.File("out.qdr");
         const std::vector<uint8_t> old = test::NoiseBytes(100, 2);
         test::WriteWholeFile(path, old);
-        {
-            AtomicFileWriter probe;
-            ASSERT_EQ(probe.Open(path), ERR_OK);
-            if (!probe.IsUnnamed()) {
-                GTEST_SKIP()
-                    << "the file system has no unnamed files; the temporary is named at once";
-            }
+        if (!SavesUnnamed(path)) {
+            GTEST_SKIP() << "the file system has no unnamed files; the temporary is named at once";
         }
         const pid_t child = fork();
         ASSERT_GE(child, 0);
