@@ -111,6 +111,9 @@ uint32_t Scene3D::BuildModel()
     if (!model_ || !manager_) {
         return ERR_NULL_OBJECT;
     }
+    // A refused build may leave the model half made: it counts as built
+    // again only once a build succeeds.
+    resultFlags_[kModelBuiltFlag] = 0;
     try {
         manager_->InterpolateContours();
         manager_->InterpolateFromKeyContours();

@@ -85,6 +85,8 @@ public:
                                            size_t bytes);
 
     [[nodiscard]] const ResultFlags& Results() const { return resultFlags_; }
+    // The last BuildModel succeeded.
+    [[nodiscard]] bool ModelBuilt() const { return resultFlags_[kModelBuiltFlag] == 1; }
     [[nodiscard]] const SceneMeasureSet& MeasureSet() const { return measureSet_; }
     [[nodiscard]] bool RunEnabled() const { return runEnabled_; }
     [[nodiscard]] bool Editing() const { return editing_; }

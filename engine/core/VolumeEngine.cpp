@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <span>
 
 #include "engine/document/VolumeDocument.h"
+#include "engine/files/AcquisitionFileCheck.h"
 #include "engine/files/VolumeFiles.h"
 #include "engine/glview/GlSceneBase.h"
 #include "engine/glview/OrientationRenderer.h"
@@ -64,6 +66,17 @@ void VolumeEngine::SetCropBox(const CropCorners& corners)
 uint32_t VolumeEngine::SetScanInfo(const uint8_t* block)
 {
     EnsureDocument();
+    if (block != nullptr) {
+        // What a load refuses no message takes: the document keeps its header.
+        ScanInfoBlock offered;
+        offered.CopyFrom(block);
+        const uint32_t status = AcquisitionFileCheck::CheckHeader(
+            offered, AcquisitionFileCheck::CountedLineAngles(
+                         offered, AcquisitionFileCheck::TableOf(*document_, 0)));
+        if (status != ERR_OK) {
+            return status;
+        }
+    }
     return document_->SetInfoBlock(block);
 }
 
@@ -144,6 +157,24 @@ uint32_t VolumeEngine::SetAngleTable(int32_t index, int32_t count, const double*
 {
     if (!document_) {
         return ERR_NULL_OBJECT;
+    }
+    if (values != nullptr && count >= 1 && (index == 0 || index == 1)) {
+        // A table a load would refuse is refused here, and so is a line
+        // table whose positions no longer cover the header's extents; the
+        // document keeps its table.
+        const std::span<const double> table(values, static_cast<size_t>(count));
+        const uint32_t status = AcquisitionFileCheck::CheckAngleTable(table);
+        if (status != ERR_OK) {
+            return status;
+        }
+        const ScanInfoBlock& header = document_->ScanInfo();
+        const uint32_t fits =
+            index == 0 ? AcquisitionFileCheck::CheckHeader(
+                             header, AcquisitionFileCheck::CountedLineAngles(header, table))
+                       : ERR_OK;
+        if (fits != ERR_OK) {
+            return fits;
+        }
     }
     return ReplaceDocumentStorage(document_->SetAngleTable(index, count, values));
 }

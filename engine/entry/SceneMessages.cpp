@@ -261,6 +261,11 @@ uint32_t SceneContourSlicesMessage(const Msg3DRequest&, Msg3DReply&)
     if (!gEngine || !gScene3D) {
         return ERR_NULL_OBJECT;
     }
+    // Without a built model (none yet, or the last build refused) there are
+    // no slices, whatever a half-made model would report.
+    if (!Scene().ModelBuilt()) {
+        return ERR_OUT_OF_RANGE;
+    }
     SceneTransformRecord transform{};
     const uint32_t transformStatus = Scene().ApplyTransform(transform);
     if (transformStatus != ERR_OK) {

@@ -1,11 +1,9 @@
 #include "engine/files/AcquisitionFileCheck.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <span>
 
 #include "engine/document/RendererHeaderFields.h"
 #include "engine/document/VolumeDocument.h"
@@ -20,33 +18,22 @@ constexpr int32_t kFrameAngleTable = 1;
 // Room for the truncations of the conversion, in voxels.
 constexpr double kExtentSlack = 1.0;
 
-// The entries of table `index` that the header's count at `countOffset`
-// names; none when that count is no number from 0 up or the table is shorter.
-std::optional<std::span<const double>> CountedEntries(const VolumeDocument& document, int32_t index,
+// The entries of `table` that the header's count at `countOffset` names;
+// none when that count is no number from 0 up or the table is shorter.
+std::optional<std::span<const double>> CountedEntries(const ScanInfoBlock& header,
+                                                      std::span<const double> table,
                                                       size_t countOffset)
 {
-    const std::optional<int32_t> count = TruncToInt32(document.ScanInfo().ReadDouble(countOffset));
-    if (!count || *count < 0 || document.GetAngleTableSize(index) < static_cast<size_t>(*count)) {
+    const std::optional<int32_t> count = TruncToInt32(header.ReadDouble(countOffset));
+    if (!count || *count < 0 || table.size() < static_cast<size_t>(*count)) {
         return std::nullopt;
     }
-    if (*count == 0) {
-        return std::span<const double>();
-    }
-    return std::span<const double>(document.GetAngleTable(index), static_cast<size_t>(*count));
+    return table.first(static_cast<size_t>(*count));
 }
 
-// Every entry finite, and each one beyond the one before in a single
-// direction.
-bool FiniteAndInOrder(std::span<const double> table)
+bool RadiusInBounds(double radius)
 {
-    if (!std::all_of(table.begin(), table.end(),
-                     [](double value) { return std::isfinite(value); })) {
-        return false;
-    }
-    const auto rising = [](double before, double after) { return after > before; };
-    const auto falling = [](double before, double after) { return after < before; };
-    return std::adjacent_find(table.begin(), table.end(), std::not_fn(rising)) == table.end() ||
-           std::adjacent_find(table.begin(), table.end(), std::not_fn(falling)) == table.end();
+    return radius >= 0.0 && radius <= AcquisitionFileCheck::kMaxRadius;
 }
 
 }  // namespace
@@ -59,28 +46,55 @@ double AcquisitionFileCheck::LargestExtent(double samples, double lines, double 
         {2.0 * (samples + radii), samples + 2.0 * radii, std::fabs(lineSpan), lines, frames});
 }
 
-uint32_t AcquisitionFileCheck::Check(const VolumeDocument& document)
+uint32_t AcquisitionFileCheck::CheckAngleTable(std::span<const double> table)
 {
-    const ScanInfoBlock& header = document.ScanInfo();
-    if (header.ReadDouble(INFO_GRID_FLAG) != 1.0) {
-        return ERR_OK;
-    }
-    const std::optional<std::span<const double>> lines =
-        CountedEntries(document, kLineAngleTable, INFO_LINE_COUNT);
-    const std::optional<std::span<const double>> frames =
-        CountedEntries(document, kFrameAngleTable, INFO_FRAME_COUNT);
-    if (!lines || !frames || !FiniteAndInOrder(*lines) || !FiniteAndInOrder(*frames)) {
+    if (!std::all_of(table.begin(), table.end(),
+                     [](double value) { return std::isfinite(value); })) {
         return ERR_LOAD_FAILED;
+    }
+    const auto rising = [](double before, double after) { return after > before; };
+    const auto falling = [](double before, double after) { return after < before; };
+    const bool inOrder =
+        std::adjacent_find(table.begin(), table.end(), std::not_fn(rising)) == table.end() ||
+        std::adjacent_find(table.begin(), table.end(), std::not_fn(falling)) == table.end();
+    return inOrder ? ERR_OK : ERR_LOAD_FAILED;
+}
+
+std::span<const double> AcquisitionFileCheck::TableOf(const VolumeDocument& document, int32_t index)
+{
+    const size_t size = document.GetAngleTableSize(index);
+    return size == 0 ? std::span<const double>()
+                     : std::span<const double>(document.GetAngleTable(index), size);
+}
+
+std::span<const double> AcquisitionFileCheck::CountedLineAngles(const ScanInfoBlock& header,
+                                                                std::span<const double> table)
+{
+    return CountedEntries(header, table, INFO_LINE_COUNT).value_or(std::span<const double>());
+}
+
+uint32_t AcquisitionFileCheck::CheckHeader(const ScanInfoBlock& header,
+                                           std::span<const double> lineAngles)
+{
+    // Only 0.0 and 1.0 name a grid the renderer factory has a class for, as
+    // the file readers hold it.
+    const double grid = header.ReadDouble(INFO_GRID_FLAG);
+    if (grid != 0.0 && grid != 1.0) {
+        return ERR_BAD_GEOMETRY_KIND;
+    }
+    if (grid != 1.0) {
+        return ERR_OK;
     }
     const double radius1 = header.ReadDouble(kHeaderRadius1);
     const double radius2 = header.ReadDouble(kHeaderRadius0);
-    if (!std::isfinite(radius1) || !std::isfinite(radius2)) {
+    if (!RadiusInBounds(radius1) || !RadiusInBounds(radius2)) {
         return ERR_BAD_SIZE;
     }
-    const double lineSpan = lines->empty() ? 0.0 : lines->back() - lines->front();
-    const double largest =
+    const double lineSpan = lineAngles.empty() ? 0.0 : lineAngles.back() - lineAngles.front();
+    const double largest = std::min(
+        kMaxExtent,
         LargestExtent(header.ReadDouble(INFO_SAMPLES_PER_LINE), header.ReadDouble(INFO_LINE_COUNT),
-                      header.ReadDouble(INFO_FRAME_COUNT), radius1, radius2, lineSpan);
+                      header.ReadDouble(INFO_FRAME_COUNT), radius1, radius2, lineSpan));
     for (const size_t offset : {INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z}) {
         const double extent = header.ReadDouble(offset);
         if (!std::isfinite(extent) || extent > largest + kExtentSlack) {
@@ -88,6 +102,23 @@ uint32_t AcquisitionFileCheck::Check(const VolumeDocument& document)
         }
     }
     return ERR_OK;
+}
+
+uint32_t AcquisitionFileCheck::Check(const VolumeDocument& document)
+{
+    const ScanInfoBlock& header = document.ScanInfo();
+    const std::span<const double> lineTable = TableOf(document, kLineAngleTable);
+    if (header.ReadDouble(INFO_GRID_FLAG) == 1.0) {
+        const std::optional<std::span<const double>> lines =
+            CountedEntries(header, lineTable, INFO_LINE_COUNT);
+        const std::optional<std::span<const double>> frames =
+            CountedEntries(header, TableOf(document, kFrameAngleTable), INFO_FRAME_COUNT);
+        if (!lines || !frames || CheckAngleTable(*lines) != ERR_OK ||
+            CheckAngleTable(*frames) != ERR_OK) {
+            return ERR_LOAD_FAILED;
+        }
+    }
+    return CheckHeader(header, CountedLineAngles(header, lineTable));
 }
 
 }  // namespace quadrel

@@ -50,26 +50,45 @@ bool MayReplace(const std::string& path)
     return access(path.c_str(), W_OK) == 0;
 }
 
-// The file a path names once every link in its last part is followed (a
-// relative link counts from the link's own folder), as an editor saves
-// through a link; the path itself when it names no link, or nothing yet.
-// Empty for a loop of links or a link that cannot be read.
-std::optional<std::string> FinalTarget(std::string path)
+// Whether the kernel's rule for links in shared folders lets this process
+// follow `link` (fs.protected_symlinks): in a sticky folder anyone may write,
+// only a link of the follower or of the folder's owner is followed. Applied
+// here whatever the system's setting, since the save resolves links itself
+// and the kernel is never asked.
+bool MayFollow(const std::string& link, const struct stat& linkStatus)
+{
+    struct stat folder {};
+    if (stat(FolderOf(link).c_str(), &folder) != 0) {
+        return false;
+    }
+    const bool shared = (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
+    return !shared || linkStatus.st_uid == geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
+// Follows every link in the last part of `path` (a relative link counts from
+// the link's own folder), as an editor saves through a link; leaves the path
+// itself when it names no link, or nothing yet. ERR_CANNOT_OPEN_FILE for a
+// loop of links or a link that cannot be read, ERR_IO for a link the kernel
+// would not follow (MayFollow).
+uint32_t FollowLinks(std::string& path)
 {
     for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
         struct stat status {};
         if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            return path;
+            return ERR_OK;
+        }
+        if (!MayFollow(path, status)) {
+            return ERR_IO;
         }
         std::array<char, PATH_MAX> target{};
         const ssize_t length = readlink(path.c_str(), target.data(), target.size());
         if (length <= 0 || static_cast<size_t>(length) >= target.size()) {
-            return std::nullopt;
+            return ERR_CANNOT_OPEN_FILE;
         }
         const std::string next(target.data(), static_cast<size_t>(length));
         path = next.front() == '/' ? next : FolderOf(path) + "/" + next;
     }
-    return std::nullopt;
+    return ERR_CANNOT_OPEN_FILE;
 }
 
 // Frees the temporary's name for this save. A stale temporary of this user
@@ -106,11 +125,15 @@ uint32_t AtomicFileWriter::Open(const std::string& path)
     if (descriptor_ >= 0 || path.empty()) {
         return ERR_CANNOT_OPEN_FILE;
     }
-    const std::optional<std::string> target = FinalTarget(path);
-    if (!target || !MayReplace(*target)) {
+    std::string target = path;
+    const uint32_t followed = FollowLinks(target);
+    if (followed != ERR_OK) {
+        return followed;
+    }
+    if (!MayReplace(target)) {
         return ERR_CANNOT_OPEN_FILE;
     }
-    path_ = *target;
+    path_ = target;
     folder_ = FolderOf(path_);
     temporaryPath_ = path_ + ".tmp";
     identity_ = FileIdentity::Of(path_);
@@ -243,8 +266,10 @@ bool AtomicFileWriter::NameTemporary()
 
 bool AtomicFileWriter::Commit()
 {
-    if (!Flush() || (unnamed_ && !NameTemporary()) ||
-        (identity_ && !identity_->ApplyTo(descriptor_)) || fsync(descriptor_) != 0) {
+    // The unnamed file takes its name only once its bytes are on disk, so a
+    // save killed before then leaves nothing behind.
+    if (!Flush() || (identity_ && !identity_->ApplyTo(descriptor_)) || fsync(descriptor_) != 0 ||
+        (unnamed_ && !NameTemporary())) {
         Discard();
         return false;
     }

@@ -2,16 +2,21 @@
 // Writes a file so that it appears whole or not at all. The bytes go to an
 // unnamed file in the target's folder (O_TMPFILE) where the file system has
 // one, else to "<path>.tmp"; every write is checked. Only Commit flushes and
-// fsyncs the file, gives it the name "<path>.tmp" (linkat, for the unnamed
-// file), renames it over the path and fsyncs the folder, so a save that
-// answered success survives a power loss. A process killed while writing
-// leaves nothing behind with the unnamed file. A writer destroyed without a
+// fsyncs the file, then gives it the name "<path>.tmp" (linkat, for the
+// unnamed file), renames it over the path and fsyncs the folder, so a save
+// that answered success survives a power loss. A process killed while
+// writing or syncing leaves nothing behind with the unnamed file (only a kill
+// between the naming and the rename leaves "<path>.tmp", which the next save
+// clears). A writer destroyed without a
 // successful Commit removes what it wrote, so a failed save leaves the old
 // file byte-identical. An existing target the caller may not write (a
 // read-only file) is refused, as an editor refuses it.
 //
 // The saved file keeps the old file's identity: a path that names a link is
-// saved into the file the link points at (the link stays a link), and the
+// saved into the file the link points at (the link stays a link) where the
+// kernel would let this process follow it: in a sticky folder anyone may
+// write, only a link owned by the saver or by the folder's owner is followed,
+// whatever the system's fs.protected_symlinks says; and the
 // new file takes the old one's permission bits, owner and group before it
 // replaces it (FileIdentity). "<path>.tmp" is only ever made afresh
 // (O_EXCL | O_NOFOLLOW), so a link planted there is never followed. What
@@ -45,8 +50,9 @@ public:
     // Creates the unnamed file or "<path>.tmp". 1 when it did;
     // ERR_CANNOT_OPEN_FILE (1102) for an empty path, a target this process
     // may not write, a loop of links, a folder where no file can be made, or
-    // a writer that already has a file; ERR_IO (1124) when "<path>.tmp" is
-    // held by something that is not cleared (see above).
+    // a writer that already has a file; ERR_IO (1124) for a link the kernel
+    // would not follow, or when "<path>.tmp" is held by something that is
+    // not cleared (see above).
     [[nodiscard]] uint32_t Open(const std::string& path);
 
     // Buffered writes; false once any write has failed (the failure sticks).
@@ -56,8 +62,8 @@ public:
     // Hands the buffered bytes to the file; false on a write error.
     [[nodiscard]] bool Flush();
 
-    // Flushes the file, names it "<path>.tmp", gives it the old file's
-    // identity, fsyncs it, renames it over the path and fsyncs the folder.
+    // Flushes the file, gives it the old file's identity, fsyncs it, names
+    // it "<path>.tmp", renames it over the path and fsyncs the folder.
     // False on any failure; the temporary is then removed and the old file
     // stays (a failed folder fsync comes after the rename: the new file is in
     // place but not known to be durable).

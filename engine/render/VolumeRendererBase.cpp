@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <optional>
@@ -179,14 +180,22 @@ uint32_t VolumeRendererBase::InitGeometry(const uint8_t* header, const double* l
     nx_ = nx;
     ny_ = ny;
     nz_ = nz;
-    volumeExtent_ = {0, nx - 1, 0, ny - 1, 0, nz - 1};
-    if (gridFlag_ == 1) {
-        const int32_t zFirst = TruncToInt32(static_cast<double>(sliceOffset_)).value_or(0) - 1;
-        volumeExtent_[4] = zFirst;
-        volumeExtent_[5] = zFirst + nz;
-    }
     if (nx < 1 || ny < 1 || nz < 1) {
         return ERR_BAD_SIZE;
+    }
+    volumeExtent_ = {0, nx - 1, 0, ny - 1, 0, nz - 1};
+    if (gridFlag_ == 1) {
+        // Slice offset and extent both come from the header: their sum is
+        // formed wide, and a range that leaves int32 is refused.
+        const int64_t zFirst =
+            int64_t{TruncToInt32(static_cast<double>(sliceOffset_)).value_or(0)} - 1;
+        const int64_t zLast = zFirst + nz;
+        if (zFirst < std::numeric_limits<int32_t>::min() ||
+            zLast > std::numeric_limits<int32_t>::max()) {
+            return ERR_BAD_SIZE;
+        }
+        volumeExtent_[4] = static_cast<int32_t>(zFirst);
+        volumeExtent_[5] = static_cast<int32_t>(zLast);
     }
     if (gridFlag_ != 1 &&
         static_cast<int64_t>(frameStride_) < static_cast<int64_t>(nx) * static_cast<int64_t>(ny)) {

@@ -3,11 +3,15 @@
 // blocks, records) in tests: explicit little-endian doubles and a
 // deterministic fill.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <span>
+
+#include "engine/document/RendererHeaderFields.h"
+#include "quadrel/msg3d.h"
 
 namespace quadrel::test {
 
@@ -27,6 +31,17 @@ inline void FillPattern(std::span<uint8_t> block, uint32_t seed)
     std::mt19937 generator(seed);
     for (uint8_t& byte : block) {
         byte = static_cast<uint8_t>(generator() >> 24);
+    }
+}
+
+// Sets the fields a load bounds in an acquisition header (both probe radii
+// and the three Cartesian extents) to 0, so a patterned header is one the
+// engine takes.
+inline void ClearBoundedFields(std::span<uint8_t> block)
+{
+    for (const size_t offset : std::array<size_t, 5>{INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z,
+                                                     kHeaderRadius0, kHeaderRadius1}) {
+        PutDouble(block, offset, 0.0);
     }
 }
 

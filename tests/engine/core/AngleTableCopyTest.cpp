@@ -33,6 +33,7 @@ protected:
         // swapped table would show.
         header_.assign(SCAN_INFO_BLOCK_BYTES, 0);
         test::FillPattern(header_, 31);
+        test::ClearBoundedFields(header_);
         test::PutDouble(header_, INFO_GRID_FLAG, 1.0);
         test::PutDouble(header_, INFO_LINE_COUNT, kLineCount);
         test::PutDouble(header_, INFO_FRAME_COUNT, kFrameCount);

@@ -33,11 +33,13 @@ protected:
         ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     }
 
-    // A patterned header with the given grid flag.
+    // A patterned header with the given grid flag, its radii and extents in
+    // the bounds a load holds them to.
     static std::vector<uint8_t> ScanBlock(double gridFlag, uint32_t seed)
     {
         std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
         test::FillPattern(block, seed);
+        test::ClearBoundedFields(block);
         test::PutDouble(block, INFO_GRID_FLAG, gridFlag);
         return block;
     }
@@ -68,13 +70,15 @@ struct GridFlagCase {
 
 TEST_F(DocumentRoundTrip, ScanBlockComesBackWhateverItsGridFlag)
 {
-    // The grid flag is truncated: 0.5 is Cartesian, 1.9 an acquisition grid;
-    // anything else is refused and leaves the block held before.
+    // Only 0.0 and 1.0 are taken, as a load takes them (the document alone
+    // would truncate 0.5 to a Cartesian and 1.9 to an acquisition grid, which
+    // no preparation then accepts); anything else is refused and leaves the
+    // block held before.
     constexpr std::array<GridFlagCase, 7> kCases{{
         {0.0, ERR_OK},
-        {0.5, ERR_OK},
+        {0.5, ERR_BAD_GEOMETRY_KIND},
         {1.0, ERR_OK},
-        {1.9, ERR_OK},
+        {1.9, ERR_BAD_GEOMETRY_KIND},
         {2.0, ERR_BAD_GEOMETRY_KIND},
         {-1.0, ERR_BAD_GEOMETRY_KIND},
         {kNaN, ERR_BAD_GEOMETRY_KIND},

@@ -93,6 +93,13 @@ ScanInfoBlock BoxHeader(double gridFlag, int32_t dataCode)
     header.WriteDouble(INFO_EXTENT_Z, kExtent);
     header.WriteDouble(INFO_SLICE_BYTES, kExtent * kExtent);
     header.WriteDouble(INFO_VOXEL_COUNT, kExtent * kExtent * kExtent);
+    if (gridFlag == 1.0) {
+        // A scan that covers the extent, as every acquisition header taken
+        // must.
+        for (const size_t count : {INFO_SAMPLES_PER_LINE, INFO_LINE_COUNT, INFO_FRAME_COUNT}) {
+            header.WriteDouble(count, kExtent);
+        }
+    }
     return header;
 }
 

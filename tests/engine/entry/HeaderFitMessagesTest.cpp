@@ -25,6 +25,7 @@
 #include "tests/engine/files/VolumeFileTestSupport.h"
 #include "tests/support/EngineStateTest.h"
 #include "tests/support/HeaderRaises.h"
+#include "tests/support/LoadRefusals.h"
 #include "tests/support/Msg3DCall.h"
 #include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/QdrFileWriter.h"
@@ -467,6 +468,95 @@ TEST_F(HeaderFitMessagesTest, FilesThatCouldShowNothingAreRefusedAtLoad)
         ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
     }
     EXPECT_EQ(files.size(), 24U);
+}
+
+// What a load refuses, the messages refuse with the load's code: each header
+// change and each angle table, sent over a prepared fan, leaves the header,
+// both tables and the renderer as they were; the same change in a file is
+// refused by the load.
+TEST_F(HeaderFitMessagesTest, WhatALoadRefusesNoMessageTakes)
+{
+    const std::vector<uint8_t> sound = FanQdr(FanHeader(), kLineAngles, kFrameAngles);
+    const auto loadPrepared = [&]() {
+        EXPECT_EQ(CreateAndLoad(sound, "fan.qdr"), ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_OK);
+        return ScanInfo();
+    };
+    const auto expectIntact = [](const std::vector<uint8_t>& header) {
+        EXPECT_EQ(ScanInfo(), header);
+        std::vector<double> lines(kLines);
+        std::vector<double> frames(kFrames);
+        EXPECT_EQ(
+            Msg3DCall(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_1, 0, 0, 0, nullptr, lines.data()).Result,
+            ERR_OK);
+        EXPECT_EQ(
+            Msg3DCall(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_2, 0, 0, 0, nullptr, frames.data()).Result,
+            ERR_OK);
+        EXPECT_EQ(lines, kLineAngles);
+        EXPECT_EQ(frames, kFrameAngles);
+        EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
+    };
+    size_t cases = 0;
+    for (const test::RefusedHeaderChange& change : test::kRefusedHeaderChanges) {
+        SCOPED_TRACE(change.Name);
+        std::vector<uint8_t> changed =
+            FanHeaderWith(change.Offset, change.Apply(test::DoubleAt(FanHeader(), change.Offset)));
+        EXPECT_EQ(CreateAndLoad(FanQdr(changed, kLineAngles, kFrameAngles), "fan.qdr"),
+                  change.Result);
+        const std::vector<uint8_t> before = loadPrepared();
+        EXPECT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, changed.data()).Result,
+                  change.Result);
+        expectIntact(before);
+        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+        ++cases;
+    }
+    for (const uint32_t table : {ECC_ANGLE_TABLE_FIRST, ECC_ANGLE_TABLE_SECOND}) {
+        for (const test::RefusedAngleTable& refused : test::kRefusedAngleTables) {
+            const bool lineTable = table == ECC_ANGLE_TABLE_FIRST;
+            SCOPED_TRACE(std::string(lineTable ? "line table, " : "frame table, ") + refused.Name);
+            std::vector<double> lines = lineTable ? refused.Apply(kLineAngles) : kLineAngles;
+            std::vector<double> frames = lineTable ? kFrameAngles : refused.Apply(kFrameAngles);
+            EXPECT_EQ(CreateAndLoad(FanQdr(FanHeader(), lines, frames), "fan.qdr"),
+                      ERR_LOAD_FAILED);
+            const std::vector<uint8_t> before = loadPrepared();
+            std::vector<double>& sent = lineTable ? lines : frames;
+            EXPECT_EQ(Msg3DCall(ECM_SET_ANGLE_TABLE, table, static_cast<int32_t>(sent.size()), 0, 0,
+                                sent.data())
+                          .Result,
+                      ERR_LOAD_FAILED);
+            expectIntact(before);
+            ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+            ++cases;
+        }
+    }
+    EXPECT_EQ(cases, 22U);
+}
+
+// A line table whose positions no longer cover the header's extents is
+// refused as the load refuses the pair; one that does is taken.
+TEST_F(HeaderFitMessagesTest, ALineTableMustCoverTheHeldExtents)
+{
+    // A linear sweep: line positions 40 voxels apart, the extent X their span.
+    std::vector<uint8_t> header = FanHeader();
+    const std::vector<double> wide = Ramp(kLines, 0.0, 40.0);
+    PutDouble(header, INFO_EXTENT_X, wide.back() - wide.front());
+    EXPECT_EQ(CreateAndLoad(FanQdr(header, kLineAngles, kFrameAngles), "fan.qdr"), ERR_BAD_SIZE);
+    ASSERT_EQ(CreateAndLoad(FanQdr(header, wide, kFrameAngles), "fan.qdr"), ERR_OK);
+    const std::vector<uint8_t> before = ScanInfo();
+    std::vector<double> narrow = kLineAngles;
+    EXPECT_EQ(
+        Msg3DCall(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST, kLines, 0, 0, narrow.data()).Result,
+        ERR_BAD_SIZE);
+    std::vector<double> lines(kLines);
+    EXPECT_EQ(
+        Msg3DCall(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_1, 0, 0, 0, nullptr, lines.data()).Result,
+        ERR_OK);
+    EXPECT_EQ(lines, wide);
+    std::vector<double> reversed(wide.rbegin(), wide.rend());
+    EXPECT_EQ(
+        Msg3DCall(ECM_SET_ANGLE_TABLE, ECC_ANGLE_TABLE_FIRST, kLines, 0, 0, reversed.data()).Result,
+        ERR_OK);
+    EXPECT_EQ(ScanInfo(), before);
 }
 
 // Files that load and still get no renderer: the after-load preparation

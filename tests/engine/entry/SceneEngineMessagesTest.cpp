@@ -45,20 +45,27 @@ protected:
         ASSERT_EQ(SetViewSize(0, planeSide, planeSide), ERR_OK);
     }
 
-    // A sphere of `radius` pixels: algorithm 1 on a square box, every key angle.
+    // A sphere of `radius` pixels: algorithm 1 on a square box, measured at
+    // `angles`; the answer of the model's build.
+    static uint32_t MeasureSphereAt(const std::vector<double>& angles, int32_t radius)
+    {
+        EXPECT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_SCENE_SELECT_ALGORITHM, 1).Result, ERR_OK);
+        SceneSetupBlock setup{
+            30.0, 40.0, 100.0 - radius, 100.0 - radius, 100.0 + radius, 100.0 + radius, 0, 0};
+        EXPECT_EQ(Msg3DCall(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, &setup).Result, ERR_OK);
+        EXPECT_EQ(Msg3DCall(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0).Result, ERR_OK);
+        for (const double angle : angles) {
+            SceneAngleBlock block{angle, 8.0, 8.0, nullptr};
+            EXPECT_EQ(Msg3DCall(ECM_SCENE_SET_SOURCE_IMAGE, 0, 0, 0, 0, &block).Result, ERR_OK);
+        }
+        return Msg3DCall(ECM_SCENE_COMPUTE_CONTOURS, 0).Result;
+    }
+
+    // Every key angle: a model is built.
     static void MeasureSphere(int32_t radius = kRadius)
     {
-        ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK);
-        ASSERT_EQ(Msg3DCall(ECM_SCENE_SELECT_ALGORITHM, 1).Result, ERR_OK);
-        SceneSetupBlock setup{30.0, 40.0, 100.0 - radius, 100.0 - radius, 100.0 + radius,
-                              100.0 + radius, 0, 0};
-        ASSERT_EQ(Msg3DCall(ECM_SCENE_RUN_ALGORITHM, 0, 0, 0, 0, &setup).Result, ERR_OK);
-        ASSERT_EQ(Msg3DCall(ECM_SCENE_ALLOW_SOURCE_IMAGE, 0).Result, ERR_OK);
-        for (const double angle : {0.0, 30.0, 60.0, 90.0, 120.0, 150.0}) {
-            SceneAngleBlock block{angle, 8.0, 8.0, nullptr};
-            ASSERT_EQ(Msg3DCall(ECM_SCENE_SET_SOURCE_IMAGE, 0, 0, 0, 0, &block).Result, ERR_OK);
-        }
-        ASSERT_EQ(Msg3DCall(ECM_SCENE_COMPUTE_CONTOURS, 0).Result, ERR_OK);
+        ASSERT_EQ(MeasureSphereAt({0.0, 30.0, 60.0, 90.0, 120.0, 150.0}, radius), ERR_OK);
     }
 
     // The engine's state that a refused slice message must leave alone.
@@ -152,6 +159,14 @@ TEST_F(SceneEngineMessages, ContourSlicesRefusals)
     ASSERT_EQ(Msg3DCall(ECM_SCENE_CREATE, 0).Result, ERR_OK);
     EXPECT_EQ(Msg3DCall(ECM_SCENE_CONTOUR_SLICES, 0).Result, ERR_OUT_OF_RANGE);
     EXPECT_FALSE(gEngine->SlicesExtracted());
+    static_cast<void>(Msg3DCall(ECM_SCENE_DESTROY, 0));
+    // Nor a model whose build was refused for too few contours, though the
+    // measured angles already span slices.
+    ASSERT_EQ(MeasureSphereAt({0.0, 30.0, 60.0}, kRadius), ERR_TOO_FEW_CONTOURS);
+    const SliceState before = CurrentSliceState();
+    EXPECT_EQ(Msg3DCall(ECM_SCENE_CONTOUR_SLICES, 0).Result, ERR_OUT_OF_RANGE);
+    ExpectUnchanged(before);
+    static_cast<void>(Msg3DCall(ECM_SCENE_DESTROY, 0));
     // A first slice shifted out of 16 bits by half of a huge plane-A height.
     MeasureSphere();
     DispatchMemo.ViewSize[0].Height = 70000;

@@ -4,15 +4,26 @@
 // the next save, and a read-only target is refused. The saved file keeps
 // the old one's mode, owner and group, a save through a link writes the
 // link's file, and nothing found at "<path>.tmp" is followed or written:
-// as this process and, run as root, as a user without privileges.
+// as this process and, run as root, as a user without privileges. A link in
+// a sticky folder anyone may write is followed only as the kernel's rule for
+// such folders allows, and a save killed before its file is named leaves
+// nothing behind.
 #include "engine/files/AtomicFileWriter.h"
 
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +95,14 @@ TEST(AtomicFileWriterTest, FailedOpenOrRenameLeavesNothing)
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"taken"}));
 }
 
+// Whether a save of `path` writes an unnamed file here (the file system has
+// O_TMPFILE); the probe leaves nothing behind.
+bool SavesUnnamed(const std::string& path)
+{
+    AtomicFileWriter probe;
+    return probe.Open(path) == ERR_OK && probe.IsUnnamed();
+}
+
 // A child writes half a save and dies without a word (as under SIGKILL: no
 // destructor runs). With an unnamed file nothing is left; in any case the
 // next save of the path leaves only the path.
@@ -93,12 +112,7 @@ TEST(AtomicFileWriterTest, KilledSaveLeavesNoTemporaryBehindTheNextSave)
     const std::string path = folder.File("out.qdr");
     const std::vector<uint8_t> old = test::NoiseBytes(100, 2);
     test::WriteWholeFile(path, old);
-    bool unnamed = false;
-    {
-        AtomicFileWriter probe;
-        ASSERT_EQ(probe.Open(path), ERR_OK);
-        unnamed = probe.IsUnnamed();
-    }
+    const bool unnamed = SavesUnnamed(path);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -122,6 +136,73 @@ TEST(AtomicFileWriterTest, KilledSaveLeavesNoTemporaryBehindTheNextSave)
     ASSERT_TRUE(next.Commit());
     EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"out.qdr"}));
     EXPECT_EQ(test::ReadWholeFile(path), test::NoiseBytes(10, 7));
+}
+
+// The filter that kills this process at its first call of `syscall`, as
+// SIGKILL would at that instant; false where no filter can be installed.
+bool KillAtSyscall(uint32_t syscall)
+{
+#if defined(__x86_64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    std::array<sock_filter, 7> filter{{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, syscall, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    }};
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// A save killed while its bytes go to disk (at fsync), or just before the
+// file takes its temporary name (at linkat), leaves the old file and nothing
+// else: the unnamed file is named only after its fsync.
+TEST(AtomicFileWriterTest, SaveKilledBeforeItsFileIsNamedLeavesNothing)
+{
+    constexpr int kFilterRefused = 3;
+    struct Case {
+        const char* Name;
+        uint32_t Syscall;
+    };
+    for (const Case& c :
+         {Case{"killed at fsync", SYS_fsync}, Case{"killed at linkat", SYS_linkat}}) {
+        SCOPED_TRACE(c.Name);
+        const test::ScratchFolder folder;
+        const std::string path = folder.File("out.qdr");
+        const std::vector<uint8_t> old = test::NoiseBytes(100, 2);
+        test::WriteWholeFile(path, old);
+        if (!SavesUnnamed(path)) {
+            GTEST_SKIP() << "the file system has no unnamed files; the temporary is named at once";
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!KillAtSyscall(c.Syscall)) {
+                _exit(kFilterRefused);
+            }
+            AtomicFileWriter writer;
+            const bool saved = writer.Open(path) == ERR_OK &&
+                               writer.Write(test::NoiseBytes(3u << 20, 6)) && writer.Commit();
+            _exit(saved ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kFilterRefused) {
+            GTEST_SKIP() << "no system-call filter may be installed here";
+        }
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS) << status;
+        EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"out.qdr"}));
+        EXPECT_EQ(test::ReadWholeFile(path), old);
+    }
 }
 
 // A temporary of the path left by an earlier save (killed between naming
@@ -171,6 +252,8 @@ TEST(AtomicFileWriterTest, ReadOnlyTargetIsRefused)
 
 constexpr uid_t kNobody = 65534;
 constexpr gid_t kNobodyGroup = 65534;
+// A user that is neither a saver nor the scratch folder's owner.
+constexpr uid_t kStranger = 4321;
 const std::string kOldText = "old volume";
 const std::string kNewText = "new volume, saved";
 
@@ -188,6 +271,11 @@ enum class Target {
     LinkFromSubFolder,  // sub/out.qdr -> ../real.qdr, the saver's file, 0600
     LinkToNothing,      // out.qdr -> real.qdr, not there yet
     LinkLoop,           // out.qdr -> out.qdr
+    // out.qdr -> real.qdr (the saver's file, 0600) in a sticky folder anyone
+    // may write, the link owned by:
+    SharedLinkOfStranger,     // neither the saver nor the folder's owner
+    SharedLinkOfSaver,        // the saver
+    SharedLinkOfFolderOwner,  // the folder's owner
 };
 
 // What holds the temporary's name, "<file>.tmp", before the save.
@@ -234,14 +322,15 @@ public:
 
     void Run(const IdentityCase& c) const
     {
-        const bool needsOther =
-            c.Named == Target::OthersFile || c.AtTemporary == Planted::OthersStaleFile;
+        const bool needsOther = c.Named == Target::OthersFile ||
+                                c.AtTemporary == Planted::OthersStaleFile ||
+                                c.Named == Target::SharedLinkOfStranger;
         if (needsOther && geteuid() != 0) {
-            return;  // only the superuser can make another user's file
+            return;  // only the superuser can make another user's file or link
         }
         const test::ScratchFolder folder;
         // The helper runs as nobody: the folder must let it make files.
-        ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.Path().c_str(), IsSharedLink(c.Named) ? 01777 : 0777), 0);
         const std::string path = MakeTarget(folder, c.Named);
         const std::string file = TargetFile(folder, c.Named);
         const std::string temporary = file + ".tmp";
@@ -267,6 +356,25 @@ public:
     }
 
 private:
+    static bool IsSharedLink(Target target)
+    {
+        return target == Target::SharedLinkOfStranger || target == Target::SharedLinkOfSaver ||
+               target == Target::SharedLinkOfFolderOwner;
+    }
+
+    // The link's owner in the sticky folder; the folder is this process's.
+    uid_t SharedLinkOwner(Target target) const
+    {
+        switch (target) {
+            case Target::SharedLinkOfSaver:
+                return saverAccount_.User;
+            case Target::SharedLinkOfFolderOwner:
+                return geteuid();
+            default:
+                return kStranger;
+        }
+    }
+
     static std::vector<uint8_t> Bytes(const std::string& text)
     {
         return {text.begin(), text.end()};
@@ -314,6 +422,13 @@ private:
             case Target::LinkLoop:
                 EXPECT_EQ(symlink("out.qdr", out.c_str()), 0);
                 break;
+            case Target::SharedLinkOfStranger:
+            case Target::SharedLinkOfSaver:
+            case Target::SharedLinkOfFolderOwner:
+                MakeFile(real, 0600, saverAccount_);
+                EXPECT_EQ(symlink("real.qdr", out.c_str()), 0);
+                EXPECT_EQ(lchown(out.c_str(), SharedLinkOwner(target), static_cast<gid_t>(-1)), 0);
+                break;
         }
         return out;
     }
@@ -337,7 +452,7 @@ private:
     static std::string TargetFile(const test::ScratchFolder& folder, Target target)
     {
         const bool linked = target == Target::LinkToFile || target == Target::LinkFromSubFolder ||
-                            target == Target::LinkToNothing;
+                            target == Target::LinkToNothing || IsSharedLink(target);
         return folder.File(linked ? "real.qdr" : "out.qdr");
     }
 
@@ -502,6 +617,27 @@ const std::vector<IdentityCase>& IdentityCases()
          0,
          0,
          {"out.qdr"}},
+        {"a stranger's link in a sticky folder anyone may write",
+         Target::SharedLinkOfStranger,
+         Planted::Nothing,
+         ERR_IO,
+         0,
+         0,
+         {"out.qdr", "real.qdr"}},
+        {"the saver's own link in a sticky folder anyone may write",
+         Target::SharedLinkOfSaver,
+         Planted::Nothing,
+         ERR_OK,
+         0600,
+         0600,
+         {"out.qdr", "real.qdr"}},
+        {"the folder owner's link in a sticky folder anyone may write",
+         Target::SharedLinkOfFolderOwner,
+         Planted::Nothing,
+         ERR_OK,
+         0600,
+         0600,
+         {"out.qdr", "real.qdr"}},
         {"a link planted at the temporary's name",
          Target::SharedFile,
          Planted::LinkToVictim,

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/document/RendererHeaderFields.h"
 #include "engine/render/GammaLut.h"
 #include "engine/render/LookupTables.h"
 #include "tests/engine/render/RenderTestSupport.h"
@@ -325,6 +326,41 @@ TEST(VolumeRendererBaseTest, AcquisitionLookupsByGeometryCode)
         }
         EXPECT_TRUE(std::equal(frameLookup.begin(), frameLookup.end(),
                                renderer.FrameAngleLookup().begin()));
+    }
+}
+
+// The z range runs from trunc(slice offset) - 1 to that plus nz: a range
+// beyond int32 is refused, one that ends at its largest value is taken.
+TEST(VolumeRendererBaseTest, AcquisitionZRangeStaysInsideInt32)
+{
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* name;
+        double sliceOffset;
+        int32_t nz;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"offset 2, nz the largest int32", 2.0, kLargest, ERR_BAD_SIZE},
+        {"offset the smallest int32, nz 6",
+         static_cast<double>(std::numeric_limits<int32_t>::min()), 6, ERR_BAD_SIZE},
+        {"offset 1, nz the largest int32", 1.0, kLargest, ERR_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameBlendState frames;
+        VolumeRendererBase renderer(frames);
+        auto header = render_test::MakeAcquisitionHeader(ProbeLayout());
+        render_test::WriteDouble(header, kHeaderSliceOffset, c.sliceOffset);
+        const auto lines = Ramp(1.2, 0.1, 9);
+        const auto angles = Ramp(-0.25, 0.1, 6);
+        EXPECT_EQ(renderer.InitGeometry(header.data(), lines.data(), lines.size(), angles.data(),
+                                        angles.size(), 40, 9, c.nz),
+                  c.expected);
+        if (c.expected == ERR_OK) {
+            EXPECT_EQ(renderer.VolumeExtent()[4], 0);
+            EXPECT_EQ(renderer.VolumeExtent()[5], kLargest);
+        }
     }
 }
 

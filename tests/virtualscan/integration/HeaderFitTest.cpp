@@ -2,7 +2,8 @@
 // libsweepcast.so with the real engine: every size field of a loaded
 // Cartesian and acquisition phantom raised after the load makes ICM_INIT_MSV
 // and ICM_EXECUTE answer 1110, and no slice lands in the caller's buffer; a
-// header changed after a set-up is held to the voxels at the next one.
+// header changed after a set-up is held to the voxels at the next one; and
+// the header and angle messages refuse what a load refuses.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "quadrel/msg3d.h"
 #include "sweepcast/msg2d.h"
 #include "tests/support/HeaderRaises.h"
+#include "tests/support/LoadRefusals.h"
 #include "tests/virtualscan/integration/EngineSession.h"
 #include "tests/virtualscan/integration/FanPhantom.h"
 #include "tests/virtualscan/integration/PhantomVolume.h"
@@ -158,6 +160,48 @@ TEST_F(HeaderFitTest, ASetUpAfterTheHeaderChangedPreparesAgain)
         }
     }
     EXPECT_EQ(cases, 20U);
+}
+
+// The set-up messages refuse what a load refuses, with the load's code: the
+// engine keeps the loaded fan's header, and the next set-up prepares it.
+TEST_F(HeaderFitTest, WhatALoadRefusesNoSetUpMessageTakes)
+{
+    const Phantom& fan = Phantoms()[1];
+    size_t cases = 0;
+    for (const quadrel::test::RefusedHeaderChange& change : quadrel::test::kRefusedHeaderChanges) {
+        SCOPED_TRACE(change.Name);
+        Load(fan.Path);
+        const std::vector<uint8_t> before = ScanInfo();
+        std::vector<uint8_t> changed = before;
+        const double value = change.Apply(GetDouble(before, change.Offset));
+        std::memcpy(changed.data() + change.Offset, &value, sizeof value);
+        EXPECT_EQ(Send(ICM_SET_SCAN_INFO, 0, 0, 0, changed.data()).Result,
+                  static_cast<int32_t>(change.Result));
+        EXPECT_EQ(ScanInfo(), before);
+        EXPECT_EQ(Send(ICM_INIT_MSV).Result, 1);
+        Send(ICM_RELEASE_VIRTUALSCAN);
+        ++cases;
+    }
+    const FanPhantom shape;
+    std::vector<double> ramp(static_cast<size_t>(shape.Lines));
+    for (size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = 1.2 + shape.LineStep * static_cast<double>(i);
+    }
+    for (const int32_t table : {ICC_ANGLE_TABLE_FIRST, ICC_ANGLE_TABLE_SECOND}) {
+        for (const quadrel::test::RefusedAngleTable& refused : quadrel::test::kRefusedAngleTables) {
+            SCOPED_TRACE(refused.Name);
+            Load(fan.Path);
+            std::vector<double> sent = refused.Apply(ramp);
+            EXPECT_EQ(
+                Send(ICM_SET_ANGLE_TABLE, table, static_cast<int32_t>(sent.size()), 0, sent.data())
+                    .Result,
+                static_cast<int32_t>(ERR_LOAD_FAILED));
+            EXPECT_EQ(Send(ICM_INIT_MSV).Result, 1);
+            Send(ICM_RELEASE_VIRTUALSCAN);
+            ++cases;
+        }
+    }
+    EXPECT_EQ(cases, 22U);
 }
 
 }  // namespace

@@ -43,7 +43,13 @@ protected:
         for (std::vector<uint8_t>& buffer : buffers_) {
             buffer.assign(bytes, 60);
         }
-        static_cast<void>(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header_.data()));
+        // A header a load would refuse is refused at once, before any
+        // preparation.
+        const uint32_t taken =
+            Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header_.data()).Result;
+        if (taken != ERR_OK) {
+            return taken;
+        }
         static_cast<void>(Msg3DCall(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0, buffers_[0].data()));
         static_cast<void>(Msg3DCall(ECM_SET_VOLUME, ECC_VOLUME_DATA2, 0, 0, 0, buffers_[1].data()));
         static_cast<void>(

@@ -55,6 +55,17 @@ uint32_t RenderClassPlane(VolumeRendererBase& renderer, size_t plane, uint32_t f
     }
 }
 
+// Cuts the table to `entries`, or lengthens it by its last step, so that it
+// stays strictly in order as every angle table taken must.
+void ResizeInStep(std::vector<double>& table, size_t entries)
+{
+    const double step = table.size() > 1 ? table.back() - table[table.size() - 2] : 0.01;
+    while (table.size() < entries) {
+        table.push_back(table.back() + step);
+    }
+    table.resize(entries);
+}
+
 size_t NonZero(const std::vector<uint8_t>& image)
 {
     return static_cast<size_t>(
@@ -178,8 +189,8 @@ TEST_F(AcquisitionPlaneMessages, RefusedHeadersMakeNoRenderer)
             test::PutDouble(header, row.offset, row.value);
             std::vector<double> lineAngles = shape.LineTable();
             std::vector<double> frameAngles = shape.FrameTable();
-            lineAngles.resize(std::max(row.lineEntries, size_t{1}), lineAngles.back());
-            frameAngles.resize(std::max(row.frameEntries, size_t{1}), frameAngles.back());
+            ResizeInStep(lineAngles, std::max(row.lineEntries, size_t{1}));
+            ResizeInStep(frameAngles, std::max(row.frameEntries, size_t{1}));
             static_cast<void>(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()));
             static_cast<void>(Msg3DCall(ECM_SET_VOLUME, ECC_VOLUME_DATA, 0, 0, 0,
                                         const_cast<uint8_t*>(voxels.data())));
