@@ -9,8 +9,8 @@
 // plane image, 600 x 600 x 3 bytes, whichever is more: the VCT scene's
 // uploads read a plane's whole image from it). ECM_FILE_EXPORT and
 // ECM_FILE_SAVE write to one file of the run each (odd choice) or get no
-// path; whenever a save answers 1, a fresh document must load its file with
-// 1 (a save never writes a file the loader refuses). The other file messages
+// path; whenever a save or an export answers 1, a fresh document must load
+// its file with 1 (neither writes a file the loader refuses). The other file messages
 // that name a path are left out so nothing else is written or read on disk.
 // ECM_SET_SCAN_INFO (odd choice) sends the volume's header with one size,
 // grid or code field replaced by a value taken from P1 and P2, so headers
@@ -182,7 +182,7 @@ void RemoveSaveFile()
     std::remove(SaveFile().c_str());
 }
 
-// A file a save answered 1 for loads into a fresh document with 1.
+// A file a save or an export answered 1 for loads into a fresh document with 1.
 void RequireLoadable(const std::string& path)
 {
     quadrel::VolumeDocument loaded;
@@ -308,8 +308,12 @@ void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer,
             ptr = SaveFile().data();
         }
         const uint32_t result = Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr);
-        if (msg == ECM_FILE_SAVE && ptr != nullptr && result == ERR_OK) {
-            RequireLoadable(SaveFile());
+        if (ptr != nullptr && result == ERR_OK) {
+            if (msg == ECM_FILE_SAVE) {
+                RequireLoadable(SaveFile());
+            } else if (msg == ECM_FILE_EXPORT) {
+                RequireLoadable(ExportFile());
+            }
         }
         // A new or cleared document holds no header; a released engine none.
         if (result == ERR_OK &&
