@@ -112,8 +112,8 @@ std::vector<uint8_t> ScannerFileWriter::Pack(std::span<const uint8_t> plain)
     std::vector<uint8_t> workMemory(LZO1X_1_MEM_COMPRESS);
     std::vector<uint8_t> packed(plain.size() + plain.size() / 16 + 64 + 3);
     lzo_uint length = packed.size();
-    if (lzo1x_1_compress(plain.data(), plain.size(), packed.data(), &length, workMemory.data()) !=
-        LZO_E_OK) {
+    if (lzo1x_1_compress(plain.data(), plain.size(), packed.data(), &length,
+                         workMemory.data()) != LZO_E_OK) {
         throw std::runtime_error("lzo1x_1_compress failed");
     }
     packed.resize(length);

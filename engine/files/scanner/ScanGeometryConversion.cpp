@@ -86,8 +86,8 @@ void WriteCommon(const VolumeDocument& document, const Extents& d, ScanInfoBlock
     header.WriteDouble(INFO_FORMAT_MARKER, ScanGeometryConversion::ScannerMarker);
     header.WriteDouble(INFO_SAMPLING_KIND, SamplingWord);
     header.WriteDouble(INFO_DATA_CODE, scanner.DataCode);
-    header.WriteDouble(INFO_SAVE_MODE,
-                       SAVE_MODE_VOLUME + (frames != 0 ? 1 : 0) + (slices != 0 ? 2 : 0));
+    header.WriteDouble(INFO_SAVE_MODE, SAVE_MODE_VOLUME + (frames != 0 ? 1 : 0) +
+                                           (slices != 0 ? 2 : 0));
     for (const size_t offset :
          {INFO_SLICE_COUNT, INFO_SLICE_VALUE, INFO_SLICE_ROWS, INFO_SLICE_ROW_BYTES}) {
         header.WriteDouble(offset, 0.0);
@@ -107,7 +107,8 @@ void WriteCommon(const VolumeDocument& document, const Extents& d, ScanInfoBlock
 }
 
 // The acquisition-grid fields of versions 1 and 2.
-void WriteAcquisition(const Extents& d, double frameRange, double lineRange, ScanInfoBlock& header)
+void WriteAcquisition(const Extents& d, double frameRange, double lineRange,
+                      ScanInfoBlock& header)
 {
     header.WriteDouble(INFO_GRID_FLAG, 1.0);
     header.WriteDouble(INFO_FRAME_COUNT, d.D3);
@@ -193,8 +194,8 @@ double FanVolume(const Extents& d, const ScannerFields& scanner, std::span<const
         (std::sin(b) * outer + r2) * w <= 0.0) {
         return 0.0;
     }
-    const double radial =
-        (std::cos(a) - std::cos(b)) * (outer * outer * outer - r1 * r1 * r1) / 3.0;
+    const double radial = (std::cos(a) - std::cos(b)) *
+                          (outer * outer * outer - r1 * r1 * r1) / 3.0;
     const double offset = (outer * outer - r1 * r1) / 2.0 * lineTurn * r2;
     return std::fabs((radial + offset) * frameTurn * (s * s * s));
 }
@@ -236,9 +237,9 @@ uint32_t ConvertVersion1(VolumeDocument& document, const Extents& d)
     header.WriteDouble(ChordTerm, std::cos(a0 / 2.0) * (r1 + r2));
 
     const FirstViewPlacement::Scan scan{r1, r2, d.D1, *frames, *lines, scanner.OffsetVector};
-    const std::optional<std::array<double, 3>> translation = scanner.ScanMode == 0
-                                                                 ? FirstViewPlacement::Angular(scan)
-                                                                 : FirstViewPlacement::Linear(scan);
+    const std::optional<std::array<double, 3>> translation =
+        scanner.ScanMode == 0 ? FirstViewPlacement::Angular(scan)
+                              : FirstViewPlacement::Linear(scan);
     UserInfoBlock& user = document.UserInfo();
     if (translation) {
         for (size_t axis = 0; axis < 3; ++axis) {

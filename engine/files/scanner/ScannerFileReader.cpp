@@ -24,8 +24,8 @@ bool HoldsItsVolume(const VolumeDocument& document)
         return false;
     }
     const std::array<int32_t, 3>& d = scanner.GreyExtent;
-    const uint64_t voxels =
-        static_cast<uint64_t>(d[0]) * static_cast<uint64_t>(d[1]) * static_cast<uint64_t>(d[2]);
+    const uint64_t voxels = static_cast<uint64_t>(d[0]) * static_cast<uint64_t>(d[1]) *
+                            static_cast<uint64_t>(d[2]);
     for (int32_t number = 1; number <= buffers; ++number) {
         if (document.OwnedVoxelBytes(number) != voxels) {
             return false;
@@ -102,7 +102,7 @@ bool ScannerFileReader::ReadSignature(BoundedReader& reader)
 }
 
 uint32_t ScannerFileReader::ReadScannerFile(BoundedReader& reader, VolumeDocument& document,
-                                            const VoxelDecompressor& decompressor)
+                                        const VoxelDecompressor& decompressor)
 {
     document.SetTagCount(0);
     const uint32_t status = ReadSignature(reader) ? ReadTagged(reader, document, decompressor)

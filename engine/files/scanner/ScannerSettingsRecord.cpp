@@ -40,44 +40,44 @@ double Doubled(uint16_t value)
 std::array<double, 2> OrientationPair(uint32_t value)
 {
     switch (value) {
-        case 0:
-        case 1:
-            return {2.0, 0.0};
-        case 2:
-            return {2.0, 1.0};
-        case 4:
-            return {0.0, 1.0};
-        case 5:
-        case 7:
-        case 9:
-            return {1.0, 0.0};
-        case 6:
-        case 8:
-            return {1.0, 1.0};
-        default:
-            return {0.0, 0.0};
+    case 0:
+    case 1:
+        return {2.0, 0.0};
+    case 2:
+        return {2.0, 1.0};
+    case 4:
+        return {0.0, 1.0};
+    case 5:
+    case 7:
+    case 9:
+        return {1.0, 0.0};
+    case 6:
+    case 8:
+        return {1.0, 1.0};
+    default:
+        return {0.0, 0.0};
     }
 }
 
 // The scanner's render mode numbers 1 to 18 as the engine's render modes.
 double RenderModeOf(uint32_t value)
 {
-    constexpr std::array<double, 19> Modes{0, 4, 1, 3,  2,  17, 17, 14, 16, 15,
-                                           5, 7, 6, 11, 12, 13, 8,  9,  10};
+    constexpr std::array<double, 19> Modes{0,  4,  1,  3,  2,  17, 17, 14, 16, 15,
+                                           5,  7,  6,  11, 12, 13, 8,  9,  10};
     return value < Modes.size() ? Modes[value] : 0.0;
 }
 
 double TurnOf(uint32_t value)
 {
     switch (value) {
-        case 1:
-            return 90.0;
-        case 2:
-            return 180.0;
-        case 3:
-            return 270.0;
-        default:
-            return 0.0;
+    case 1:
+        return 90.0;
+    case 2:
+        return 180.0;
+    case 3:
+        return 270.0;
+    default:
+        return 0.0;
     }
 }
 
@@ -151,17 +151,17 @@ void ReverseRowsOfEachSlice(std::span<uint8_t> volume, const std::array<int32_t,
 std::optional<std::array<size_t, 2>> TurnedRows(uint32_t value)
 {
     switch (value) {
-        case 0:
-        case 3:
-            return std::array<size_t, 2>{0, 1};
-        case 1:
-        case 4:
-            return std::array<size_t, 2>{0, 2};
-        case 2:
-        case 5:
-            return std::array<size_t, 2>{1, 2};
-        default:
-            return std::nullopt;
+    case 0:
+    case 3:
+        return std::array<size_t, 2>{0, 1};
+    case 1:
+    case 4:
+        return std::array<size_t, 2>{0, 2};
+    case 2:
+    case 5:
+        return std::array<size_t, 2>{1, 2};
+    default:
+        return std::nullopt;
     }
 }
 

@@ -24,26 +24,26 @@ uint32_t ApplySliceField(const ScannerTag& tag, VolumeDocument::SliceFields& sli
     }
     const int16_t value = LoadI16(tag.Data.data());
     switch (tag.Element) {
-        case 1:
-            if (value < 0 || value > static_cast<int16_t>(SLICE_TABLE_ENTRIES)) {
-                return ERR_LOAD_FAILED;
-            }
-            slicing.Count = value;
-            if (value != 0) {
-                slicing.SaveMode = SAVE_MODE_SLICES;
-            }
-            break;
-        case 2:
-            slicing.Value = value;
-            break;
-        case 3:
-            slicing.Rows = std::abs(static_cast<int32_t>(value));
-            break;
-        case 4:
-            slicing.RowBytes = value;
-            break;
-        default:
-            break;
+    case 1:
+        if (value < 0 || value > static_cast<int16_t>(SLICE_TABLE_ENTRIES)) {
+            return ERR_LOAD_FAILED;
+        }
+        slicing.Count = value;
+        if (value != 0) {
+            slicing.SaveMode = SAVE_MODE_SLICES;
+        }
+        break;
+    case 2:
+        slicing.Value = value;
+        break;
+    case 3:
+        slicing.Rows = std::abs(static_cast<int32_t>(value));
+        break;
+    case 4:
+        slicing.RowBytes = value;
+        break;
+    default:
+        break;
     }
     return ERR_OK;
 }

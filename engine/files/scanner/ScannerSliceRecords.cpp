@@ -33,8 +33,8 @@ uint32_t ScannerSliceRecords::Read(std::span<const uint8_t> data, int32_t count,
         }
         const std::span<const uint8_t> bytes = data.subspan(position, stored);
         position += stored;
-        static_cast<void>(
-            table.Adopt(slice, stored, full, std::vector<uint8_t>(bytes.begin(), bytes.end())));
+        static_cast<void>(table.Adopt(slice, stored, full,
+                                      std::vector<uint8_t>(bytes.begin(), bytes.end())));
     }
     return ERR_OK;
 }

@@ -102,13 +102,14 @@ constexpr std::array<Field, 39> Fields{{
 // Every offset the import writes, per block, sorted: a field ends where the
 // next one starts (or at the end of its block).
 constexpr std::array<uint16_t, 64> UserTargets{
-    0,    8,    16,   72,   80,   88,   144,  152,  160,  168,  176,  184,  192,  200,  208,  216,
-    224,  232,  240,  248,  256,  264,  272,  288,  296,  304,  368,  376,  384,  392,  400,  408,
-    416,  424,  432,  440,  472,  600,  728,  856,  984,  992,  1000, 1008, 1032, 1097, 1162, 1227,
-    1292, 1357, 1390, 1399, 1406, 1439, 1447, 2032, 2288, 2544, 2800, 3056, 3824, 4592, 5360, 6256};
-constexpr std::array<uint16_t, 27> TextTargets{0,   9,   10,  75,  83,  92,  101, 102, 103,
-                                               104, 105, 106, 107, 116, 125, 126, 134, 142,
-                                               150, 158, 191, 224, 257, 290, 323, 356, 389};
+    0,    8,    16,   72,   80,   88,   144,  152,  160,  168,  176,  184,  192,
+    200,  208,  216,  224,  232,  240,  248,  256,  264,  272,  288,  296,  304,
+    368,  376,  384,  392,  400,  408,  416,  424,  432,  440,  472,  600,  728,
+    856,  984,  992,  1000, 1008, 1032, 1097, 1162, 1227, 1292, 1357, 1390, 1399,
+    1406, 1439, 1447, 2032, 2288, 2544, 2800, 3056, 3824, 4592, 5360, 6256};
+constexpr std::array<uint16_t, 27> TextTargets{
+    0,   9,   10,  75,  83,  92,  101, 102, 103, 104, 105, 106, 107, 116,
+    125, 126, 134, 142, 150, 158, 191, 224, 257, 290, 323, 356, 389};
 
 template <size_t Count>
 constexpr bool IsSorted(const std::array<uint16_t, Count>& offsets)
@@ -127,15 +128,16 @@ size_t FieldBytes(const std::array<uint16_t, Count>& targets, size_t offset, siz
 size_t FieldCapacity(const Field& field)
 {
     switch (field.Is) {
-        case Kind::Byte:
-            return 1;
-        case Kind::EightBytes:
-            return 8;
-        case Kind::Text:
-            break;
+    case Kind::Byte:
+        return 1;
+    case Kind::EightBytes:
+        return 8;
+    case Kind::Text:
+        break;
     }
-    return field.In == Target::User ? FieldBytes(UserTargets, field.Offset, USER_INFO_BLOCK_BYTES)
-                                    : FieldBytes(TextTargets, field.Offset, ScanTextRecordBytes);
+    return field.In == Target::User
+               ? FieldBytes(UserTargets, field.Offset, USER_INFO_BLOCK_BYTES)
+               : FieldBytes(TextTargets, field.Offset, ScanTextRecordBytes);
 }
 
 // ---- View table, group 0x0150 ----
@@ -288,7 +290,7 @@ std::optional<uint8_t> ByteOf(std::span<const uint8_t> data)
 }  // namespace
 
 ScannerTagInterpreter::ScannerTagInterpreter(VolumeDocument& document,
-                                             const VoxelDecompressor& decompressor)
+                                         const VoxelDecompressor& decompressor)
     : document_(document), decompressor_(decompressor)
 {
 }
@@ -312,75 +314,72 @@ uint32_t ScannerTagInterpreter::Interpret(ScannerTag& tag)
     const std::span<const uint8_t> data = tag.Data;
     ScannerFields& scanner = document_.Scanner();
     switch (tag.Group) {
-        case GroupVersion:
-            if (tag.Element == 0x0100) {
-                scanner.FormatVersion = I16Of(data).value_or(scanner.FormatVersion);
-            }
-            return ERR_OK;
-        case GroupCompression: {
-            const int index = tag.Element == 0x1000   ? 0
-                              : tag.Element == 0x1100 ? 1
-                              : tag.Element == 0x1200 ? 2
-                                                      : -1;
-            if (index >= 0 && !data.empty()) {
-                compressionFlags_[static_cast<size_t>(index)] = static_cast<int8_t>(data[0]);
-            }
-            return ERR_OK;
+    case GroupVersion:
+        if (tag.Element == 0x0100) {
+            scanner.FormatVersion = I16Of(data).value_or(scanner.FormatVersion);
         }
-        case GroupZoom:
-        case GroupPatient:
-        case GroupStudy:
-        case GroupSeries:
-        case GroupTexts:
-            TextField(tag.Group, tag.Element, data);
-            return ERR_OK;
-        case GroupView:
-            ViewTable(tag.Element, data);
-            return ERR_OK;
-        case GroupPalette:
-        case GroupExtraPalette:
-            Palette(tag.Group, tag.Element, data);
-            return ERR_OK;
-        case GroupGreyCurve:
-            GreyCurve(tag.Element, data);
-            return ERR_OK;
-        case GroupExtent:
-            Extent(tag.Element, data);
-            return ERR_OK;
-        case GroupSpacing:
-        case GroupRadius:
-        case GroupAngles:
-        case GroupScanMode:
-            Geometry(tag.Group, tag.Element, data);
-            return ERR_OK;
-        case GroupVoxels:
-            return VoxelBlock(tag.Element, tag.Data);
-        case GroupFrames:
-            FrameFields(tag.Element, data);
-            return ERR_OK;
-        case GroupPictures:
-            return PictureTable(tag.Element, data);
-        case GroupSliceFields:
-            return SliceFields(tag.Element, data);
-        case GroupSliceTable:
-            if (tag.Element == 1) {
-                return ScannerSliceRecords::Read(data, document_.Slicing().Count,
-                                                 document_.Slices());
-            }
-            return ERR_OK;
-        case GroupSettings:
-            // Element 2 is read with the list and not used.
-            if (tag.Element == 1) {
-                return ScannerSettingsRecord::Apply(data, document_);
-            }
-            return ERR_OK;
-        default:
-            return ERR_OK;
+        return ERR_OK;
+    case GroupCompression: {
+        const int index = tag.Element == 0x1000 ? 0 : tag.Element == 0x1100 ? 1
+                        : tag.Element == 0x1200 ? 2 : -1;
+        if (index >= 0 && !data.empty()) {
+            compressionFlags_[static_cast<size_t>(index)] = static_cast<int8_t>(data[0]);
+        }
+        return ERR_OK;
+    }
+    case GroupZoom:
+    case GroupPatient:
+    case GroupStudy:
+    case GroupSeries:
+    case GroupTexts:
+        TextField(tag.Group, tag.Element, data);
+        return ERR_OK;
+    case GroupView:
+        ViewTable(tag.Element, data);
+        return ERR_OK;
+    case GroupPalette:
+    case GroupExtraPalette:
+        Palette(tag.Group, tag.Element, data);
+        return ERR_OK;
+    case GroupGreyCurve:
+        GreyCurve(tag.Element, data);
+        return ERR_OK;
+    case GroupExtent:
+        Extent(tag.Element, data);
+        return ERR_OK;
+    case GroupSpacing:
+    case GroupRadius:
+    case GroupAngles:
+    case GroupScanMode:
+        Geometry(tag.Group, tag.Element, data);
+        return ERR_OK;
+    case GroupVoxels:
+        return VoxelBlock(tag.Element, tag.Data);
+    case GroupFrames:
+        FrameFields(tag.Element, data);
+        return ERR_OK;
+    case GroupPictures:
+        return PictureTable(tag.Element, data);
+    case GroupSliceFields:
+        return SliceFields(tag.Element, data);
+    case GroupSliceTable:
+        if (tag.Element == 1) {
+            return ScannerSliceRecords::Read(data, document_.Slicing().Count, document_.Slices());
+        }
+        return ERR_OK;
+    case GroupSettings:
+        // Element 2 is read with the list and not used.
+        if (tag.Element == 1) {
+            return ScannerSettingsRecord::Apply(data, document_);
+        }
+        return ERR_OK;
+    default:
+        return ERR_OK;
     }
 }
 
 void ScannerTagInterpreter::TextField(uint16_t group, uint16_t element,
-                                      std::span<const uint8_t> data)
+                                    std::span<const uint8_t> data)
 {
     const auto field = std::find_if(Fields.begin(), Fields.end(), [&](const Field& candidate) {
         return candidate.Group == group && candidate.Element == element;
@@ -399,9 +398,10 @@ void ScannerTagInterpreter::TextField(uint16_t group, uint16_t element,
 void ScannerTagInterpreter::ViewTable(uint16_t element, std::span<const uint8_t> data)
 {
     UserInfoBlock& user = document_.UserInfo();
-    const auto field =
-        std::find_if(ViewFields.begin(), ViewFields.end(),
-                     [&](const ViewField& candidate) { return candidate.Element == element; });
+    const auto field = std::find_if(ViewFields.begin(), ViewFields.end(),
+                                    [&](const ViewField& candidate) {
+                                        return candidate.Element == element;
+                                    });
     if (field != ViewFields.end()) {
         if (field->Is == ViewValue::Int32) {
             if (const std::optional<int32_t> value = I32Of(data)) {
@@ -422,7 +422,8 @@ void ScannerTagInterpreter::ViewTable(uint16_t element, std::span<const uint8_t>
     }
 }
 
-void ScannerTagInterpreter::Palette(uint16_t group, uint16_t element, std::span<const uint8_t> data)
+void ScannerTagInterpreter::Palette(uint16_t group, uint16_t element,
+                                  std::span<const uint8_t> data)
 {
     const uint16_t channel = element & 0x000F;
     if (channel < 1 || channel > 3) {
@@ -431,9 +432,10 @@ void ScannerTagInterpreter::Palette(uint16_t group, uint16_t element, std::span<
     size_t offset = ExtraPaletteOffset;
     if (group == GroupPalette) {
         const uint16_t palette = element & 0xFFF0;
-        const auto target = std::find_if(
-            PaletteTargets.begin(), PaletteTargets.end(),
-            [&](const PaletteTarget& candidate) { return candidate.Palette == palette; });
+        const auto target = std::find_if(PaletteTargets.begin(), PaletteTargets.end(),
+                                         [&](const PaletteTarget& candidate) {
+                                             return candidate.Palette == palette;
+                                         });
         if (target == PaletteTargets.end() || (target->Overridable && paletteOverride_)) {
             return;
         }
@@ -461,9 +463,10 @@ void ScannerTagInterpreter::Palette(uint16_t group, uint16_t element, std::span<
 
 void ScannerTagInterpreter::GreyCurve(uint16_t element, std::span<const uint8_t> data)
 {
-    const auto target =
-        std::find_if(CurveTargets.begin(), CurveTargets.end(),
-                     [&](const CurveTarget& candidate) { return candidate.Element == element; });
+    const auto target = std::find_if(CurveTargets.begin(), CurveTargets.end(),
+                                     [&](const CurveTarget& candidate) {
+                                         return candidate.Element == element;
+                                     });
     if (target != CurveTargets.end()) {
         document_.UserInfo().WriteBytes(target->Offset,
                                         data.first(std::min(data.size(), ChannelBytes)));
@@ -485,7 +488,7 @@ void ScannerTagInterpreter::Extent(uint16_t element, std::span<const uint8_t> da
 }
 
 void ScannerTagInterpreter::Geometry(uint16_t group, uint16_t element,
-                                     std::span<const uint8_t> data)
+                                   std::span<const uint8_t> data)
 {
     ScannerFields& scanner = document_.Scanner();
     if (group == GroupAngles && (element == 1 || element == 2)) {
@@ -523,27 +526,27 @@ void ScannerTagInterpreter::FrameFields(uint16_t element, std::span<const uint8_
 {
     ScannerFields& scanner = document_.Scanner();
     switch (element) {
-        case 1:
-            if (const std::optional<uint16_t> count = U16Of(data)) {
-                document_.SetPictureFields(*count, document_.PictureSetKind());
-            }
-            break;
-        case 2:
-            scanner.FrameWidth = U16Of(data).value_or(static_cast<uint16_t>(scanner.FrameWidth));
-            break;
-        case 4:
-            scanner.FrameValue4 = F64Of(data).value_or(scanner.FrameValue4);
-            break;
-        case 6:
-            scanner.FrameValue6 = F64Of(data).value_or(scanner.FrameValue6);
-            break;
-        case 10:
-            if (const std::optional<uint16_t> kind = U16Of(data)) {
-                document_.SetPictureFields(document_.PictureCount(), *kind);
-            }
-            break;
-        default:
-            break;
+    case 1:
+        if (const std::optional<uint16_t> count = U16Of(data)) {
+            document_.SetPictureFields(*count, document_.PictureSetKind());
+        }
+        break;
+    case 2:
+        scanner.FrameWidth = U16Of(data).value_or(static_cast<uint16_t>(scanner.FrameWidth));
+        break;
+    case 4:
+        scanner.FrameValue4 = F64Of(data).value_or(scanner.FrameValue4);
+        break;
+    case 6:
+        scanner.FrameValue6 = F64Of(data).value_or(scanner.FrameValue6);
+        break;
+    case 10:
+        if (const std::optional<uint16_t> kind = U16Of(data)) {
+            document_.SetPictureFields(document_.PictureCount(), *kind);
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -555,23 +558,23 @@ uint32_t ScannerTagInterpreter::SliceFields(uint16_t element, std::span<const ui
     }
     VolumeDocument::SliceFields slicing = document_.Slicing();
     switch (element) {
-        case 1:
-            if (*value < 0 || *value > static_cast<int16_t>(SLICE_TABLE_ENTRIES)) {
-                return ERR_LOAD_FAILED;
-            }
-            slicing.Count = *value;
-            break;
-        case 2:
-            slicing.Value = *value;
-            break;
-        case 3:
-            slicing.Rows = std::abs(static_cast<int32_t>(*value));
-            break;
-        case 4:
-            slicing.RowBytes = *value;
-            break;
-        default:
-            return ERR_OK;
+    case 1:
+        if (*value < 0 || *value > static_cast<int16_t>(SLICE_TABLE_ENTRIES)) {
+            return ERR_LOAD_FAILED;
+        }
+        slicing.Count = *value;
+        break;
+    case 2:
+        slicing.Value = *value;
+        break;
+    case 3:
+        slicing.Rows = std::abs(static_cast<int32_t>(*value));
+        break;
+    case 4:
+        slicing.RowBytes = *value;
+        break;
+    default:
+        return ERR_OK;
     }
     document_.SetSlicing(slicing);
     return ERR_OK;
@@ -579,9 +582,10 @@ uint32_t ScannerTagInterpreter::SliceFields(uint16_t element, std::span<const ui
 
 uint32_t ScannerTagInterpreter::VoxelBlock(uint16_t element, std::vector<uint8_t>& data)
 {
-    const auto target =
-        std::find_if(VoxelTargets.begin(), VoxelTargets.end(),
-                     [&](const VoxelTarget& candidate) { return candidate.Element == element; });
+    const auto target = std::find_if(VoxelTargets.begin(), VoxelTargets.end(),
+                                     [&](const VoxelTarget& candidate) {
+                                         return candidate.Element == element;
+                                     });
     if (target == VoxelTargets.end()) {
         return ERR_OK;
     }
@@ -646,7 +650,8 @@ uint32_t ScannerTagInterpreter::PictureTable(uint16_t element, std::span<const u
     // Elements 1 and 2 fill tables A and B; 0x11 and 0x12 too, unless the
     // table kind is 0.
     const bool extra = element == 0x11 || element == 0x12;
-    if (!(element == 1 || element == 2 || extra) || (extra && document_.PictureSetKind() == 0)) {
+    if (!(element == 1 || element == 2 || extra) ||
+        (extra && document_.PictureSetKind() == 0)) {
         return ERR_OK;
     }
     const size_t table = (element & 0x0F) == 1 ? 0 : 1;

@@ -82,10 +82,10 @@ struct Expected {
 TEST(ScannerSettingsRecordTest, FieldsByFormatVersion)
 {
     const std::vector<Expected> common{
-        {368, 130.0}, {192, 100.0}, {200, 100.0},        {224, 26.0},  {272, 2.0},
-        {264, 1.0},   {0, 80.0},    {72, -5.0},          {304, 33.0},  {144, 75.0},
-        {152, 125.0}, {160, 30.0},  {168, 240.0},        {176, 50.0},  {184, 60.0},
-        {232, -44.0}, {208, 14.0},  {216, 4000000020.0}, {248, 270.0}, {256, 3.0}};
+        {368, 130.0},  {192, 100.0}, {200, 100.0},        {224, 26.0},  {272, 2.0},
+        {264, 1.0},    {0, 80.0},    {72, -5.0},          {304, 33.0},  {144, 75.0},
+        {152, 125.0},  {160, 30.0},  {168, 240.0},        {176, 50.0},  {184, 60.0},
+        {232, -44.0},  {208, 14.0},  {216, 4000000020.0}, {248, 270.0}, {256, 3.0}};
     struct VersionCase {
         int16_t Version;
         std::vector<Expected> Fields;
@@ -312,9 +312,9 @@ TEST(ScannerSettingsRecordTest, VolumeIsTurnedAsTheRecordSays)
         ASSERT_EQ(document.AdoptVoxelBuffer(1, Ramp()), ERR_OK);
         ASSERT_EQ(document.AdoptVoxelBuffer(2, Ramp()), ERR_OK);
         ASSERT_EQ(document.AdoptVoxelBuffer(3, Ramp()), ERR_OK);
-        ASSERT_EQ(
-            ScannerSettingsRecord::Apply(WithMatrix(identity, 9, testCase.Flip).Bytes(), document),
-            ERR_OK);
+        ASSERT_EQ(ScannerSettingsRecord::Apply(WithMatrix(identity, 9, testCase.Flip).Bytes(),
+                                             document),
+                  ERR_OK);
         const std::vector<uint8_t> expected = Turned(testCase.Slices, testCase.Rows);
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), document.GetVoxelBuffer1()));
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), document.GetVoxelBuffer2()));

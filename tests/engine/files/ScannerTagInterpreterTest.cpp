@@ -76,16 +76,20 @@ struct FieldCase {
 TEST(ScannerTagInterpreterTest, LongValuesStopAtTheNextField)
 {
     const std::vector<FieldCase> cases{
-        {0x0010, 7, true, 240, 8},   {0x0110, 1, true, 1032, 65},  {0x0110, 2, true, 1097, 65},
-        {0x0110, 3, false, 0, 9},    {0x0110, 4, false, 9, 1},     {0x0120, 1, true, 1162, 65},
-        {0x0120, 2, true, 1227, 65}, {0x0130, 1, true, 1406, 33},  {0x0130, 2, true, 1439, 8},
-        {0x0140, 1, true, 1292, 65}, {0x0140, 2, true, 1357, 33},  {0x0140, 3, true, 1390, 9},
-        {0x0140, 4, true, 1399, 7},  {0x0140, 5, true, 1447, 585}, {0x0140, 6, false, 10, 65},
-        {0x0140, 7, false, 75, 8},   {0x0140, 8, false, 83, 9},    {0x0140, 9, false, 92, 9},
-        {0x0140, 10, false, 101, 1}, {0x0140, 15, false, 106, 1},  {0x0140, 16, false, 107, 9},
-        {0x0140, 17, false, 116, 9}, {0x0140, 18, false, 125, 1},  {0x0140, 19, false, 126, 8},
-        {0x0140, 22, false, 150, 8}, {0x0140, 23, false, 158, 33}, {0x0140, 29, false, 356, 33},
-        {0x0140, 30, false, 389, 1},
+        {0x0010, 7, true, 240, 8},      {0x0110, 1, true, 1032, 65},
+        {0x0110, 2, true, 1097, 65},    {0x0110, 3, false, 0, 9},
+        {0x0110, 4, false, 9, 1},       {0x0120, 1, true, 1162, 65},
+        {0x0120, 2, true, 1227, 65},    {0x0130, 1, true, 1406, 33},
+        {0x0130, 2, true, 1439, 8},     {0x0140, 1, true, 1292, 65},
+        {0x0140, 2, true, 1357, 33},    {0x0140, 3, true, 1390, 9},
+        {0x0140, 4, true, 1399, 7},     {0x0140, 5, true, 1447, 585},
+        {0x0140, 6, false, 10, 65},     {0x0140, 7, false, 75, 8},
+        {0x0140, 8, false, 83, 9},      {0x0140, 9, false, 92, 9},
+        {0x0140, 10, false, 101, 1},    {0x0140, 15, false, 106, 1},
+        {0x0140, 16, false, 107, 9},    {0x0140, 17, false, 116, 9},
+        {0x0140, 18, false, 125, 1},    {0x0140, 19, false, 126, 8},
+        {0x0140, 22, false, 150, 8},    {0x0140, 23, false, 158, 33},
+        {0x0140, 29, false, 356, 33},   {0x0140, 30, false, 389, 1},
     };
     for (const FieldCase& testCase : cases) {
         SCOPED_TRACE(testCase.Offset);
@@ -97,11 +101,12 @@ TEST(ScannerTagInterpreterTest, LongValuesStopAtTheNextField)
         std::copy(text.begin(), text.end(), document.ScanText().begin());
 
         const std::vector<uint8_t> value = Letters(700, 'a');
-        ASSERT_EQ(
-            Interpret(ScannerFileWriter().Tag(testCase.Group, testCase.Element, value), document),
-            ERR_OK);
-        std::vector<uint8_t> expected =
-            testCase.InUserBlock ? before : std::vector<uint8_t>(text.begin(), text.end());
+        ASSERT_EQ(Interpret(ScannerFileWriter().Tag(testCase.Group, testCase.Element, value),
+                            document),
+                  ERR_OK);
+        std::vector<uint8_t> expected = testCase.InUserBlock
+                                            ? before
+                                            : std::vector<uint8_t>(text.begin(), text.end());
         std::copy_n(value.begin(), testCase.Field,
                     expected.begin() + static_cast<ptrdiff_t>(testCase.Offset));
         if (testCase.InUserBlock) {
@@ -179,9 +184,8 @@ TEST(ScannerTagInterpreterTest, OverrideStopsTheSecondPaletteSet)
     const std::vector<uint8_t> blue = test::NoiseBytes(256, 23);
     const std::vector<uint8_t> other = test::NoiseBytes(256, 24);
     const auto palettes = [&](ScannerFileWriter& file, uint16_t base) -> ScannerFileWriter& {
-        return file.Tag(0x0200, base + 1, red)
-            .Tag(0x0200, base + 2, green)
-            .Tag(0x0200, base + 3, blue);
+        return file.Tag(0x0200, base + 1, red).Tag(0x0200, base + 2, green).Tag(0x0200, base + 3,
+                                                                               blue);
     };
     // Without the override, 0x0201-0x0203 write the palette at 4592.
     VolumeDocument plain;
@@ -208,12 +212,9 @@ TEST(ScannerTagInterpreterTest, GreyCurves)
         uint16_t Element;
         size_t Offset;
     };
-    const std::array<CurveCase, 6> cases{{{0x0001, 2032},
-                                          {0x0011, 2288},
-                                          {0x0101, 2544},
-                                          {0x0111, 2800},
-                                          {0x0201, 2544},
-                                          {0x0211, 2800}}};
+    const std::array<CurveCase, 6> cases{
+        {{0x0001, 2032}, {0x0011, 2288}, {0x0101, 2544}, {0x0111, 2800}, {0x0201, 2544},
+         {0x0211, 2800}}};
     for (const CurveCase& testCase : cases) {
         SCOPED_TRACE(testCase.Element);
         VolumeDocument document;
@@ -262,9 +263,8 @@ TEST(ScannerTagInterpreterTest, ViewTableAndItsMarkedValues)
         for (const ViewField& field : fields) {
             SCOPED_TRACE(field.Offset);
             const double value = 1000.0 + field.Element;
-            EXPECT_EQ(user.ReadDouble(field.Offset), !field.Marked ? value
-                                                     : marker != 0 ? value - 100.0
-                                                                   : 0.0);
+            EXPECT_EQ(user.ReadDouble(field.Offset),
+                      !field.Marked ? value : marker != 0 ? value - 100.0 : 0.0);
         }
         for (const size_t matrix : {472u, 600u, 728u, 856u}) {
             for (size_t element = 0; element < 16; ++element) {
@@ -367,9 +367,9 @@ std::vector<uint8_t> BufferOf(const VolumeDocument& document, int32_t number)
     const std::array<uint8_t*, 3> buffers{document.GetVoxelBuffer1(), document.GetVoxelBuffer2(),
                                           document.GetVoxelBuffer3()};
     const uint8_t* buffer = buffers[static_cast<size_t>(number - 1)];
-    return buffer == nullptr
-               ? std::vector<uint8_t>{}
-               : std::vector<uint8_t>(buffer, buffer + document.OwnedVoxelBytes(number));
+    return buffer == nullptr ? std::vector<uint8_t>{}
+                             : std::vector<uint8_t>(buffer,
+                                                    buffer + document.OwnedVoxelBytes(number));
 }
 
 TEST(ScannerTagInterpreterTest, VoxelBlocksAndTheirDataCodes)
@@ -452,12 +452,8 @@ TEST(ScannerTagInterpreterTest, VoxelBlocksOutsideTheirLimits)
         {"product above 2^31 - 1", {32767, 32767, 3}, {0, 0, 0}, false, 1, 24},
         {"plain block shorter than the voxels", {4, 3, 2}, {0, 0, 0}, false, 1, 23},
         {"plain block longer than the voxels", {4, 3, 2}, {0, 0, 0}, false, 1, 25},
-        {"colour block on the grey grid longer than its voxels",
-         {4, 3, 2},
-         {4, 3, 2},
-         true,
-         0x0201,
-         25},
+        {"colour block on the grey grid longer than its voxels", {4, 3, 2}, {4, 3, 2}, true,
+         0x0201, 25},
         {"resampled colour block longer than its voxels", {4, 3, 2}, {2, 2, 3}, true, 0x0101, 13},
         {"C1 = 0", {4, 3, 2}, {0, 3, 2}, true, 0x0201, 24},
         {"C3 below D3", {4, 3, 2}, {2, 2, 1}, true, 0x0201, 24},
@@ -502,9 +498,8 @@ TEST(ScannerTagInterpreterTest, SliceFieldsAndRecords)
     }
     // Two records announced, one in the tag.
     VolumeDocument shortTag;
-    EXPECT_EQ(Interpret(ScannerFileWriter()
-                            .TagI16(0xE800, 1, 2)
-                            .Tag(0xEC00, 1, ScannerFileWriter::SliceRecord(image, false)),
+    EXPECT_EQ(Interpret(ScannerFileWriter().TagI16(0xE800, 1, 2).Tag(
+                            0xEC00, 1, ScannerFileWriter::SliceRecord(image, false)),
                         shortTag),
               ERR_LOAD_FAILED);
 }
