@@ -72,7 +72,7 @@ uint32_t VolumeEngine::SetScanInfo(const uint8_t* block)
         offered.CopyFrom(block);
         const uint32_t status = AcquisitionFileCheck::CheckHeader(
             offered, AcquisitionFileCheck::CountedLineAngles(
-                         offered, AcquisitionFileCheck::TableOf(*document_, 0)));
+                         offered, document_->AngleEntries(VolumeDocument::LineAngleTable)));
         if (status != ERR_OK) {
             return status;
         }
@@ -158,7 +158,8 @@ uint32_t VolumeEngine::SetAngleTable(int32_t index, int32_t count, const double*
     if (!document_) {
         return ERR_NULL_OBJECT;
     }
-    if (values != nullptr && count >= 1 && (index == 0 || index == 1)) {
+    if (values != nullptr && count >= 1 &&
+        (index == VolumeDocument::LineAngleTable || index == VolumeDocument::FrameAngleTable)) {
         // A table a load would refuse is refused here, and so is a line
         // table whose positions no longer cover the header's extents; the
         // document keeps its table.
@@ -167,13 +168,13 @@ uint32_t VolumeEngine::SetAngleTable(int32_t index, int32_t count, const double*
         if (status != ERR_OK) {
             return status;
         }
-        const ScanInfoBlock& header = document_->ScanInfo();
-        const uint32_t fits =
-            index == 0 ? AcquisitionFileCheck::CheckHeader(
-                             header, AcquisitionFileCheck::CountedLineAngles(header, table))
-                       : ERR_OK;
-        if (fits != ERR_OK) {
-            return fits;
+        if (index == VolumeDocument::LineAngleTable) {
+            const ScanInfoBlock& header = document_->ScanInfo();
+            const uint32_t fits = AcquisitionFileCheck::CheckHeader(
+                header, AcquisitionFileCheck::CountedLineAngles(header, table));
+            if (fits != ERR_OK) {
+                return fits;
+            }
         }
     }
     return ReplaceDocumentStorage(document_->SetAngleTable(index, count, values));

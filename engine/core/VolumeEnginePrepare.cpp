@@ -24,8 +24,6 @@ namespace quadrel {
 
 namespace {
 
-constexpr int32_t kLineAngleTable = 0;
-constexpr int32_t kFrameAngleTable = 1;
 // The geometry code that asks for the second smoothing routine only.
 constexpr double kSingleSmoothingGeometry = -2.0;
 constexpr int16_t kDefaultPreset = PRESET_FIRST;
@@ -208,10 +206,13 @@ uint32_t VolumeEngine::MakeRenderer()
         return status;
     }
     renderer_->SetParallelRows(parallelRows_);
-    angleTable0_ = acquisition ? document_->GetAngleTable(kLineAngleTable) : nullptr;
-    angleTable1_ = acquisition ? document_->GetAngleTable(kFrameAngleTable) : nullptr;
-    const size_t lineEntries = acquisition ? document_->GetAngleTableSize(kLineAngleTable) : 0;
-    const size_t frameEntries = acquisition ? document_->GetAngleTableSize(kFrameAngleTable) : 0;
+    angleTable0_ = acquisition ? document_->GetAngleTable(VolumeDocument::LineAngleTable) : nullptr;
+    angleTable1_ =
+        acquisition ? document_->GetAngleTable(VolumeDocument::FrameAngleTable) : nullptr;
+    const size_t lineEntries =
+        acquisition ? document_->GetAngleTableSize(VolumeDocument::LineAngleTable) : 0;
+    const size_t frameEntries =
+        acquisition ? document_->GetAngleTableSize(VolumeDocument::FrameAngleTable) : 0;
     status = renderer_->InitGeometry(header_.Bytes(), angleTable0_, lineEntries, angleTable1_,
                                      frameEntries, dimensions_[0], dimensions_[1], dimensions_[2]);
     if (status != ERR_OK) {

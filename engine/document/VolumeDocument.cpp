@@ -249,6 +249,11 @@ size_t VolumeDocument::GetAngleTableSize(int32_t index) const
     return AngleTable(index).size();
 }
 
+std::span<const double> VolumeDocument::AngleEntries(int32_t index) const
+{
+    return AngleTable(index);
+}
+
 uint32_t VolumeDocument::SetAngleTable(int32_t index, int32_t n, const double* values)
 {
     if (values == nullptr) {

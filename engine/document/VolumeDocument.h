@@ -75,8 +75,12 @@ public:
 
     // Angle tables in radians: index 0 the line-angle table (count at header
     // offset 472), any other index the frame-angle table (count at 464).
+    static constexpr int32_t LineAngleTable = 0;
+    static constexpr int32_t FrameAngleTable = 1;
     [[nodiscard]] const double* GetAngleTable(int32_t index) const;
     [[nodiscard]] size_t GetAngleTableSize(int32_t index) const;
+    // Every entry table `index` holds (empty when it holds none).
+    [[nodiscard]] std::span<const double> AngleEntries(int32_t index) const;
     // Replaces table 0 (line angles) or 1 (frame angles) by a copy of n
     // values; any other index changes nothing. 1, 1108 null, 1115 n below 1.
     [[nodiscard]] uint32_t SetAngleTable(int32_t index, int32_t n, const double* values);

@@ -9,18 +9,6 @@
 
 namespace quadrel {
 
-namespace {
-
-constexpr int32_t kLineAngleTable = 0;
-constexpr int32_t kFrameAngleTable = 1;
-
-size_t AngleEntries(const VolumeDocument& document, int32_t index)
-{
-    return document.GetAngleTable(index) == nullptr ? 0 : document.GetAngleTableSize(index);
-}
-
-}  // namespace
-
 uint32_t VolumeFit::Check(const ScanInfoBlock& header, const VolumeDocument& document)
 {
     const double grid = header.ReadDouble(INFO_GRID_FLAG);
@@ -51,8 +39,8 @@ uint32_t VolumeFit::Check(const ScanInfoBlock& header, const VolumeDocument& doc
     if (grid == 0.0) {
         return ERR_OK;
     }
-    known.LineAngleEntries = AngleEntries(document, kLineAngleTable);
-    known.FrameAngleEntries = AngleEntries(document, kFrameAngleTable);
+    known.LineAngleEntries = document.GetAngleTableSize(VolumeDocument::LineAngleTable);
+    known.FrameAngleEntries = document.GetAngleTableSize(VolumeDocument::FrameAngleTable);
     return CheckAcquisitionHeader(header, known);
 }
 

@@ -13,8 +13,6 @@ namespace quadrel {
 
 namespace {
 
-constexpr int32_t kLineAngleTable = 0;
-constexpr int32_t kFrameAngleTable = 1;
 // Room for the truncations of the conversion, in voxels.
 constexpr double kExtentSlack = 1.0;
 
@@ -60,13 +58,6 @@ uint32_t AcquisitionFileCheck::CheckAngleTable(std::span<const double> table)
     return inOrder ? ERR_OK : ERR_LOAD_FAILED;
 }
 
-std::span<const double> AcquisitionFileCheck::TableOf(const VolumeDocument& document, int32_t index)
-{
-    const size_t size = document.GetAngleTableSize(index);
-    return size == 0 ? std::span<const double>()
-                     : std::span<const double>(document.GetAngleTable(index), size);
-}
-
 std::span<const double> AcquisitionFileCheck::CountedLineAngles(const ScanInfoBlock& header,
                                                                 std::span<const double> table)
 {
@@ -107,12 +98,12 @@ uint32_t AcquisitionFileCheck::CheckHeader(const ScanInfoBlock& header,
 uint32_t AcquisitionFileCheck::Check(const VolumeDocument& document)
 {
     const ScanInfoBlock& header = document.ScanInfo();
-    const std::span<const double> lineTable = TableOf(document, kLineAngleTable);
+    const std::span<const double> lineTable = document.AngleEntries(VolumeDocument::LineAngleTable);
     if (header.ReadDouble(INFO_GRID_FLAG) == 1.0) {
         const std::optional<std::span<const double>> lines =
             CountedEntries(header, lineTable, INFO_LINE_COUNT);
-        const std::optional<std::span<const double>> frames =
-            CountedEntries(header, TableOf(document, kFrameAngleTable), INFO_FRAME_COUNT);
+        const std::optional<std::span<const double>> frames = CountedEntries(
+            header, document.AngleEntries(VolumeDocument::FrameAngleTable), INFO_FRAME_COUNT);
         if (!lines || !frames || CheckAngleTable(*lines) != ERR_OK ||
             CheckAngleTable(*frames) != ERR_OK) {
             return ERR_LOAD_FAILED;

@@ -48,11 +48,6 @@ public:
     // beyond the one before in a single direction, else ERR_LOAD_FAILED.
     [[nodiscard]] static uint32_t CheckAngleTable(std::span<const double> table);
 
-    // The document's table `index` (0 line angles, 1 frame angles), every
-    // entry it holds.
-    [[nodiscard]] static std::span<const double> TableOf(const VolumeDocument& document,
-                                                         int32_t index);
-
     // The entries of a line-angle table that the header's line count names;
     // empty when that count is no number from 0 up or the table is shorter.
     [[nodiscard]] static std::span<const double> CountedLineAngles(const ScanInfoBlock& header,
