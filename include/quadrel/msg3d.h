@@ -24,7 +24,8 @@
  * ECC_INFO_TABLE and ECM_CAMERA_STATE ECC_CAMERA_GET.
  *
  * Sub-codes are whole 32-bit values: 0x10 and 0x110 are different sub-codes.
- * Names marked "(ours)" are sub-codes the design gives no name of its own.
+ * Names marked "(ours)" are this header's own names for sub-codes that
+ * callers otherwise know only by their number.
  */
 #ifndef QUADREL_MSG3D_H
 #define QUADREL_MSG3D_H

@@ -26,7 +26,8 @@
  * display size (at most 576 x 576 bytes) and 24-bit BGR images of
  * 576 x 576 x 3 bytes.
  *
- * Names marked "(ours)" are commands the design gives no name of its own.
+ * Names marked "(ours)" are this header's own names for commands that
+ * callers otherwise know only by their number.
  */
 #ifndef SWEEPCAST_MSG2D_H
 #define SWEEPCAST_MSG2D_H

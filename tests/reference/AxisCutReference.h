@@ -1,8 +1,8 @@
 #pragma once
 // The scalar reference of the axis-walk renderers' cut: the mask test, the cell
 // erase of every data code, the cut test of a ray step, and the plane walks that
-// erase along a section plane's axis, each written out as the renderer
-// description states it (no production header). The grey and colour references
+// erase along a section plane's axis, each written out step by step on its own
+// (no production header). The grey and colour references
 // (CartesianReference, CartesianColorReference) take an AxisCutScene to run the
 // axis-walk variant of their loops.
 

@@ -1,8 +1,8 @@
 #pragma once
 // The scalar reference of the two-channel Cartesian renderers: the 3D view of
 // render modes 20-22 and 25-29 for a grey-plus-colour volume and for a
-// grey-plus-signed-colour volume with its colour gate, computed step by step as
-// the renderer description states it: every step of z0 .. z1 - 1 with its own
+// grey-plus-signed-colour volume with its colour gate, computed step by step:
+// every step of z0 .. z1 - 1 with its own
 // position, inside test and trilinear samples, the opacity ramps, split tables and
 // the signed output rule written out here, then the preview fills. Written for
 // clarity, not speed; it shares no code with production, its curves, ramps and

@@ -35,7 +35,8 @@ std::ostream& operator<<(std::ostream& out, const Point& p)
     return out << "(" << p.X << ", " << p.Y << ")";
 }
 
-// The turn of an end point, step by step as the description gives it; a
+// The turn of an end point, step by step: turned about the middle, truncated,
+// and a point beyond the image moved along its ray onto the border; a
 // divisor of 0 clamps the turned point into the image.
 Point ReferenceRotate(Point p, Point m, int32_t degrees, int32_t width, int32_t height)
 {
@@ -435,7 +436,7 @@ TEST_F(ObliqueMessagesTest, RotatedEndsFollowTheTurnAndTheBorder)
 
 TEST_F(ObliqueMessagesTest, EachBorderBranchGivesTheWorkedPoint)
 {
-    // Worked by hand from the description's steps.
+    // Worked by hand, one border branch per row.
     EXPECT_EQ(ReferenceRotate({2, 30}, {50, 30}, 45, 100, 60), (Point{21, 0}));
     EXPECT_EQ(ReferenceRotate({98, 30}, {50, 30}, 45, 100, 60), (Point{79, 59}));
     EXPECT_EQ(ReferenceRotate({30, 2}, {30, 50}, 45, 60, 100), (Point{59, 22}));

@@ -1,6 +1,6 @@
 #pragma once
 // Plain scalar reference of the plane-image post-processing, written
-// straight from the description: one function per step over a row-by-row
+// for clarity and sharing no code with production: one function per step over a row-by-row
 // image, and the pipeline in its fixed order.
 
 #include <cstddef>

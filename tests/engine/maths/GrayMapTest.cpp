@@ -13,7 +13,7 @@ namespace {
 
 using Entries = std::array<int32_t, 256>;
 
-// The ramp built step by step as described: zeros below low, the x1024 ramp from
+// The ramp built step by step, one entry at a time: zeros below low, the x1024 ramp from
 // max(low, 0) to high (here cut at 255), then the tail of max(102, last ramp entry).
 Entries ReferenceRamp(int64_t low, int64_t high, double factor)
 {

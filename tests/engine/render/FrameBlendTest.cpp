@@ -1,5 +1,5 @@
 // Frame recording into the document's picture tables, frame blending, the
-// turns, and the sound behaviour where the recording would overrun.
+// turns, and the refusals where recording or blending would overrun a table.
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// The tables the scalar references build for themselves, against the values the
-// renderer description gives for them: the five contrast curves, the grey and
+// The tables the scalar references build for themselves, against values worked
+// out by hand from the renderers' rules: the five contrast curves, the grey and
 // colour opacity ramps, the depth ramp, the line and frame lookups of a fan and
 // the preview fill. The production builders have tests of their own; these keep
 // the references' copies honest, so that a reference and production can never
@@ -83,7 +83,7 @@ TEST(ReferenceTables, GreyRampClimbsFromTheWindowAndEndsFlat)
     }
 }
 
-TEST(ReferenceTables, ColourRampsRoundAndFillAsDescribed)
+TEST(ReferenceTables, ColourRampsRoundEachStepAndFillTheRestWith102)
 {
     // Start 20 with the range end below it: two computed entries, then 102.
     const OpacityRamp plain = ColorRamp(20, 2.5, 0);

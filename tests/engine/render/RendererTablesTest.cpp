@@ -43,14 +43,14 @@ TEST(RendererTablesTest, ColorOpacityRamp)
         double slope;
         Table expected;
     };
-    Table documented{};
-    documented[20] = 4;
-    documented[21] = 14;
+    Table workedByHand{};
+    workedByHand[20] = 4;
+    workedByHand[21] = 14;
     for (size_t k = 22; k < 256; ++k) {
-        documented[k] = 102;
+        workedByHand[k] = 102;
     }
     const Case cases[] = {
-        {"start above end", 20, 0, 2.5, documented},
+        {"start above end", 20, 0, 2.5, workedByHand},
         {"ramp", 10, 40, 1.0, ExpectedColorRamp(10, 40, 1.0)},
         {"steep ramp saturates", 0, 200, 2.5, ExpectedColorRamp(0, 200, 2.5)},
         {"start equals end", 30, 30, 0.5, ExpectedColorRamp(30, 30, 0.5)},

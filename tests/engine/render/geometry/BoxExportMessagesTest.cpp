@@ -88,7 +88,7 @@ std::vector<uint8_t> LoadedVoxels(size_t channel, size_t bytes)
     return {voxels, voxels + bytes};
 }
 
-// The saved view of an exported box, written from its description: the box
+// The saved view of an exported box, field by field: the box
 // as six doubles, the view state cleared, the zoom that fits the box into
 // plane A, marker 180, identity matrices and quaternion, the resting frames.
 void ExpectExportedUserBlock(const UserInfoBlock& user, const RenderBox& box)
