@@ -52,6 +52,8 @@ public:
 
     // Scale, results and outputs.
     [[nodiscard]] uint32_t SetScale(double millimetresPerPixel);
+    // Both answer 1115 for a null output (there is nothing to write into),
+    // 1109 for a key index or plane code out of range.
     [[nodiscard]] uint32_t ExportContour(int32_t keyIndex, SceneContourBlock* output);
     [[nodiscard]] uint32_t SectionOnViewPlane(int32_t planeCode, SceneSectionBlock* output);
     [[nodiscard]] uint32_t SetMeasureSet(const SceneMeasureSet* set);

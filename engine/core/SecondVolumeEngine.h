@@ -107,7 +107,9 @@ public:
     // view ratio (its failure is answered).
     [[nodiscard]] uint32_t CutBeginStroke(int32_t x, int32_t y);
     [[nodiscard]] uint32_t CutTrackPoint(int32_t x, int32_t y);
-    // The apply flag becomes 1 in cut mode 66, else 0; the stroke's status.
+    // After a good stroke the apply flag becomes 1 in cut mode 66, else 0; a
+    // refused stroke leaves it, so no render applies a stroke the mask never
+    // took. The stroke's status.
     [[nodiscard]] uint32_t CutEndStroke(int32_t x, int32_t y, const uint16_t* strokeMask);
 
     // ---- Cut along a plane (ECM_EXECUTE 0x140) ----

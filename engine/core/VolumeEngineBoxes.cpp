@@ -220,6 +220,8 @@ uint32_t VolumeEngine::ExtractContourSlices(const uint8_t* mask, size_t maskByte
     if (status != ERR_OK) {
         return status;
     }
+    // The slot's failure is the answer: a stack that was not made is never
+    // reported as made.
     status = renderer_->ExtractMaskedSlices(mask, maskBytes, first, count);
     if (status != ERR_OK) {
         return status;

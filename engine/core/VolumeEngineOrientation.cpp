@@ -81,6 +81,9 @@ uint32_t VolumeEngine::RotateOrientation(double amount)
     if (!viewGeometry_ || !orientationRenderer_) {
         return ERR_NULL_OBJECT;
     }
+    // The section views' own slice spacing, which already holds the view's
+    // zoom: the plane then stands on the slice the section views show at any
+    // zoom, so no camera zoom enters the move, and the move changes none.
     double spacing = 0.0;
     const uint32_t status = viewGeometry_->GetSliceSpacing(
         FollowedSectionPlane(orientationRenderer_->Camera().PlaneCode()), spacing);

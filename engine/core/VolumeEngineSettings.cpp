@@ -355,7 +355,8 @@ uint32_t VolumeEngine::SetCropCorner(std::array<int32_t, 3>& corner, bool start,
     if (!IsAxis(axis)) {
         return ERR_BAD_INDEX;
     }
-    // The view geometry holds only corners at or above 0.
+    // The view geometry holds only corners at or above 0: a negative one is
+    // refused before the engine, the document or the view geometry stores it.
     if (value < 0) {
         return ERR_OUT_OF_RANGE;
     }

@@ -188,8 +188,9 @@ public:
     // cannot be allocated (nothing built); 1111 for a header code or value that is
     // not a whole number in range (nothing built); 1110 for an angle count below 1,
     // above 2047 or above its table's length (nothing built), and, after the curves
-    // are built and the dimensions stored, for a dimension below 1 or a Cartesian
-    // slice size below nx x ny.
+    // are built and the dimensions stored, for a dimension below 1, a Cartesian
+    // slice size below nx x ny or an acquisition z range (the header's slice offset
+    // and nz) that leaves the 32-bit range the volume's extent is kept in.
     [[nodiscard]] uint32_t InitGeometry(const uint8_t* header, const double* lineAngles,
                                         size_t lineAngleEntries, const double* frameAngles,
                                         size_t frameAngleEntries, int32_t nx, int32_t ny,
@@ -405,7 +406,8 @@ protected:
     [[nodiscard]] uint8_t* Image(ImageSlot slot) const;
     [[nodiscard]] uint8_t* CutImage(size_t index) const { return cutImages_[index].get(); }
     // A cut render records the plane whose image size it wrote into the cut pair;
-    // GetPlaneImage 75/81 then reads that size (plane A's while none is recorded).
+    // GetPlaneImage 75/81 then reads that size (plane A's while none is recorded),
+    // so a cut of plane B or C is never read at another plane's size.
     void RecordCutPlane(int16_t planeId) { cutPlaneId_ = planeId; }
 
     // What the sample maps were last built for: the whole render box of the volume

@@ -3,7 +3,8 @@
 // (flag 1: argv {wdecomp, comp.tmp, expanded.tmp}) and lwdecomp (flag 2:
 // argv {lwdecomp, comp.tmp, expanded.tmp, dim1, dim2, dim3}). The programs
 // are taken from $QUADREL_DECOMP_DIR, else from the folder of the engine
-// binary; never from PATH, never through a shell. Both files live in a
+// binary; never from PATH, never through a shell, so that a volume file can
+// start no program but the two its user installed. Both files live in a
 // private temporary folder that is removed with them on every path. A
 // program must end with status 0 within the timeout and leave exactly
 // dim1 x dim2 x dim3 bytes in expanded.tmp; anything else is ERR_IO.

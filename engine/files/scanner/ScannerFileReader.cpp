@@ -107,6 +107,9 @@ uint32_t ScannerFileReader::ReadScannerFile(BoundedReader& reader, VolumeDocumen
     document.SetTagCount(0);
     const uint32_t status = ReadSignature(reader) ? ReadTagged(reader, document, decompressor)
                                                   : HeaderlessVolumeReader::Read(reader, document);
+    // A block that does not expand keeps 1124, the code of a read or
+    // decompressor failure, so that a caller can tell a missing or failing
+    // outside program from a malformed file (1103).
     if (status == ERR_OK || status == ERR_IO) {
         return status;
     }

@@ -138,7 +138,7 @@ enum class CutSmoothing : uint8_t { WithinWidth, Unbounded };
 // (the second image only when the channels have one), then writes one row per
 // visited point that lies inside the image after shifting, from row
 // height - 1 - startRow upwards. A row whose position falls outside the image is
-// not written. A line whose step is below 1 renders nothing beyond the clear.
+// not written: the line may run past the image, its rows never past the pair. A line whose step is below 1 renders nothing beyond the clear.
 template <typename Channels, typename Mapping>
 void SampleCutPlane(const Mapping& mapping, const VoxelInputs& voxels, const ViewMatrix& matrix,
                     const CutRoles& roles, const CutLineView& line, bool invert,
