@@ -7,6 +7,7 @@
 
 #include "platform/EglOffscreen.h"
 #include "quadrel/msg3d.h"
+#include "tests/support/EglDisplayStarts.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ class EglOffscreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!EglOffscreen::Available()) {
-            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        if (!quadrel::test::EglDisplayStarts()) {
+            return;
         }
     }
 };

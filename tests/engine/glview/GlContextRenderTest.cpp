@@ -10,6 +10,7 @@
 #include "engine/glview/GlContext.h"
 #include "platform/EglOffscreen.h"
 #include "quadrel/msg3d.h"
+#include "tests/support/EglDisplayStarts.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ class GlContextRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!EglOffscreen::Available()) {
-            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        if (!quadrel::test::EglDisplayStarts()) {
+            return;
         }
     }
 

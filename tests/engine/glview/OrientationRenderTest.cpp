@@ -12,6 +12,7 @@
 #include "platform/EglOffscreen.h"
 #include "quadrel/msg3d.h"
 #include "tests/engine/glview/OrientationTestSupport.h"
+#include "tests/support/EglDisplayStarts.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ class OrientationRender : public ::testing::TestWithParam<OrientationVolume> {
 protected:
     void SetUp() override
     {
-        if (!EglOffscreen::Available()) {
-            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        if (!quadrel::test::EglDisplayStarts()) {
+            return;
         }
     }
 
@@ -107,8 +108,8 @@ class OrientationRenderCases : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!EglOffscreen::Available()) {
-            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        if (!quadrel::test::EglDisplayStarts()) {
+            return;
         }
     }
     const std::vector<OrientationVolume> volumes_ = quadrel::test::OrientationVolumes();

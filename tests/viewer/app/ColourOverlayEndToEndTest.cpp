@@ -3,7 +3,8 @@
 // the grid tiles show the colour overlay, in the overlay palette's colours,
 // where the colour channel is set; the same grey volume as data code 50
 // shows none.
-// Skipped while libsweepcast.so is not built or xvfb-run is missing.
+// Skipped while libsweepcast.so is not built (failed under CI=true) or
+// xvfb-run is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "quadrel/msg3d.h"
+#include "tests/support/SkipOrFailUnderCi.h"
 #include "tests/viewer/app/ProgramRun.h"
 #include "tests/viewer/app/ScriptedProgram.h"
 #include "tests/viewer/app/TilePictureCheck.h"
@@ -88,7 +90,8 @@ protected:
     {
         library_ = BuiltSweepcast(BRISCA_BUILD_ROOT);
         if (library_.empty()) {
-            GTEST_SKIP() << "libsweepcast.so is not built yet";
+            quadrel::test::SkipOrFailUnderCi("libsweepcast.so is not built yet");
+            return;
         }
         if (const std::string missing = MissingPlatform(kXvfb); !missing.empty()) {
             GTEST_SKIP() << missing;

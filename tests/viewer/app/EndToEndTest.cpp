@@ -1,6 +1,7 @@
 // The whole stack: brisca on the real virtual-scan library and engine, with
 // the demo volumes that tools/make-demo-volume writes, on the offscreen
-// platform and under xvfb-run. Skipped while libsweepcast.so is not built.
+// platform and under xvfb-run. Skipped while libsweepcast.so is not built
+// (failed under CI=true).
 #include <gtest/gtest.h>
 
 #include <string>

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "tests/support/SkipOrFailUnderCi.h"
 #include "tests/viewer/app/ProgramRun.h"
 #include "tests/viewer/app/SilentDialogs.h"
 #include "tests/viewer/support/BuiltSweepcast.h"
@@ -17,7 +18,8 @@ void LibraryWindowTest::StartWithDemoVolumes(const std::string& name,
 {
     const std::string library = BuiltSweepcast(BRISCA_BUILD_ROOT);
     if (library.empty()) {
-        GTEST_SKIP() << "libsweepcast.so is not built yet";
+        quadrel::test::SkipOrFailUnderCi("libsweepcast.so is not built yet");
+        return;
     }
     library_.emplace("BRISCA_SWEEPCAST", library);
     folder_ = ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid());

@@ -1,8 +1,8 @@
 #pragma once
 // Tests of the main window in this process on the real virtual-scan library
-// and engine: skipped while libsweepcast.so is not built; a fresh folder with
-// the demo volumes, removed afterwards; a shown window whose dialogs never
-// ask.
+// and engine: skipped while libsweepcast.so is not built (failed under
+// CI=true); a fresh folder with the demo volumes, removed afterwards; a shown
+// window whose dialogs never ask.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A drag across the ball of the geometry-1 demo volume, in the main window on
 // the real virtual-scan library and engine: the oblique tile then shows the
-// ball. Skipped while libsweepcast.so is not built.
+// ball. Skipped while libsweepcast.so is not built (failed under CI=true).
 #include <gtest/gtest.h>
 
 #include <QImage>

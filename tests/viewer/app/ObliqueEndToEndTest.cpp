@@ -2,7 +2,7 @@
 // the real virtual-scan library and engine, with the geometry-1 volumes of
 // tools/make-demo-volume (a bright ball in the middle of the fan), on the
 // offscreen platform and under xvfb-run. Skipped while libsweepcast.so is
-// not built.
+// not built (failed under CI=true).
 #include <gtest/gtest.h>
 
 #include <unistd.h>

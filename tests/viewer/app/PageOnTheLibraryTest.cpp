@@ -2,7 +2,7 @@
 // engine, with the demo volumes: depth texts in millimetres, whole tiles in
 // every layout, the oblique view's own pixel size and rotations that keep
 // agreeing with the sliders across a visit to the oblique view. Skipped while
-// libsweepcast.so is not built.
+// libsweepcast.so is not built (failed under CI=true).
 #include <gtest/gtest.h>
 
 #include <QImage>

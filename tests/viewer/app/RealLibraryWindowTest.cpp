@@ -1,7 +1,8 @@
 // The main window on the real virtual-scan library and engine, in this
 // process: the load table (each refusal's message and icon, and the volume
 // on screen after it) and Reset of the post-processing with the speckle
-// filter on. Skipped while libsweepcast.so is not built.
+// filter on. Skipped while libsweepcast.so is not built (failed under
+// CI=true).
 #include <gtest/gtest.h>
 
 #include <QImage>

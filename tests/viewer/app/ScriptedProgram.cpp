@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/SkipOrFailUnderCi.h"
 #include "tests/viewer/support/BuiltSweepcast.h"
 
 namespace quadrel::testing {
@@ -69,7 +70,8 @@ void ScriptedDemoTest::StartWithDemoVolumes(const std::string& name,
 {
     library_ = BuiltSweepcast(BRISCA_BUILD_ROOT);
     if (library_.empty()) {
-        GTEST_SKIP() << "libsweepcast.so is not built yet";
+        quadrel::test::SkipOrFailUnderCi("libsweepcast.so is not built yet");
+        return;
     }
     if (const std::string missing = MissingPlatform(GetParam()); !missing.empty()) {
         GTEST_SKIP() << missing;

@@ -57,9 +57,9 @@ inline std::string ScriptedPlatformName(const ::testing::TestParamInfo<ScriptedP
                                                       const std::string& shot);
 
 // The scripted runs of a test on each platform: skipped while
-// libsweepcast.so is not built or the platform cannot run here; a fresh
-// folder (also the program's runtime folder) that holds the demo volumes and
-// is removed afterwards.
+// libsweepcast.so is not built (failed under CI=true) or the platform cannot
+// run here; a fresh folder (also the program's runtime folder) that holds the
+// demo volumes and is removed afterwards.
 class ScriptedDemoTest : public ::testing::TestWithParam<ScriptedPlatform> {
 protected:
     // Call from SetUp: the folder named `name` with the demo volumes that

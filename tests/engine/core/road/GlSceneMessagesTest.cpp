@@ -13,8 +13,8 @@
 
 #include "engine/core/EngineGlobals.h"
 #include "engine/core/VolumeEngine.h"
-#include "platform/EglOffscreen.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
+#include "tests/support/EglDisplayStarts.h"
 
 namespace quadrel::test {
 namespace {
@@ -67,8 +67,8 @@ protected:
     void SetUp() override
     {
         EngineStateTest::SetUp();
-        if (!EglOffscreen::Available()) {
-            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        if (!quadrel::test::EglDisplayStarts()) {
+            return;
         }
         const std::string path = folder_.File("scene.qdr");
         WriteGreyQdr(path, MakeVolume(32, 28, 24, [](int32_t x, int32_t y, int32_t z) {

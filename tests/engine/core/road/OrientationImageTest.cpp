@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/EglOffscreen.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
+#include "tests/support/EglDisplayStarts.h"
 
 namespace quadrel::test {
 namespace {
@@ -37,8 +37,8 @@ protected:
     void SetUp() override
     {
         EngineStateTest::SetUp();
-        if (!EglOffscreen::Available()) {
-            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        if (!quadrel::test::EglDisplayStarts()) {
+            return;
         }
         const std::string path = folder_.File("orientation.qdr");
         WriteGreyQdr(path, MakeVolume(32, 28, 24, [](int32_t x, int32_t y, int32_t z) {
