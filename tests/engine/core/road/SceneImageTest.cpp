@@ -1,18 +1,20 @@
 // The measurement scene's picture through Msg3DPool on the real driver
 // (llvmpipe, no display), with no engine: a measured sphere drawn lit (black
 // corners, an orange middle brighter than ambient light and than its rim),
-// then cut away with a slice image (grey clear), and its section through the
-// centre; a shown result set draws its shell.
+// then cut away on a grey clear with a slice image of its own colour on each
+// cut face, each face counted, and its section through the centre; a shown
+// result set draws its shell.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "platform/EglOffscreen.h"
 #include "tests/engine/core/road/RoadTestSupport.h"
+#include "tests/support/EglDisplayStarts.h"
 
 namespace quadrel::test {
 namespace {
@@ -32,13 +34,33 @@ Pixel At(const std::vector<uint8_t>& image, int32_t x, int32_t y)
     return {image[offset], image[offset + 1], image[offset + 2]};
 }
 
+// Slice images fill the whole 256 x 256 texture of their region.
+constexpr int32_t kSliceSide = 256;
+// Each cut face is a quarter of a great disc of the sphere, about 650 pixels
+// seen face-on, fewer at the slant of view preset 1: at least 100 of its own.
+constexpr size_t kLeastFacePixels = 100;
+
+// Pixels within 2 per channel of `colour` (texture filtering may round).
+size_t CountNear(const std::vector<uint8_t>& image, const Pixel& colour)
+{
+    size_t count = 0;
+    for (size_t offset = 0; offset + 2 < image.size(); offset += 3) {
+        count += std::abs(image[offset] - colour.Blue) <= 2 &&
+                         std::abs(image[offset + 1] - colour.Green) <= 2 &&
+                         std::abs(image[offset + 2] - colour.Red) <= 2
+                     ? 1
+                     : 0;
+    }
+    return count;
+}
+
 class SceneImage : public EngineStateTest {
 protected:
     void SetUp() override
     {
         EngineStateTest::SetUp();
-        if (!EglOffscreen::Available()) {
-            GTEST_SKIP() << "no EGL driver: the surfaceless display cannot be initialised";
+        if (!quadrel::test::EglDisplayStarts()) {
+            return;
         }
     }
 
@@ -92,18 +114,37 @@ TEST_F(SceneImage, MeasuredSphereLitThenCutAwayWithoutAnEngine)
     // The same frame again gives the same bytes.
     EXPECT_EQ(RenderAndCopy(), lit);
 
-    // The cut-away with a slice image on region 1.
+    // The cut-away, seen from view preset 1 (turned 40 and 25 degrees, so no
+    // cut face is seen edge-on), with a slice image of its own colour on each
+    // of the three regions, each filling its whole texture: every cut face
+    // shows its own slice, so each colour covers pixels of its own on the grey
+    // clear.
     EXPECT_EQ(Msg3DCall(ECM_SCENE_SET_DISPLAY_MODE, 2).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_SCENE_APPLY_VIEW_ROTATION, 1).Result, ERR_OK);
     EXPECT_EQ(Msg3DCall(ECM_SCENE_REBUILD_LISTS, 0).Result, ERR_OK);
-    EXPECT_EQ(Msg3DCall(ECM_SCENE_SET_IMAGE_REGION, 1, 16, 16).Result, ERR_OK);
-    std::vector<uint8_t> slice(16 * 16 * 3, 200);
-    EXPECT_EQ(Msg3DCall(ECM_SCENE_UPLOAD_SLICE_IMAGE, 1, 0, 0, 0, slice.data()).Result, ERR_OK);
+    const Pixel faceColours[] = {{40, 60, 200}, {60, 200, 40}, {200, 40, 60}};
+    for (int32_t region = 1; region <= 3; ++region) {
+        const Pixel& colour = faceColours[region - 1];
+        EXPECT_EQ(Msg3DCall(ECM_SCENE_SET_IMAGE_REGION, region, kSliceSide, kSliceSide).Result,
+                  ERR_OK);
+        std::vector<uint8_t> slice;
+        for (int32_t pixel = 0; pixel < kSliceSide * kSliceSide; ++pixel) {
+            slice.insert(slice.end(), {static_cast<uint8_t>(colour.Red),
+                                       static_cast<uint8_t>(colour.Green),
+                                       static_cast<uint8_t>(colour.Blue)});
+        }
+        EXPECT_EQ(Msg3DCall(ECM_SCENE_UPLOAD_SLICE_IMAGE, region, 0, 0, 0, slice.data()).Result,
+                  ERR_OK);
+    }
     const std::vector<uint8_t> cut = RenderAndCopy();
     EXPECT_NE(cut, lit);
     const Pixel corner = At(cut, 0, 0);
     EXPECT_GT(corner.Red, 0);
     EXPECT_EQ(corner.Red, corner.Green);
     EXPECT_EQ(corner.Green, corner.Blue);
+    for (int32_t region = 1; region <= 3; ++region) {
+        EXPECT_GE(CountNear(cut, faceColours[region - 1]), kLeastFacePixels) << "slice " << region;
+    }
 
     // The section through the centre normal to z: points about the box centre.
     auto section = std::make_unique<SceneSectionBlock>();
