@@ -1,7 +1,9 @@
 // Brisca: the viewer program. One window runs per user: a start that would
 // open a second one ends at once when it finds an earlier instance of the
 // same executable, with one line on stderr and exit code 1 and no window.
-// Otherwise it shows the main window "Zeb Viewer".
+// Otherwise it shows the main window "Zeb Viewer". Every start but --help
+// needs a display (or QT_QPA_PLATFORM=offscreen): without one the program
+// says so on stderr and exits with code 1.
 //
 // Scripted mode (the same with or without a display; brisca --help prints
 // the usage):
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "platform/ProcessScan.h"
+#include "viewer/app/MissingDisplay.h"
 #include "viewer/app/QtFileChooser.h"
 #include "viewer/app/QtNotifier.h"
 #include "viewer/app/ScriptOptions.h"
@@ -117,6 +120,12 @@ int ProgramBody(int argc, char** argv)
     // and the rule applied, once it exists.
     const bool readBeforeStart = ParseScriptOptions(given).options.has_value();
     if (readBeforeStart && GivesWayToRunningViewer(given)) {
+        return 1;
+    }
+    // Without a display Qt would end the process in an abort that names no
+    // cause the user can act on; the program says what to set instead.
+    if (const std::optional<std::string> missing = MissingDisplay(given)) {
+        Report(*missing);
         return 1;
     }
     QApplication application(argc, argv);

@@ -116,7 +116,9 @@ TEST_F(BesideAnOpenViewerTest, ScriptedRunWorks)
 // Starts that cannot go on say on standard error what went wrong, with exit
 // code 1, while a viewer of the same user is open: a missing library file is
 // named; a mistyped option gets its own error, not the one-window rule's,
-// which still answers a windowed start with the platform's own option.
+// which still answers a windowed start with the platform's own option; a
+// start without a display says what to set, unless the platform it names
+// needs none.
 // make-demo-volume creates a missing output folder and names one it cannot
 // create.
 TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
@@ -124,6 +126,23 @@ TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
     const std::string missingLibrary = TempPath("no-folder/libsweepcast.so");
     std::vector<std::string> missingLibraryEnvironment = FakeEnvironment();
     missingLibraryEnvironment.push_back("BRISCA_SWEEPCAST=" + missingLibrary);
+    // No display of any kind: no X or Wayland display, no platform named, and
+    // a runtime folder of the program's own (0700, no Wayland socket in it).
+    const std::string runtime = TempPath("runtime");
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    std::vector<std::string> noDisplayEnvironment = FakeEnvironment();
+    noDisplayEnvironment.push_back("XDG_RUNTIME_DIR=" + runtime);
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_SESSION_TYPE"}) {
+        noDisplayEnvironment.emplace_back(name);
+    }
+    std::vector<std::string> x11WithoutDisplayEnvironment = noDisplayEnvironment;
+    x11WithoutDisplayEnvironment.emplace_back("QT_QPA_PLATFORM=xcb");
+    const std::string noDisplay =
+        "brisca: no display to open a window on: set DISPLAY to an X display (or "
+        "WAYLAND_DISPLAY to a Wayland one), or QT_QPA_PLATFORM=offscreen for a scripted run "
+        "without one\n";
     const std::string file = TempPath("a-file");
     std::ofstream(file) << "not a folder";
     const std::string freshFolder = TempPath("fresh") + "/demo";
@@ -171,6 +190,21 @@ TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
          1,
          "brisca: another viewer of this user is running (process " +
              std::to_string(viewer_->Pid()) + "); no second window is opened\n"},
+        // Qt would abort (exit 134); the program names what to set instead.
+        {"no display", Program(), {"--load", volume_, "--quit"}, noDisplayEnvironment, 1, noDisplay},
+        {"X11 named without a display",
+         Program(),
+         {"--load", volume_, "--quit"},
+         x11WithoutDisplayEnvironment,
+         1,
+         noDisplay},
+        // The platform Qt's own option names needs no display.
+        {"offscreen option without a display",
+         Program(),
+         {"-platform", "offscreen", "--load", volume_, "--quit"},
+         noDisplayEnvironment,
+         0,
+         ""},
         {"demo volumes into a missing folder", BRISCA_MAKE_DEMO_VOLUME, {freshFolder}, {}, 0, ""},
         {"demo volumes below a file",
          BRISCA_MAKE_DEMO_VOLUME,
@@ -193,6 +227,7 @@ TEST_F(BesideAnOpenViewerTest, StartsThatCannotGoOnNameWhatWentWrong)
     EXPECT_FALSE(fs::exists(file + "/demo"));
     EXPECT_TRUE(viewer_->Running());
     fs::remove_all(TempPath("fresh"));
+    fs::remove_all(runtime);
     fs::remove(file);
 }
 
