@@ -5,8 +5,8 @@
 // needs a display (or QT_QPA_PLATFORM=offscreen): without one the program
 // says so on stderr and exits with code 1.
 //
-// Scripted mode (the same with or without a display; brisca --help prints
-// the usage):
+// Scripted mode (the same on a display and on QT_QPA_PLATFORM=offscreen;
+// brisca --help prints the usage):
 //   brisca --load F [--layout CxR] [--plane A|B|C] [--next-page N] [--oh]
 //          [--oblique X0,Y0,X1,Y1] [--screenshot out.bmp] [--quit]
 // loads F, applies the options, renders, saves the screenshot and prints its
