@@ -3,8 +3,8 @@
 // the grid tiles show the colour overlay, in the overlay palette's colours,
 // where the colour channel is set; the same grey volume as data code 50
 // shows none.
-// Skipped while libsweepcast.so is not built (failed under CI=true) or
-// xvfb-run is missing.
+// Skipped while libsweepcast.so is not built or xvfb-run is missing (failed
+// under CI=true).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -94,7 +94,8 @@ protected:
             return;
         }
         if (const std::string missing = MissingPlatform(kXvfb); !missing.empty()) {
-            GTEST_SKIP() << missing;
+            quadrel::test::SkipOrFailUnderCi(missing);
+            return;
         }
         folder_ = ::testing::TempDir() + "/colour-overlay-" + std::to_string(getpid());
         fs::create_directories(folder_);

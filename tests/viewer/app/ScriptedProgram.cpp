@@ -74,7 +74,8 @@ void ScriptedDemoTest::StartWithDemoVolumes(const std::string& name,
         return;
     }
     if (const std::string missing = MissingPlatform(GetParam()); !missing.empty()) {
-        GTEST_SKIP() << missing;
+        quadrel::test::SkipOrFailUnderCi(missing);
+        return;
     }
     folder_ = ::testing::TempDir() + "/" + name + "-" + std::to_string(getpid());
     std::filesystem::create_directories(folder_);
