@@ -31,7 +31,7 @@ void BuildDocument(VolumeDocument& document)
 {
     std::vector<uint8_t> header = test::NoiseBytes(SCAN_INFO_BLOCK_BYTES, 1);
     const std::vector<uint8_t> fields = test::CartesianHeader(5, 5, 5, 50.0);
-    for (const size_t offset : {0u, 8u, 32u, 248u, 256u, 264u, 11104u, 11144u}) {
+    for (const size_t offset : {0u, 8u, 16u, 32u, 248u, 256u, 264u, 11104u, 11144u, 11152u}) {
         std::copy_n(fields.begin() + offset, 8, header.begin() + offset);
     }
     test::FillDocument(document, header, test::PlainUserBlock(0.0, 2), 3);
