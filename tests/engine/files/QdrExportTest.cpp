@@ -12,6 +12,7 @@
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/VolumeFiles.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
+#include "tests/support/ByteBlocks.h"
 
 namespace quadrel {
 namespace {
@@ -169,6 +170,18 @@ TEST(QdrExportTest, RefusalsWriteNothing)
     EXPECT_EQ(VolumeFiles::Export(document, path.c_str(), 30, given.data(), user.data(),
                                   grey.data(), nullptr, nullptr),
               ERR_NULL_OBJECT);
+    // The header rule as a load holds the file: an acquisition header needs
+    // angle tables, which an exported file does not hold; a geometry code no
+    // renderer exists for is refused with its code.
+    const std::vector<uint8_t> fan = test::AcquisitionHeader(4, 3, 2, 50.0);
+    EXPECT_EQ(VolumeFiles::Export(document, path.c_str(), 30, fan.data(), user.data(),
+                                  grey.data(), nullptr, nullptr),
+              ERR_NULL_OBJECT);
+    std::vector<uint8_t> unknown = fan;
+    test::PutDouble(unknown, INFO_GEOMETRY_CODE, 5.0);
+    EXPECT_EQ(VolumeFiles::Export(document, path.c_str(), 30, unknown.data(), user.data(),
+                                  grey.data(), nullptr, nullptr),
+              ERR_UNKNOWN_GEOMETRY);
     EXPECT_TRUE(folder.Entries().empty());
     EXPECT_EQ(document.Slicing().SaveMode, SAVE_MODE_VOLUME);
 }
