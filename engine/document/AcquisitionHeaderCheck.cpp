@@ -1,6 +1,7 @@
 #include "engine/document/AcquisitionHeaderCheck.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>

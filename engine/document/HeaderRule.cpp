@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/document/AcquisitionHeaderCheck.h"
+#include "engine/document/RendererHeaderFields.h"
 #include "engine/document/RendererTable.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/document/VoxelLayout.h"
@@ -11,9 +12,6 @@
 namespace quadrel {
 
 namespace {
-
-// The diagonal the renderer's set-up keeps as an int32.
-constexpr size_t kHeaderDiagonal = 11152;
 
 bool HoldsInt32(const ScanInfoBlock& header, size_t offset)
 {
@@ -42,7 +40,7 @@ uint32_t HeaderRule::Check(const ScanInfoBlock& header, const HeaderParts& parts
         return status;
     }
     if ((grid == 0.0 && !HoldsInt32(header, INFO_GEOMETRY_CODE)) ||
-        !HoldsInt32(header, kHeaderDiagonal)) {
+        !HoldsInt32(header, kHeaderAcquisitionCode)) {
         return ERR_OUT_OF_RANGE;
     }
     if (grid == 1.0) {
