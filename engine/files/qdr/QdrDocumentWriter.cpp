@@ -42,7 +42,9 @@ void SetSliceFieldsOfHeader(ScanInfoBlock& header, const VolumeDocument::SliceFi
 }
 
 // The header's voxel count of bytes from each buffer its data code names;
-// the header rule has held the count and the buffers to each other.
+// the header rule has held the count and the buffers to each other. The
+// code is read truncated, as the loader and the preparations read it, so a
+// header they take (50.5 is grey) is saved, not refused.
 void AddVoxelChunks(const ScanInfoBlock& header, const std::array<const uint8_t*, 3>& voxels,
                     ChunkList& chunks)
 {
