@@ -359,7 +359,10 @@ uint32_t Scene3D::Rotate(int32_t axis, int32_t angle, int32_t mode)
     if (!view_ || !model_) {
         return ERR_NULL_OBJECT;
     }
-    const int32_t turn = axis == 1 ? -angle : angle;
+    // Both parts turn by the angle modulo 360, so it is reduced before axis
+    // 1's sign is turned: -angle would overflow for INT32_MIN.
+    const int32_t reduced = angle % 360;
+    const int32_t turn = axis == 1 ? -reduced : reduced;
     if (mode == 4) {
         model_->Rotate(axis, turn);
         view_->Rotate(axis, turn, 4);

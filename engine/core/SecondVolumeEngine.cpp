@@ -3,8 +3,10 @@
 
 #include "engine/core/SecondVolumeEngine.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "engine/document/HeaderRule.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/glview/ViewGeometry.h"
 #include "engine/render/AxisCutRenderer.h"
@@ -99,46 +101,28 @@ uint32_t SecondVolumeEngine::SetVolumeSlices(std::shared_ptr<BoxVolume> secondCo
 
 // ---- Preparation ----
 
-uint32_t SecondVolumeEngine::CheckBuffers() const
+uint32_t SecondVolumeEngine::CheckHandOver(const ScanInfoBlock& header,
+                                           const std::array<std::shared_ptr<BoxVolume>, 4>& volumes)
 {
-    size_t channels = 0;
-    switch (DataCode()) {
-        case DATA_CODE_GREY:
-            channels = 2;
-            break;
-        case DATA_CODE_GREY_COLOR:
-            channels = 3;
-            break;
-        case DATA_CODE_GREY_SIGNED:
-            channels = 4;
-            break;
-        default:
-            return ERR_BAD_RENDER_MODE;
+    // Only the axis renderers of a Cartesian grid render here.
+    if (header.ReadDouble(INFO_GRID_FLAG) != 0.0) {
+        return ERR_BAD_GEOMETRY_KIND;
     }
-    const std::array<int32_t, 3>& dims = Dimensions();
-    if (dims[0] < 1 || dims[1] < 1 || dims[2] < 1) {
-        return ERR_BAD_SIZE;
-    }
-    const size_t voxels =
-        static_cast<size_t>(dims[0]) * static_cast<size_t>(dims[1]) * static_cast<size_t>(dims[2]);
-    for (size_t v = 0; v < channels; ++v) {
-        if (!volumes_[v]) {
-            return ERR_NULL_OBJECT;
-        }
-        if (volumes_[v]->Bytes() < voxels) {
-            return ERR_BAD_SIZE;
-        }
-    }
-    return ERR_OK;
+    // The grey volume and its companion are read alike: buffer 1 holds the
+    // smaller of the two.
+    const auto bytesOf = [](const std::shared_ptr<BoxVolume>& volume) -> uint64_t {
+        return volume ? volume->Bytes() : 0;
+    };
+    HeaderParts parts;
+    parts.VoxelBytes = {std::min(bytesOf(volumes[0]), bytesOf(volumes[1])), bytesOf(volumes[2]),
+                        bytesOf(volumes[3])};
+    return HeaderRule::Check(header, parts, HeaderScope::Whole);
 }
 
 uint32_t SecondVolumeEngine::MakeAxisRenderer()
 {
     std::unique_ptr<VolumeRendererBase>& renderer = RendererOwner();
     renderer.reset();
-    if (HeaderCopy().ReadDouble(INFO_GRID_FLAG) != 0.0) {
-        return ERR_BAD_GEOMETRY_KIND;
-    }
     switch (DataCode()) {
         case DATA_CODE_GREY:
             renderer = std::make_unique<CartesianAxisRenderer50>(FrameBlend());
@@ -167,11 +151,10 @@ uint32_t SecondVolumeEngine::PrepareRenderer(uint32_t)
     if (!Document() || !HasVolumeFilter()) {
         return ERR_NULL_OBJECT;
     }
-    uint32_t status = TakeVolumeHeader();
-    if (status != ERR_OK) {
-        return status;
+    uint32_t status = CheckHandOver(Document()->ScanInfo(), volumes_);
+    if (status == ERR_OK) {
+        status = TakeVolumeHeader();
     }
-    status = CheckBuffers();
     if (status != ERR_OK) {
         return status;
     }

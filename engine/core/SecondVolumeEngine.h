@@ -46,11 +46,11 @@ public:
     // Deletes the document, view geometry, gray map, volume filter,
     // renderer and cut mask and drops the volume shares; ERR_OK.
     [[nodiscard]] uint32_t Exit() override;
-    // Needs document and volume filter (1108): takes the header (the
-    // document's failure), the buffers of the data code (1108 missing, 1110
-    // shorter than the header's volume, 1121 another code), the crop box, a
-    // new view geometry (header, box, clip centre, dimensions) and a new
-    // CartesianAxisRenderer50/51/52 (1105 for an acquisition-grid header);
+    // Needs document and volume filter (1108): CheckHandOver on the header
+    // and the volume shares (1105 for an acquisition-grid header, else the
+    // header rule's code), then takes the header (the document's failure),
+    // the crop box, a new view geometry (header, box, clip centre,
+    // dimensions) and a new CartesianAxisRenderer50/51/52 by data code;
     // answers the renderer's geometry status. No smoothing, no orientation
     // renderer.
     [[nodiscard]] uint32_t PrepareRenderer(uint32_t unused) override;
@@ -69,6 +69,14 @@ public:
     [[nodiscard]] uint32_t RenderVolume(uint32_t flags, int16_t selector) override;
 
     // ---- Hand-over ----
+    // Whether `header` and box volumes 1 to 4 (grey, companion, colour,
+    // second colour; missing ones empty) can be prepared: a Cartesian grid
+    // (else ERR_BAD_GEOMETRY_KIND), then the header rule in the whole scope,
+    // buffer 1 holding the smaller of the grey volume and its companion, 2
+    // the colour, 3 the second colour. The hand-over asks it before the
+    // second engine takes anything, and the preparation again.
+    [[nodiscard]] static uint32_t CheckHandOver(
+        const ScanInfoBlock& header, const std::array<std::shared_ptr<BoxVolume>, 4>& volumes);
     // Stores the grid flag and orientation index and copies the header into
     // the document (made when missing); the document's status.
     [[nodiscard]] uint32_t SetVolumeHeader(const uint8_t* block, uint16_t gridFlag,
@@ -143,8 +151,6 @@ private:
     };
 
     [[nodiscard]] uint32_t BuildPlaneMatrix(int32_t planeCode, bool build);
-    // The data code's buffers and their length check (PrepareRenderer step 2).
-    [[nodiscard]] uint32_t CheckBuffers() const;
     [[nodiscard]] uint32_t MakeAxisRenderer();
     // The cut mask's shown copies of channels 1, 2 and 3 (3 null for data
     // code 50).

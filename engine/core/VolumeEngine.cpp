@@ -5,8 +5,8 @@
 #include <memory>
 #include <span>
 
+#include "engine/document/HeaderRule.h"
 #include "engine/document/VolumeDocument.h"
-#include "engine/files/AcquisitionFileCheck.h"
 #include "engine/files/VolumeFiles.h"
 #include "engine/glview/GlSceneBase.h"
 #include "engine/glview/OrientationRenderer.h"
@@ -67,12 +67,13 @@ uint32_t VolumeEngine::SetScanInfo(const uint8_t* block)
 {
     EnsureDocument();
     if (block != nullptr) {
-        // What a load refuses no message takes: the document keeps its header.
+        // What a load refuses no message takes: the header rule with the
+        // tables the document holds; voxels and tables may still follow. A
+        // refused header leaves the document's.
         ScanInfoBlock offered;
         offered.CopyFrom(block);
-        const uint32_t status = AcquisitionFileCheck::CheckHeader(
-            offered, AcquisitionFileCheck::CountedLineAngles(
-                         offered, document_->AngleEntries(VolumeDocument::LineAngleTable)));
+        const uint32_t status =
+            HeaderRule::Check(offered, HeaderRule::PartsOf(*document_), HeaderScope::Offered);
         if (status != ERR_OK) {
             return status;
         }
@@ -160,20 +161,20 @@ uint32_t VolumeEngine::SetAngleTable(int32_t index, int32_t count, const double*
     }
     if (values != nullptr && count >= 1 &&
         (index == VolumeDocument::LineAngleTable || index == VolumeDocument::FrameAngleTable)) {
-        // A table a load would refuse is refused here, and so is a line
-        // table whose positions no longer cover the header's extents; the
-        // document keeps its table.
-        const std::span<const double> table(values, static_cast<size_t>(count));
-        const uint32_t status = AcquisitionFileCheck::CheckAngleTable(table);
-        if (status != ERR_OK) {
-            return status;
-        }
-        if (index == VolumeDocument::LineAngleTable) {
-            const ScanInfoBlock& header = document_->ScanInfo();
-            const uint32_t fits = AcquisitionFileCheck::CheckHeader(
-                header, AcquisitionFileCheck::CountedLineAngles(header, table));
-            if (fits != ERR_OK) {
-                return fits;
+        // The header in place, which the header rule took, must pass it with
+        // the new table too, with the rule's code (a load refuses the pair
+        // alike); the document keeps its table. A document that holds no
+        // header yet takes any table, and the header that comes next is held
+        // to it.
+        const ScanInfoBlock& header = document_->ScanInfo();
+        HeaderParts parts = HeaderRule::PartsOf(*document_);
+        if (HeaderRule::Check(header, parts, HeaderScope::Offered) == ERR_OK) {
+            const std::span<const double> table(values, static_cast<size_t>(count));
+            (index == VolumeDocument::LineAngleTable ? parts.LineAngles : parts.FrameAngles) =
+                table;
+            const uint32_t status = HeaderRule::Check(header, parts, HeaderScope::Offered);
+            if (status != ERR_OK) {
+                return status;
             }
         }
     }

@@ -138,7 +138,9 @@ public:
     void ReplaceVolumeFilter(std::unique_ptr<VolumeFilter> filter);
 
     // ---- Document, file and set-up operations ----
-    // Copies a 16,384-byte ScanInfoBlock into the document (made when missing).
+    // Copies a 16,384-byte ScanInfoBlock into the document (made when
+    // missing); a header the header rule refuses as offered (with the tables
+    // the document holds) answers the rule's code and changes nothing.
     [[nodiscard]] uint32_t SetScanInfo(const uint8_t* block);
     [[nodiscard]] uint32_t GetScanInfo(uint8_t* destination) const;
     // Hand the document its voxel buffers 1, 2 and 3 (made when missing);
@@ -161,8 +163,10 @@ public:
     // count below 1, not a number, or beyond the table's entries.
     [[nodiscard]] uint32_t GetAngleTableCopy(AngleTableKind kind, double* destination) const;
     // Index 0 replaces the line-angle table, 1 the frame-angle table. A table
-    // replaced frees the one the renderer read: renderer and borrowed
-    // pointers go as with a new voxel buffer.
+    // with which the header in place no longer passes the header rule answers
+    // the rule's code and changes nothing. A table replaced frees the one the
+    // renderer read: renderer and borrowed pointers go as with a new voxel
+    // buffer.
     [[nodiscard]] uint32_t SetAngleTable(int32_t index, int32_t count, const double* values);
     [[nodiscard]] uint32_t SetUserInfo(const uint8_t* block);
     [[nodiscard]] uint32_t SetUser2Info(const uint8_t* block);
@@ -178,13 +182,18 @@ public:
     // nothing changes. Needs the document.
     [[nodiscard]] uint32_t LoadFile(const char* path);
     // Writes the document as a chunked file in save mode 30 to 33
-    // (VolumeDocument::Save). Once a view geometry exists the user block first
+    // (VolumeDocument::Save). What the save refuses before writing (a null
+    // path, the mode, a header the header rule refuses with the document's
+    // tables and voxels) is answered first, with nothing changed. Once a view
+    // geometry exists the user block first
     // takes the saved view record from snapshot slot 2 (the current view,
     // unless the second engine holds the view in SNAPSHOT_MODE_SECOND); before
     // any preparation the user blocks are written as they stand. Needs the
     // document.
     [[nodiscard]] uint32_t SaveFile(const char* path, int32_t mode);
-    // The lighter loader (VolumeDocument::ImportSlices). Needs the document.
+    // The lighter loader (VolumeDocument::ImportSlices); a chunked file's
+    // header is held to the header rule as ECM_SET_SCAN_INFO holds one.
+    // Needs the document.
     [[nodiscard]] uint32_t ImportVolume(const char* path);
     // Save mode, slice count, slice value, slice rows and slice row bytes
     // into five int32 (VolumeDocument::GetSliceHeader). Needs the document.
@@ -509,9 +518,9 @@ private:
     void FreeWorkBuffers();
     // The grey pair into work buffers 2 and 1, the colour channel into 3.
     [[nodiscard]] uint32_t SmoothVolume();
-    // The document's header against its voxels and angle tables
-    // (VolumeFit), before anything reads them or is sized from them.
-    [[nodiscard]] uint32_t CheckVolumeFits() const;
+    // The document's header held to its voxels and angle tables by the
+    // header rule, before anything reads them or is sized from them.
+    [[nodiscard]] uint32_t CheckDocumentHeader() const;
     // The engine's header copy and the values read from it, as a preparation
     // found them.
     struct TakenHeader {

@@ -10,8 +10,8 @@
 #include "engine/core/RendererFactory.h"
 #include "engine/core/SavedViewRecord.h"
 #include "engine/core/VolumeEngine.h"
+#include "engine/document/HeaderRule.h"
 #include "engine/document/VolumeDocument.h"
-#include "engine/document/VolumeFit.h"
 #include "engine/document/VoxelLayout.h"
 #include "engine/glview/OrientationRenderer.h"
 #include "engine/glview/ViewGeometry.h"
@@ -73,7 +73,7 @@ uint32_t VolumeEngine::TakeVolumeHeader()
 
 uint32_t VolumeEngine::SelectBuffers()
 {
-    // The work buffers take the voxel count VolumeFit held to the voxels,
+    // The work buffers take the voxel count the header rule held to the voxels,
     // not stride x frame count: the frame count (464) of a Cartesian header
     // is no extent of its grid and was never checked against the voxels.
     const uint64_t volumeBytes = VoxelLayout::DeclaredVoxelBytes(header_);
@@ -170,9 +170,10 @@ uint32_t VolumeEngine::SmoothVolume()
     return ERR_OK;
 }
 
-uint32_t VolumeEngine::CheckVolumeFits() const
+uint32_t VolumeEngine::CheckDocumentHeader() const
 {
-    return VolumeFit::Check(document_->ScanInfo(), *document_);
+    return HeaderRule::Check(document_->ScanInfo(), HeaderRule::PartsOf(*document_),
+                             HeaderScope::Whole);
 }
 
 VolumeEngine::TakenHeader VolumeEngine::CurrentHeader() const
@@ -341,7 +342,7 @@ uint32_t VolumeEngine::PrepareRenderer(uint32_t)
     // fit them gets no renderer at all, and a refused preparation leaves the
     // header copy as it was.
     const TakenHeader before = CurrentHeader();
-    uint32_t status = CheckVolumeFits();
+    uint32_t status = CheckDocumentHeader();
     if (status == ERR_OK) {
         status = PrepareWorkingSet();
     }
@@ -359,12 +360,6 @@ uint32_t VolumeEngine::PrepareWorkingSet()
         return status;
     }
     if (firstPrepare_) {
-        // A header of neither grid gets no renderer; nothing is smoothed for it.
-        RendererKey key;
-        status = RendererFactory::ReadKey(header_, key);
-        if (status != ERR_OK) {
-            return status;
-        }
         samplingWord_ = static_cast<uint16_t>(CodeOf(header_, INFO_SAMPLING_KIND));
         status = SelectBuffers();
         if (status != ERR_OK) {
@@ -429,7 +424,7 @@ uint32_t VolumeEngine::ReloadVolume(uint32_t flags)
     // Checked before the smoothing below reads the voxels by the header; a
     // refusal anywhere in the reload leaves the header copy of before it.
     const TakenHeader before = CurrentHeader();
-    const uint32_t fits = CheckVolumeFits();
+    const uint32_t fits = CheckDocumentHeader();
     if (fits != ERR_OK) {
         return RefuseVolume(fits, before);
     }

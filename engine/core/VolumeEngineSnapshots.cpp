@@ -159,6 +159,12 @@ uint32_t VolumeEngine::SaveFile(const char* path, int32_t mode)
     if (!document_) {
         return ERR_NULL_OBJECT;
     }
+    // What the save refuses (the header rule among it) is refused before the
+    // view is taken into the user blocks, so a refusal changes nothing.
+    const uint32_t status = VolumeFiles::CheckSave(*document_, path, mode);
+    if (status != ERR_OK) {
+        return status;
+    }
     // Before any preparation there is no view to save.
     if (viewGeometry_) {
         if (viewSnapshotMode_ != SNAPSHOT_MODE_SECOND) {

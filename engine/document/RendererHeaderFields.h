@@ -3,10 +3,14 @@
 // 16,384-byte scan information block (little-endian doubles), and the reader
 // for them. One name per offset.
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
+#include "engine/maths/CheckedConversion.h"
 #include "quadrel/msg3d.h"
 
 namespace quadrel {
@@ -32,6 +36,22 @@ inline constexpr double kSamplingMapped = SAMPLING_PRECOMPUTED;
         bits |= static_cast<uint64_t>(header[offset + i]) << (8 * i);
     }
     return std::bit_cast<double>(bits);
+}
+
+// The z range of an acquisition volume `depth` slices deep, as the renderers
+// keep it: from the slice offset (+11136, held in single precision and
+// truncated; 0 when it is no int32 number) minus one to that plus `depth`.
+// Empty when either end leaves int32: the header rule refuses such a header,
+// and the renderer's set-up forms the range through here alone.
+[[nodiscard]] inline std::optional<std::array<int32_t, 2>> AcquisitionDepthRange(float sliceOffset,
+                                                                                 int32_t depth)
+{
+    const int64_t first = int64_t{TruncToInt32(static_cast<double>(sliceOffset)).value_or(0)} - 1;
+    const int64_t last = first + depth;
+    if (first < std::numeric_limits<int32_t>::min() || last > std::numeric_limits<int32_t>::max()) {
+        return std::nullopt;
+    }
+    return std::array<int32_t, 2>{static_cast<int32_t>(first), static_cast<int32_t>(last)};
 }
 
 }  // namespace quadrel

@@ -81,7 +81,13 @@ uint32_t HandOver(bool sliceStack)
     VolumeEngine& engine = *gEngine;
     SecondVolumeEngine& second = *gSecondVolumeEngine;
     HandOverParts parts;
-    const uint32_t gathered = GatherParts(engine, sliceStack, parts);
+    uint32_t gathered = GatherParts(engine, sliceStack, parts);
+    if (gathered == ERR_OK) {
+        // The header rule before the second engine takes anything.
+        ScanInfoBlock header;
+        header.CopyFrom(parts.Header.data());
+        gathered = SecondVolumeEngine::CheckHandOver(header, parts.Volumes);
+    }
     if (gathered != ERR_OK) {
         return gathered;
     }

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "engine/document/BoundedReader.h"
+#include "engine/document/HeaderRule.h"
 #include "engine/document/VolumeDocument.h"
-#include "engine/files/AcquisitionFileCheck.h"
 #include "engine/files/qdr/QdrDocumentReader.h"
 #include "engine/files/qdr/QdrDocumentWriter.h"
 #include "engine/files/scanner/OutsideDecompressor.h"
@@ -41,9 +41,11 @@ uint32_t VolumeFiles::LoadFrom(VolumeDocument& document, BoundedReader& reader,
     if (status != ERR_OK) {
         return status;
     }
-    // A file that would load and then show nothing is refused here; a scanner
-    // file's refusal is its import's, 1103, like every other.
-    const uint32_t shows = AcquisitionFileCheck::Check(*loaded);
+    // A file loads only when it can be prepared and shown: the header rule,
+    // with the file's tables and voxels. A scanner file's refusal is its
+    // import's, 1103, like every other.
+    const uint32_t shows =
+        HeaderRule::Check(loaded->ScanInfo(), HeaderRule::PartsOf(*loaded), HeaderScope::Whole);
     if (shows != ERR_OK) {
         return scanner ? ERR_LOAD_FAILED : shows;
     }
@@ -55,6 +57,11 @@ uint32_t VolumeFiles::LoadFrom(VolumeDocument& document, BoundedReader& reader,
 uint32_t VolumeFiles::Save(VolumeDocument& document, const char* path, int32_t mode)
 {
     return QdrDocumentWriter::Save(document, path, mode);
+}
+
+uint32_t VolumeFiles::CheckSave(const VolumeDocument& document, const char* path, int32_t mode)
+{
+    return QdrDocumentWriter::CheckSave(document, path, mode);
 }
 
 uint32_t VolumeFiles::Export(VolumeDocument& document, const char* path, int32_t mode,
@@ -83,6 +90,16 @@ uint32_t VolumeFiles::ImportSlicesFrom(VolumeDocument& document, BoundedReader& 
                                 : QdrDocumentReader::Import(reader, *imported);
     if (status != ERR_OK) {
         return status;
+    }
+    // A chunked file's header replaces the document's: it is held to the
+    // rule as ECM_SET_SCAN_INFO holds an offered header, with the tables and
+    // voxels the document keeps.
+    if (format == VolumeFileFormat::EngineChunked) {
+        const uint32_t taken = HeaderRule::Check(
+            imported->ScanInfo(), HeaderRule::PartsOf(document), HeaderScope::Offered);
+        if (taken != ERR_OK) {
+            return taken;
+        }
     }
     document.TakeImport(*imported, format);
     return ERR_OK;

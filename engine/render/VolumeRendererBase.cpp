@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <numbers>
 #include <optional>
@@ -185,17 +184,14 @@ uint32_t VolumeRendererBase::InitGeometry(const uint8_t* header, const double* l
     }
     volumeExtent_ = {0, nx - 1, 0, ny - 1, 0, nz - 1};
     if (gridFlag_ == 1) {
-        // Slice offset and extent both come from the header: their sum is
-        // formed wide, and a range that leaves int32 is refused.
-        const int64_t zFirst =
-            int64_t{TruncToInt32(static_cast<double>(sliceOffset_)).value_or(0)} - 1;
-        const int64_t zLast = zFirst + nz;
-        if (zFirst < std::numeric_limits<int32_t>::min() ||
-            zLast > std::numeric_limits<int32_t>::max()) {
+        // Slice offset and extent both come from the header: a range that
+        // leaves int32 is refused (the header rule refuses it first).
+        const std::optional<std::array<int32_t, 2>> depth = AcquisitionDepthRange(sliceOffset_, nz);
+        if (!depth) {
             return ERR_BAD_SIZE;
         }
-        volumeExtent_[4] = static_cast<int32_t>(zFirst);
-        volumeExtent_[5] = static_cast<int32_t>(zLast);
+        volumeExtent_[4] = (*depth)[0];
+        volumeExtent_[5] = (*depth)[1];
     }
     if (gridFlag_ != 1 &&
         static_cast<int64_t>(frameStride_) < static_cast<int64_t>(nx) * static_cast<int64_t>(ny)) {

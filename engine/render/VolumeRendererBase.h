@@ -34,13 +34,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/document/AcquisitionHeaderCheck.h"
 #include "engine/document/ParallelRows.h"
 #include "engine/maths/GrayMap.h"
 #include "engine/maths/ViewMatrix.h"
 #include "engine/render/BoxVolume.h"
 #include "engine/render/CutLine.h"
-#include "engine/render/MaskView.h"
 #include "engine/render/FrameBlendState.h"
+#include "engine/render/MaskView.h"
 #include "engine/render/SampleMapEntry.h"
 #include "engine/render/SampleMapStorage.h"
 #include "quadrel/msg3d.h"
@@ -91,8 +92,9 @@ inline constexpr int32_t kMaxImageSide = PLANE_VIEW_MAX_SIDE;
 // Entries of a plane sample map: one per pixel of the largest plane image.
 inline constexpr size_t kPlaneSampleMapEntries =
     static_cast<size_t>(kMaxImageSide) * static_cast<size_t>(kMaxImageSide);
-// Largest angle-table count the lookups accept (the largest scanner count).
-inline constexpr int32_t kMaxAngleCount = 2047;
+// Largest angle-table count the lookups accept: the header rule's largest
+// line and frame count.
+inline constexpr int32_t kMaxAngleCount = AcquisitionHeaderCheck::kMaxCount;
 // Largest volume sample map, in entries (8 bytes each).
 inline constexpr int64_t kMaxVolumeSampleMapEntries = int64_t{1} << 27;
 

@@ -125,8 +125,9 @@ __attribute__((visibility("default"))) uint32_t Msg3DPool(Msg3DRequest* request,
 
 /* Set-up, render pass and images */
 #define ECM_CREATE_ENGINE 0x0u
-#define ECM_SET_SCAN_INFO 0x10u        /* Ptr: 16,384-byte ScanInfoBlock; a refused one (1105)
-                                        * changes nothing */
+#define ECM_SET_SCAN_INFO 0x10u        /* Ptr: 16,384-byte ScanInfoBlock; one a load would
+                                        * refuse is refused with the load's code and changes
+                                        * nothing */
 #define ECC_SCAN_INFO 0x00u            /* (ours) */
 #define ECM_SET_VOLUME 0x30u           /* Ptr: voxels, read in place until let go (see
                                         * Ownership); the caller guarantees the voxel count

@@ -34,15 +34,40 @@ inline void FillPattern(std::span<uint8_t> block, uint32_t seed)
     }
 }
 
-// Sets the fields a load bounds in an acquisition header (both probe radii
-// and the three Cartesian extents) to 0, so a patterned header is one the
-// engine takes.
-inline void ClearBoundedFields(std::span<uint8_t> block)
+// Writes the fields the header rule reads (grid flag, geometry code, sampling
+// word, data code, extents, counts, stride, voxel count, radii, slice offset
+// and diagonal) as a small grey volume of the grid `gridFlag` has them: 0.0 a
+// Cartesian 4 x 4 x 4, 1.0 a fan of 2 frames of 3 lines of 4 samples. A
+// patterned block around them is one the engine takes.
+inline void WriteSoundFields(std::span<uint8_t> block, double gridFlag)
 {
-    for (const size_t offset : std::array<size_t, 5>{INFO_EXTENT_X, INFO_EXTENT_Y, INFO_EXTENT_Z,
-                                                     kHeaderRadius0, kHeaderRadius1}) {
-        PutDouble(block, offset, 0.0);
+    struct Field {
+        size_t Offset;
+        double Cartesian;
+        double Acquisition;
+    };
+    constexpr std::array<Field, 16> kFields{{
+        {INFO_GEOMETRY_CODE, 0.0, 1.0},
+        {INFO_SAMPLING_KIND, 40.0, 40.0},
+        {INFO_DATA_CODE, 50.0, 50.0},
+        {INFO_EXTENT_X, 4.0, 8.0},
+        {INFO_EXTENT_Y, 4.0, 6.0},
+        {INFO_EXTENT_Z, 4.0, 4.0},
+        {INFO_FRAME_COUNT, 0.0, 2.0},
+        {INFO_LINE_COUNT, 0.0, 3.0},
+        {INFO_SAMPLES_PER_LINE, 0.0, 4.0},
+        {INFO_SLICE_BYTES, 16.0, 12.0},
+        {INFO_VOXEL_COUNT, 64.0, 24.0},
+        {kHeaderRadius0, 0.0, 0.0},
+        {kHeaderRadius1, 0.0, 0.0},
+        {kHeaderSliceOffset, 0.0, 0.0},
+        {kHeaderAcquisitionCode, 0.0, 0.0},
+        {INFO_GRID_FLAG, 0.0, 1.0},
+    }};
+    for (const Field& field : kFields) {
+        PutDouble(block, field.Offset, gridFlag == 1.0 ? field.Acquisition : field.Cartesian);
     }
+    PutDouble(block, INFO_GRID_FLAG, gridFlag);
 }
 
 }  // namespace quadrel::test

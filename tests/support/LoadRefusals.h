@@ -39,9 +39,9 @@ inline constexpr std::array<RefusedHeaderChange, 12> kRefusedHeaderChanges{{
     {"first radius 1e9", kHeaderRadius1, [](double) { return 1e9; }, ERR_BAD_SIZE},
     {"first radius 2^32", kHeaderRadius1, [](double) { return 4294967296.0; }, ERR_BAD_SIZE},
     {"first radius 2^31 - 1", kHeaderRadius1, [](double) { return kLargestInt32; }, ERR_BAD_SIZE},
-    {"first radius below zero", kHeaderRadius1, [](double) { return -1.0; }, ERR_BAD_SIZE},
+    {"first radius -2^20", kHeaderRadius1, [](double) { return -1048576.0; }, ERR_BAD_SIZE},
     {"second radius 1e9", kHeaderRadius0, [](double) { return 1e9; }, ERR_BAD_SIZE},
-    {"second radius below zero", kHeaderRadius0, [](double) { return -0.5; }, ERR_BAD_SIZE},
+    {"second radius 2^20", kHeaderRadius0, [](double) { return 1048576.0; }, ERR_BAD_SIZE},
 }};
 
 struct RefusedAngleTable {

@@ -16,7 +16,7 @@ quadrel_add_test(sweepcast_engine_tests
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/ObliqueEngineTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/SliceDepthTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/integration/HeaderFitTest.cpp
-  LIBS sweepcast sweepcast_phantoms denoll quadrel_volumegen
+  LIBS sweepcast sweepcast_phantoms denoll quadrel_volumegen quadrel_stored_fan
   ENVIRONMENT LIBGL_ALWAYS_SOFTWARE=1 MESA_SHADER_CACHE_DISABLE=true
   LABELS "virtualscan;integration;gl")
 target_compile_definitions(sweepcast_engine_tests PRIVATE

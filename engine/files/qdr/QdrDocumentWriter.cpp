@@ -6,12 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document/HeaderRule.h"
 #include "engine/document/LzoCodec.h"
 #include "engine/document/RowOrder.h"
 #include "engine/document/VolumeDocument.h"
-#include "engine/document/VolumeFit.h"
 #include "engine/document/VoxelLayout.h"
-#include "engine/files/AcquisitionFileCheck.h"
 #include "engine/files/AtomicFileWriter.h"
 #include "engine/files/qdr/QdrAngleChunk.h"
 #include "engine/files/qdr/QdrInfoChunk.h"
@@ -42,63 +41,34 @@ void SetSliceFieldsOfHeader(ScanInfoBlock& header, const VolumeDocument::SliceFi
     header.WriteDouble(INFO_SLICE_ROW_BYTES, slicing.RowBytes);
 }
 
-// Voxel buffers of a data code: 50.0 one, 51.0 two, 52.0 three; empty for
-// any other value.
-std::optional<size_t> VoxelBuffersOf(double dataCode)
+// The header's voxel count of bytes from each buffer its data code names;
+// the header rule has held the count and the buffers to each other. The
+// code is read truncated, as the loader and the preparations read it, so a
+// header they take (50.5 is grey) is saved, not refused.
+void AddVoxelChunks(const ScanInfoBlock& header, const std::array<const uint8_t*, 3>& voxels,
+                    ChunkList& chunks)
 {
-    if (dataCode == DATA_CODE_GREY) {
-        return 1;
-    }
-    if (dataCode == DATA_CODE_GREY_COLOR) {
-        return 2;
-    }
-    if (dataCode == DATA_CODE_GREY_SIGNED) {
-        return 3;
-    }
-    return std::nullopt;
-}
-
-// The header's voxel count of bytes from each buffer the data code names.
-// `ownedBytes` tells a buffer's size where it is known (0 where not).
-uint32_t AddVoxelChunks(const ScanInfoBlock& header, size_t buffers,
-                        const std::array<const uint8_t*, 3>& voxels,
-                        const std::array<size_t, 3>& ownedBytes, ChunkList& chunks)
-{
-    const std::optional<int32_t> count = TruncToInt32(header.ReadDouble(INFO_VOXEL_COUNT));
-    if (!count || *count < 1 ||
-        VoxelLayout::Check(header, static_cast<uint64_t>(*count)) != ERR_OK) {
-        return ERR_BAD_SIZE;
-    }
-    const auto bytes = static_cast<size_t>(*count);
-    for (size_t buffer = 0; buffer < buffers; ++buffer) {
-        if (voxels[buffer] == nullptr) {
-            return ERR_NULL_OBJECT;
-        }
-        if (ownedBytes[buffer] != 0 && ownedBytes[buffer] < bytes) {
-            return ERR_BAD_SIZE;
-        }
+    const uint64_t bytes = VoxelLayout::DeclaredVoxelBytes(header);
+    const int32_t buffers =
+        VoxelLayout::BuffersOfDataCode(TruncToInt32(header.ReadDouble(INFO_DATA_CODE)).value_or(0));
+    for (int32_t buffer = 0; buffer < buffers; ++buffer) {
         auto chunk = std::make_unique<QdrVoxelChunk>(QDR_TAG_VOXELS_1 +
                                                      static_cast<uint32_t>(buffer) * 0x10);
-        chunk->Lend({voxels[buffer], bytes});
+        chunk->Lend({voxels[static_cast<size_t>(buffer)], static_cast<size_t>(bytes)});
         chunks.push_back(std::move(chunk));
     }
-    return ERR_OK;
 }
 
-uint32_t AddAngleChunk(const ScanInfoBlock& header, const VolumeDocument& document,
-                       ChunkList& chunks)
+// Both tables, as many entries as the header counts; the header rule has held
+// the counts to the tables.
+void AddAngleChunk(const ScanInfoBlock& header, const VolumeDocument& document, ChunkList& chunks)
 {
-    const std::optional<int32_t> lines = TruncToInt32(header.ReadDouble(INFO_LINE_COUNT));
-    const std::optional<int32_t> frames = TruncToInt32(header.ReadDouble(INFO_FRAME_COUNT));
-    if (!lines || !frames || *lines < 0 || *frames < 0) {
-        return ERR_BAD_SIZE;
-    }
     auto chunk = std::make_unique<QdrAngleChunk>();
-    chunk->Set(static_cast<size_t>(*lines), static_cast<size_t>(*frames),
+    chunk->Set(static_cast<size_t>(header.ReadDouble(INFO_LINE_COUNT)),
+               static_cast<size_t>(header.ReadDouble(INFO_FRAME_COUNT)),
                {document.GetAngleTable(0), document.GetAngleTableSize(0)},
                {document.GetAngleTable(1), document.GetAngleTableSize(1)});
     chunks.push_back(std::move(chunk));
-    return ERR_OK;
 }
 
 // A length held as a double: a whole number from 1 up.
@@ -210,20 +180,6 @@ uint32_t AddTableChunks(const VolumeDocument& document, const ScanInfoBlock& hea
     return ERR_OK;
 }
 
-// The document's header before the save builds anything from it: it must fit
-// the voxels and tables the document holds (VolumeFit), so no chunk is sized
-// from an unchecked count and no byte past a handed-over buffer's promised
-// count is written; and the loader must take it back, so a save never
-// replaces a file by one that cannot be opened (1110).
-uint32_t CheckSavedHeader(const VolumeDocument& document)
-{
-    const uint32_t fits = VolumeFit::Check(document.ScanInfo(), document);
-    if (fits != ERR_OK) {
-        return fits;
-    }
-    return AcquisitionFileCheck::Check(document) == ERR_OK ? ERR_OK : ERR_BAD_SIZE;
-}
-
 // The count and directory (1104 when they cannot be written), the payloads
 // (1124), then the rename.
 uint32_t WriteChunks(const char* path, const ChunkList& chunks)
@@ -246,12 +202,6 @@ uint32_t WriteChunks(const char* path, const ChunkList& chunks)
         }
     }
     return file.Commit() ? ERR_OK : ERR_IO;
-}
-
-std::array<size_t, 3> OwnedVoxelBytesOf(const VolumeDocument& document)
-{
-    return {document.OwnedVoxelBytes(1), document.OwnedVoxelBytes(2),
-            document.OwnedVoxelBytes(3)};
 }
 
 void CopyField(ScanInfoBlock& target, const ScanInfoBlock& source, size_t offset)
@@ -314,13 +264,30 @@ void PrepareExportHeader(const VolumeDocument& document, int32_t mode, ScanInfoB
 
 }  // namespace
 
-uint32_t QdrDocumentWriter::Save(VolumeDocument& document, const char* path, int32_t mode)
+uint32_t QdrDocumentWriter::CheckSave(const VolumeDocument& document, const char* path,
+                                      int32_t mode)
 {
     if (path == nullptr) {
         return ERR_CANNOT_OPEN_FILE;
     }
     if (mode < SAVE_MODE_VOLUME || mode > SAVE_MODE_ALL) {
         return ERR_BAD_INDEX;
+    }
+    // The header before anything is built from it: the header rule with the
+    // document's tables and voxels, so no chunk is sized from an unchecked
+    // count, no byte past a handed-over buffer's promised count is written,
+    // and only a file that loads, can be prepared and shows replaces the old
+    // one. The fields the save sets in the written header are none the rule
+    // reads.
+    return HeaderRule::Check(document.ScanInfo(), HeaderRule::PartsOf(document),
+                             HeaderScope::Whole);
+}
+
+uint32_t QdrDocumentWriter::Save(VolumeDocument& document, const char* path, int32_t mode)
+{
+    const uint32_t checked = CheckSave(document, path, mode);
+    if (checked != ERR_OK) {
+        return checked;
     }
     ScanInfoBlock header = document.ScanInfo();
     header.WriteDouble(INFO_SAVE_MODE, mode);
@@ -336,14 +303,6 @@ uint32_t QdrDocumentWriter::Save(VolumeDocument& document, const char* path, int
     header.WriteDouble(INFO_SLICE_ROW_BYTES, document.Slicing().RowBytes);
     header.WriteDouble(INFO_PICTURE_SET_KIND, document.PictureSetKind());
 
-    const std::optional<size_t> buffers = VoxelBuffersOf(header.ReadDouble(INFO_DATA_CODE));
-    if (!buffers) {
-        return ERR_BAD_RENDER_MODE;
-    }
-    const uint32_t checked = CheckSavedHeader(document);
-    if (checked != ERR_OK) {
-        return checked;
-    }
     ChunkList chunks;
     auto info = std::make_unique<QdrInfoChunk>();
     info->Set(header.Bytes());
@@ -352,18 +311,13 @@ uint32_t QdrDocumentWriter::Save(VolumeDocument& document, const char* path, int
     user->Set(document.UserInfo().Bytes());
     chunks.push_back(std::move(user));
     if (header.ReadDouble(INFO_GRID_FLAG) == 1.0) {
-        const uint32_t status = AddAngleChunk(header, document, chunks);
-        if (status != ERR_OK) {
-            return status;
-        }
+        AddAngleChunk(header, document, chunks);
     }
-    const std::array<const uint8_t*, 3> voxels{
-        document.GetVoxelBuffer1(), document.GetVoxelBuffer2(), document.GetVoxelBuffer3()};
-    uint32_t status = AddVoxelChunks(header, *buffers, voxels, OwnedVoxelBytesOf(document), chunks);
-    if (status != ERR_OK) {
-        return status;
-    }
-    status = AddTableChunks(document, header, chunks);
+    AddVoxelChunks(
+        header,
+        {document.GetVoxelBuffer1(), document.GetVoxelBuffer2(), document.GetVoxelBuffer3()},
+        chunks);
+    uint32_t status = AddTableChunks(document, header, chunks);
     if (status != ERR_OK) {
         return status;
     }
@@ -407,9 +361,17 @@ uint32_t QdrDocumentWriter::Export(VolumeDocument& document, const char* path, i
     header.CopyFrom(headerBytes);
     PrepareExportHeader(document, mode, header);
 
-    const std::optional<size_t> buffers = VoxelBuffersOf(header.ReadDouble(INFO_DATA_CODE));
-    if (!buffers) {
-        return ERR_BAD_RENDER_MODE;
+    // The header rule as for a save, with what the file will hold: no angle
+    // tables, and each given buffer of the header's voxel count, as its
+    // caller promises.
+    HeaderParts parts;
+    for (size_t buffer = 0; buffer < voxels.size(); ++buffer) {
+        parts.VoxelBytes[buffer] =
+            voxels[buffer] != nullptr ? VoxelLayout::DeclaredVoxelBytes(header) : 0;
+    }
+    const uint32_t checked = HeaderRule::Check(header, parts, HeaderScope::Whole);
+    if (checked != ERR_OK) {
+        return checked;
     }
     ChunkList chunks;
     auto info = std::make_unique<QdrInfoChunk>();
@@ -418,11 +380,8 @@ uint32_t QdrDocumentWriter::Export(VolumeDocument& document, const char* path, i
     auto user = std::make_unique<QdrUserChunk>(QDR_TAG_USER_INFO);
     user->Set(userBlock);
     chunks.push_back(std::move(user));
-    uint32_t status = AddVoxelChunks(header, *buffers, voxels, {}, chunks);
-    if (status != ERR_OK) {
-        return status;
-    }
-    status = AddTableChunks(document, header, chunks);
+    AddVoxelChunks(header, voxels, chunks);
+    uint32_t status = AddTableChunks(document, header, chunks);
     if (status != ERR_OK) {
         return status;
     }

@@ -24,6 +24,7 @@ class AngleTableCopy : public test::EngineStateTest {
 protected:
     static constexpr int32_t kLineCount = 3;
     static constexpr int32_t kFrameCount = 5;
+    static constexpr double kSamples = 4.0;
 
     void SetUp() override
     {
@@ -33,11 +34,8 @@ protected:
         // swapped table would show.
         header_.assign(SCAN_INFO_BLOCK_BYTES, 0);
         test::FillPattern(header_, 31);
-        test::ClearBoundedFields(header_);
-        test::PutDouble(header_, INFO_GRID_FLAG, 1.0);
-        test::PutDouble(header_, INFO_LINE_COUNT, kLineCount);
-        test::PutDouble(header_, INFO_FRAME_COUNT, kFrameCount);
-        ASSERT_EQ(SetScanInfo(header_), ERR_OK);
+        test::WriteSoundFields(header_, 1.0);
+        ASSERT_EQ(SetLineCount(kLineCount), ERR_OK);
     }
 
     uint32_t SetScanInfo(std::vector<uint8_t>& block)
@@ -45,11 +43,20 @@ protected:
         return Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, block.data()).Result;
     }
 
-    void SetCounts(double lineCount, double frameCount)
+    // The header with `lineCount` lines of kSamples samples in kFrameCount
+    // frames (stride and voxel count to match); the answer of ECM_SET_SCAN_INFO.
+    uint32_t SetLineCount(double lineCount)
     {
-        test::PutDouble(header_, INFO_LINE_COUNT, lineCount);
-        test::PutDouble(header_, INFO_FRAME_COUNT, frameCount);
-        ASSERT_EQ(SetScanInfo(header_), ERR_OK);
+        std::vector<uint8_t> header = header_;
+        test::PutDouble(header, INFO_LINE_COUNT, lineCount);
+        test::PutDouble(header, INFO_FRAME_COUNT, kFrameCount);
+        test::PutDouble(header, INFO_SLICE_BYTES, kSamples * lineCount);
+        test::PutDouble(header, INFO_VOXEL_COUNT, kSamples * lineCount * kFrameCount);
+        const uint32_t result = SetScanInfo(header);
+        if (result == ERR_OK) {
+            header_ = header;
+        }
+        return result;
     }
 
     static uint32_t SetTable(uint32_t subCode, int32_t count, const double* values)
@@ -111,16 +118,21 @@ TEST_F(AngleTableCopy, RefusedTablesAndCopiesChangeNothing)
     // No destination.
     EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_ANGLE_TABLE_1).Result, ERR_NULL_OBJECT);
 
-    // Header counts the line table cannot supply: nothing copied.
-    for (const double badCount : {4.0, 0.0, 0.9, -1.0, kNaN, 1e12}) {
+    // Line counts no volume has (a header needs 2 to 2,047 whole lines) are
+    // refused with the header, which keeps its count of 3.
+    for (const double badCount : {0.0, 0.9, 1.0, 2.7, -1.0, kNaN, 1e12}) {
         SCOPED_TRACE(badCount);
-        SetCounts(badCount, kFrameCount);
-        const CopyResult refused = Copy(ECC_INFO_ANGLE_TABLE_1);
-        EXPECT_EQ(refused.Result, ERR_BAD_COUNT);
-        EXPECT_EQ(refused.Values, untouched);
+        EXPECT_EQ(SetLineCount(badCount), ERR_BAD_SIZE);
+        EXPECT_EQ(Copy(ECC_INFO_ANGLE_TABLE_1).Values[2], 0.75);
     }
+    // A count the line table cannot supply (a longer table may still come):
+    // nothing copied.
+    ASSERT_EQ(SetLineCount(4.0), ERR_OK);
+    const CopyResult refused = Copy(ECC_INFO_ANGLE_TABLE_1);
+    EXPECT_EQ(refused.Result, ERR_BAD_COUNT);
+    EXPECT_EQ(refused.Values, untouched);
     // A count below the table's entries copies that many.
-    SetCounts(2.7, kFrameCount);
+    ASSERT_EQ(SetLineCount(2.0), ERR_OK);
     const CopyResult shorter = Copy(ECC_INFO_ANGLE_TABLE_1);
     EXPECT_EQ(shorter.Result, ERR_OK);
     EXPECT_EQ(shorter.Values,

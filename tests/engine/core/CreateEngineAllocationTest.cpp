@@ -100,7 +100,7 @@ TEST_P(CreateEngineAllocation, FailedFileClearKeepsTheDocument)
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
     test::FillPattern(block, 81);
-    test::PutDouble(block, INFO_GRID_FLAG, 0.0);
+    test::WriteSoundFields(block, 0.0);
     ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, block.data()).Result, ERR_OK);
 
     EXPECT_EQ(CallWithAllocations(0, ECM_FILE_CLEAR, 0), ERR_NULL_OBJECT);

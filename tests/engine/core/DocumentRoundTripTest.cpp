@@ -33,14 +33,13 @@ protected:
         ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     }
 
-    // A patterned header with the given grid flag, its radii and extents in
-    // the bounds a load holds them to.
+    // A patterned header with the given grid flag, the fields the header
+    // rule reads those of a small sound volume.
     static std::vector<uint8_t> ScanBlock(double gridFlag, uint32_t seed)
     {
         std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
         test::FillPattern(block, seed);
-        test::ClearBoundedFields(block);
-        test::PutDouble(block, INFO_GRID_FLAG, gridFlag);
+        test::WriteSoundFields(block, gridFlag);
         return block;
     }
 

@@ -3,8 +3,10 @@
 // of a run, and the order of the calls it makes on its parts.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -456,6 +458,42 @@ TEST_F(Scene3DFake, RotateNegatesAxisOneAndOnlyModesFourAndFiveTurn)
     EXPECT_EQ(record.RotationX, 330);
     EXPECT_EQ(record.RotationY, 0);
     EXPECT_EQ(record.RotationZ, 0);
+}
+
+// Any int angle turns the scene without overflow (the sanitizer tree runs
+// this): the model and the view turn by the angle modulo 360, axis 1 the
+// other way, and the model's total is that turn in 0..359 degrees.
+TEST_F(Scene3DFake, RotateTakesEveryIntAngle)
+{
+    struct Case {
+        int32_t Axis;
+        int32_t Angle;
+        // The turn the view is given, and the model's total after it.
+        int32_t Turn;
+        int32_t Total;
+    };
+    // -2^31 = -5,965,232 x 360 - 128; 2^31 - 1 = 5,965,232 x 360 + 127.
+    constexpr std::array<Case, 7> kCases{{
+        {1, std::numeric_limits<int32_t>::min(), 128, 128},
+        {2, std::numeric_limits<int32_t>::min(), -128, 232},
+        {3, std::numeric_limits<int32_t>::min(), -128, 232},
+        {1, std::numeric_limits<int32_t>::max(), -127, 233},
+        {2, std::numeric_limits<int32_t>::max(), 127, 127},
+        {3, 725, 5, 5},
+        {1, -390, 30, 30},
+    }};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(::testing::Message() << "axis " << c.Axis << ", angle " << c.Angle);
+        SetUp();
+        log_.clear();
+        EXPECT_EQ(scene_->Rotate(c.Axis, c.Angle, 4), kOk);
+        EXPECT_EQ(log_, (std::vector<std::string>{"Rotate " + std::to_string(c.Axis) + " " +
+                                                  std::to_string(c.Turn) + " 4"}));
+        SceneTransformRecord record{};
+        ASSERT_EQ(scene_->ApplyTransform(record), kOk);
+        const std::array<int32_t, 3> totals{record.RotationX, record.RotationY, record.RotationZ};
+        EXPECT_EQ(totals[static_cast<size_t>(c.Axis - 1)], c.Total);
+    }
 }
 
 TEST_F(Scene3DFake, ResultsUpdateOnlyForTheUpdateCommand)

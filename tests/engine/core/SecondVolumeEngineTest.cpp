@@ -85,7 +85,9 @@ ScanInfoBlock BoxHeader(double gridFlag, int32_t dataCode)
     ScanInfoBlock header;
     header.WriteDouble(INFO_FORMAT_MARKER, 1.0);
     header.WriteDouble(INFO_GRID_FLAG, gridFlag);
-    header.WriteDouble(INFO_GEOMETRY_CODE, -1.0);
+    // An acquisition header names one of the acquisition geometries, as
+    // every acquisition header taken must.
+    header.WriteDouble(INFO_GEOMETRY_CODE, gridFlag == 1.0 ? 1.0 : -1.0);
     header.WriteDouble(INFO_SAMPLING_KIND, 40.0);
     header.WriteDouble(INFO_DATA_CODE, dataCode);
     header.WriteDouble(INFO_EXTENT_X, kExtent);
@@ -314,13 +316,25 @@ TEST(SecondVolumeEngine, PreparationRefusals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
+        const ScanInfoBlock header = BoxHeader(c.GridFlag, c.DataCode);
+        std::array<std::shared_ptr<BoxVolume>, 4> volumes{Volume(1), Volume(2)};
+        if (c.WithColour) {
+            volumes[2] = Volume(3);
+        }
+        // The hand-over's check answers before the second engine takes
+        // anything; a header the header rule refuses even as offered (the
+        // data code) is refused by the header message too.
+        EXPECT_EQ(SecondVolumeEngine::CheckHandOver(header, volumes), c.Expected);
         SecondVolumeEngine engine;
         ASSERT_EQ(engine.Init(), ERR_OK);
-        const ScanInfoBlock header = BoxHeader(c.GridFlag, c.DataCode);
-        ASSERT_EQ(engine.SetVolumeHeader(header.Bytes(), 0, 2), ERR_OK);
-        ASSERT_EQ(engine.SetVolumeData(Volume(1), Volume(2)), ERR_OK);
+        const uint32_t taken = engine.SetVolumeHeader(header.Bytes(), 0, 2);
+        if (taken != ERR_OK) {
+            EXPECT_EQ(taken, c.Expected);
+            continue;
+        }
+        ASSERT_EQ(engine.SetVolumeData(volumes[0], volumes[1]), ERR_OK);
         if (c.WithColour) {
-            ASSERT_EQ(engine.SetVolumeData2(Volume(3)), ERR_OK);
+            ASSERT_EQ(engine.SetVolumeData2(volumes[2]), ERR_OK);
         }
         EXPECT_EQ(engine.PrepareRenderer(0), c.Expected);
     }
@@ -329,6 +343,7 @@ TEST(SecondVolumeEngine, PreparationRefusals)
     ASSERT_EQ(engine.Init(), ERR_OK);
     ScanInfoBlock header = BoxHeader(0.0, DATA_CODE_GREY);
     header.WriteDouble(INFO_EXTENT_Z, kExtent + 1);
+    header.WriteDouble(INFO_VOXEL_COUNT, kExtent * kExtent * (kExtent + 1));
     ASSERT_EQ(engine.SetVolumeHeader(header.Bytes(), 0, 2), ERR_OK);
     ASSERT_EQ(engine.SetVolumeData(Volume(1), Volume(2)), ERR_OK);
     EXPECT_EQ(engine.PrepareRenderer(0), ERR_BAD_SIZE);

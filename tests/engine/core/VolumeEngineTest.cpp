@@ -183,7 +183,7 @@ TEST(VolumeEngine, SecondEngineInitAlwaysMakesFreshObjects)
     EXPECT_EQ(second.Init(), ERR_OK);
     std::vector<uint8_t> header(SCAN_INFO_BLOCK_BYTES);
     test::FillPattern(header, 71);
-    test::PutDouble(header, INFO_GRID_FLAG, 0.0);
+    test::WriteSoundFields(header, 0.0);
     ASSERT_EQ(second.SetScanInfo(header.data()), ERR_OK);
 
     EXPECT_EQ(second.Init(), ERR_OK);

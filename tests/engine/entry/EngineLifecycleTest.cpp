@@ -44,7 +44,7 @@ TEST_F(EngineLifecycle, SecondCreateReleasesEverythingThenStartsAfresh)
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
     std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
     test::FillPattern(block, 11);
-    test::PutDouble(block, INFO_GRID_FLAG, 0.0);
+    test::WriteSoundFields(block, 0.0);
     ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, block.data()).Result, ERR_OK);
     ASSERT_EQ(Msg3DCall(ECM_SECOND_ENGINE, ECC_ENGINE2_CREATE).Result, ERR_OK);
 
@@ -187,7 +187,7 @@ TEST_F(EngineLifecycle, SetUpSequenceAnswersOneAtEveryStep)
 {
     std::vector<uint8_t> block(SCAN_INFO_BLOCK_BYTES);
     test::FillPattern(block, 3);
-    test::PutDouble(block, INFO_GRID_FLAG, 0.0);
+    test::WriteSoundFields(block, 0.0);
     std::vector<uint8_t> voxels(64, 9);
 
     EXPECT_TRUE(ReplyMatches(Msg3DCall(ECM_CREATE_ENGINE, 0), ExpectedReply{}));

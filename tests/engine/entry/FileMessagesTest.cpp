@@ -208,8 +208,9 @@ TEST_F(FileMessagesTest, LoadSetsItsFlagsOnlyOnSuccess)
 TEST_F(FileMessagesTest, SaveAnswers)
 {
     ASSERT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
-    // A fresh document has no voxels to save.
-    EXPECT_EQ(Save(folder_.File("empty.qdr"), SAVE_MODE_VOLUME), ERR_BAD_RENDER_MODE);
+    // A fresh document's header describes no volume: the header rule refuses
+    // it as a load of such a header does.
+    EXPECT_EQ(Save(folder_.File("empty.qdr"), SAVE_MODE_VOLUME), ERR_BAD_SIZE);
     EXPECT_EQ(Save(folder_.File("empty.qdr"), 29), ERR_BAD_INDEX);
     EXPECT_EQ(Msg3DCall(ECM_FILE_SAVE, 0, SAVE_MODE_VOLUME).Result, ERR_CANNOT_OPEN_FILE);
     // Without a renderer there is no box to export.

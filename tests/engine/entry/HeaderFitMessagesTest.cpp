@@ -20,13 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineGlobals.h"
+#include "engine/core/VolumeEngine.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/VolumeFiles.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
+#include "tests/engine/render/geometry/AcquisitionMessageSupport.h"
 #include "tests/support/EngineStateTest.h"
 #include "tests/support/HeaderRaises.h"
+#include "tests/support/HeaderTable.h"
 #include "tests/support/LoadRefusals.h"
 #include "tests/support/Msg3DCall.h"
+#include "tests/support/StoredFanScan.h"
 #include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/QdrFileWriter.h"
 #include "tools/volumegen/ScannerFileWriter.h"
@@ -281,12 +286,15 @@ TEST_F(HeaderFitMessagesTest, TheLoadedHeadersPrepareAndRender)
     }
 }
 
-// Each size field raised after the load, each form of the preparation: the
-// header is taken (it is a well-formed block), but no renderer is made for it.
+// Each size field raised after the load, each form of the preparation: a
+// raise whose sizes no longer hold together by themselves is refused at once
+// (1110, the loaded header kept), as a load refuses it; any other is taken,
+// but no renderer is made for it.
 TEST_F(HeaderFitMessagesTest, EverySizeFieldRaisedAfterTheLoadGetsNoRenderer)
 {
     constexpr std::array<uint32_t, 3> kNoRenderer{ERR_BAD_SIZE, ERR_BAD_SIZE, ERR_BAD_SIZE};
     size_t cases = 0;
+    size_t refusedAtOnce = 0;
     for (const LoadedFile& file : SweptFiles()) {
         for (const SizeField& field : file.Fields) {
             for (const HeaderRaise& raise : kHeaderRaises) {
@@ -294,24 +302,33 @@ TEST_F(HeaderFitMessagesTest, EverySizeFieldRaisedAfterTheLoadGetsNoRenderer)
                     SCOPED_TRACE(std::string(file.Name) + ", " + field.Name + " " + raise.Name +
                                  (form == ECC_PREPARE_RELOAD ? ", reload" : ", after load"));
                     ASSERT_EQ(CreateAndLoad(file.Bytes, file.FileName), ERR_OK);
-                    std::vector<uint8_t> header = ScanInfo();
+                    const std::vector<uint8_t> loaded = ScanInfo();
+                    std::vector<uint8_t> header = loaded;
                     PutDouble(header, field.Offset,
                               raise.Apply(test::DoubleAt(header, field.Offset)));
-                    EXPECT_EQ(
-                        Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result,
-                        ERR_OK);
+                    const uint32_t taken =
+                        Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result;
+                    ++cases;
+                    if (taken != ERR_OK) {
+                        EXPECT_EQ(taken, ERR_BAD_SIZE);
+                        EXPECT_EQ(ScanInfo(), loaded);
+                        ++refusedAtOnce;
+                        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+                        continue;
+                    }
                     // The after-load form answers 1 whatever the preparation
                     // gave; the calls after it tell.
                     EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, form).Result,
                               form == ECC_PREPARE_RELOAD ? ERR_BAD_SIZE : ERR_OK);
                     EXPECT_EQ(SizeRenderRead(), kNoRenderer);
                     ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
-                    ++cases;
                 }
             }
         }
     }
     EXPECT_EQ(cases, 80U);
+    // The voxel count raised alone still holds the other sizes: taken.
+    EXPECT_LT(refusedAtOnce, cases);
 }
 
 // A header that no longer fits takes the renderer of an earlier preparation
@@ -324,8 +341,10 @@ TEST_F(HeaderFitMessagesTest, ARefusedPreparationDropsTheRendererUntilTheHeaderF
     ASSERT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_OK);
     ASSERT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{ERR_OK, ERR_OK, ERR_OK}));
 
+    // One slice more: sizes that hold together, but not with the voxels.
     std::vector<uint8_t> raised = header;
     PutDouble(raised, INFO_EXTENT_Z, kNz + 1.0);
+    PutDouble(raised, INFO_VOXEL_COUNT, static_cast<double>(kNx) * kNy * (kNz + 1));
     ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, raised.data()).Result, ERR_OK);
     EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_RELOAD).Result, ERR_BAD_SIZE);
     EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_ALL).Result, ERR_BAD_SIZE);
@@ -559,10 +578,12 @@ TEST_F(HeaderFitMessagesTest, ALineTableMustCoverTheHeldExtents)
     EXPECT_EQ(ScanInfo(), before);
 }
 
-// Files that load and still get no renderer: the after-load preparation
-// answers 1 by design, so the first call that needs the renderer carries the
-// preparation's code instead of "missing object".
-TEST_F(HeaderFitMessagesTest, AFileThatCannotBePreparedAnswersItsCodeAtTheFirstCall)
+// A volume that cannot be prepared: a file is refused at load with the code
+// its preparation would give, and nothing is loaded; a header that fits no
+// voxels, set by message, is prepared after load, which answers 1 by design,
+// so the first call that needs the renderer carries the preparation's code
+// instead of "missing object".
+TEST_F(HeaderFitMessagesTest, AVolumeThatCannotBePreparedAnswersItsCodeAtTheFirstCall)
 {
     struct Case {
         const char* Name;
@@ -582,11 +603,19 @@ TEST_F(HeaderFitMessagesTest, AFileThatCannotBePreparedAnswersItsCodeAtTheFirstC
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.Name);
-        ASSERT_EQ(CreateAndLoad(entry.Bytes, entry.FileName), ERR_OK);
-        EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Result, ERR_OK);
-        EXPECT_EQ(SizeRenderRead(), (std::array<uint32_t, 3>{entry.Code, entry.Code, entry.Code}));
+        EXPECT_EQ(CreateAndLoad(entry.Bytes, entry.FileName), entry.Code);
+        EXPECT_FALSE(gEngine->IsFileLoaded());
         ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
     }
+    ASSERT_EQ(CreateAndLoad(CartesianQdr(test::CartesianHeader(kNx, kNy, kNz, 50.0)), "c.qdr"),
+              ERR_OK);
+    std::vector<uint8_t> header = ScanInfo();
+    PutDouble(header, INFO_EXTENT_Z, kNz * 2.0);
+    PutDouble(header, INFO_VOXEL_COUNT, static_cast<double>(kNx) * kNy * kNz * 2.0);
+    ASSERT_EQ(Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_PREPARE_RENDER, ECC_PREPARE_AFTER_LOAD).Result, ERR_OK);
+    EXPECT_EQ(SizeRenderRead(),
+              (std::array<uint32_t, 3>{ERR_BAD_SIZE, ERR_BAD_SIZE, ERR_BAD_SIZE}));
 }
 
 // ---- The header sweep ----
@@ -812,6 +841,7 @@ TEST_F(HeaderSweepTest, ARefusedReloadLeavesNoRendererBehind)
     GiveVolume(SweptVolumes()[1], Voxels::Loaded);
     std::vector<uint8_t> changed = ScanInfo();
     PutDouble(changed, INFO_FRAME_COUNT, kFrames + 1.0);
+    PutDouble(changed, INFO_VOXEL_COUNT, static_cast<double>(kSamples) * kLines * (kFrames + 1));
     EXPECT_FALSE(Reload(changed));
     EXPECT_EQ(Msg3DCall(ECM_EXECUTE, ECC_EXECUTE_ALL).Result, ERR_BAD_SIZE);
 }
@@ -826,6 +856,245 @@ TEST_F(HeaderSweepTest, ASaveWritesNoBytePastTheHandedOverCount)
     PutDouble(changed, INFO_EXTENT_Z, kNz * 2.0);
     PutDouble(changed, INFO_VOXEL_COUNT, static_cast<double>(kNx) * kNy * kNz * 2.0);
     EXPECT_FALSE(Save(changed));
+}
+
+// ---- The header table on every road of the engine's entry ----
+
+// A sound volume a table row changes: its header, user block, angle tables and
+// grey voxels.
+struct TableVolume {
+    std::vector<uint8_t> Header;
+    std::vector<uint8_t> User;
+    std::vector<double> Lines;
+    std::vector<double> Frames;
+    std::vector<uint8_t> Grey;
+};
+
+void WriteTableQdr(const std::string& path, const TableVolume& volume)
+{
+    QdrFileWriter writer;
+    writer.Chunk(kInfoChunk, volume.Header).Chunk(kUserChunk, volume.User);
+    if (!volume.Lines.empty()) {
+        writer.Chunk(kAngleChunk, AngleChunk(volume.Lines, volume.Frames));
+    }
+    writer.Chunk(
+        kVoxelChunk,
+        ByteWriter().F64(static_cast<double>(volume.Grey.size())).Bytes(volume.Grey).Take());
+    test::WriteWholeFile(path, writer.Bytes());
+}
+
+// The stored geometry-1 fan (StoredFanScan) read by the engine: the header,
+// user block (with the stored view) and voxels of its import.
+TableVolume StoredFan(test::ScratchFolder& folder)
+{
+    const std::string scan = folder.File("stored-fan.vol");
+    test::WriteWholeFile(scan, test::StoredFanScan::Bytes());
+    std::string path = scan;
+    EXPECT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, path.data()).Result, ERR_OK);
+    TableVolume volume{std::vector<uint8_t>(SCAN_INFO_BLOCK_BYTES),
+                       std::vector<uint8_t>(USER_INFO_BLOCK_BYTES),
+                       test::StoredFanScan::LineAngles(), test::StoredFanScan::FrameAngles(),
+                       test::StoredFanScan::Voxels()};
+    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_SCAN, 0, 0, 0, nullptr, volume.Header.data()).Result,
+              ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_GET_INFO, ECC_INFO_USER, 0, 0, 0, nullptr, volume.User.data()).Result,
+              ERR_OK);
+    EXPECT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+    return volume;
+}
+
+// The sound volume of a row: the stored fan for geometry 1, else a volume of
+// the renderer family shaped so that the first view looks into the scan.
+TableVolume VolumeOfRow(int32_t volume, test::ScratchFolder& folder)
+{
+    if (volume == 1) {
+        return StoredFan(folder);
+    }
+    const geometry_test::FamilyVolume family = geometry_test::MakeFamilyVolume(
+        volume == test::kCartesianVolume ? geometry_test::kCartesian : volume, DATA_CODE_GREY,
+        static_cast<uint32_t>(60 + volume));
+    return {family.header, test::PlainUserBlock(0.0, 1), family.lineTable, family.frameTable,
+            family.channels.grey};
+}
+
+enum class TableRoad { Load, Import, FirstPreparation, Reload, Save };
+
+struct TableRoadName {
+    TableRoad Which;
+    const char* Name;
+};
+
+constexpr std::array<TableRoadName, 5> kTableRoads{{
+    {TableRoad::Load, "load"},
+    {TableRoad::Import, "ECM_IMPORT_VOLUME"},
+    {TableRoad::FirstPreparation, "ECM_SET_SCAN_INFO, first preparation"},
+    {TableRoad::Reload, "ECM_SET_SCAN_INFO, reload"},
+    {TableRoad::Save, "ECM_SET_SCAN_INFO, ECM_FILE_SAVE"},
+}};
+
+class HeaderTableTest : public HeaderFitMessagesTest {
+protected:
+    // The road's answer for the changed header: the first answer that is not
+    // 1 among taking the header, preparing it and rendering it, or 1 when
+    // the views rendered. A refusal leaves the header as it was; the pixels
+    // of planes A to C that show voxels are counted into shown_.
+    uint32_t RunRoad(TableRoad road, const std::string& soundPath,
+                     const std::vector<uint8_t>& changed, const std::string& changedPath)
+    {
+        EXPECT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        EXPECT_EQ(Load(soundPath), ERR_OK);
+        if (road == TableRoad::Import || road == TableRoad::Reload) {
+            EXPECT_EQ(Show(ECC_PREPARE_AFTER_LOAD), ERR_OK);
+        }
+        before_ = ScanInfo();
+        shown_ = 0;
+        switch (road) {
+            case TableRoad::Load:
+                return Taken(Load(changedPath), ECC_PREPARE_AFTER_LOAD);
+            case TableRoad::Import: {
+                std::string path = changedPath;
+                return Taken(
+                    Msg3DCall(ECM_IMPORT_VOLUME, ECC_IMPORT_OPEN, 0, 0, 0, path.data()).Result,
+                    ECC_PREPARE_RELOAD);
+            }
+            case TableRoad::FirstPreparation:
+            case TableRoad::Reload:
+                return Taken(SetHeader(changed), ECC_PREPARE_RELOAD);
+            case TableRoad::Save:
+                return SaveRoad(changed);
+        }
+        return ERR_UNKNOWN_MESSAGE;
+    }
+
+    static uint32_t Load(const std::string& path)
+    {
+        std::string text = path;
+        return Msg3DCall(ECM_FILE_LOAD, 0, 0, 0, 0, text.data()).Result;
+    }
+
+    static uint32_t SetHeader(std::vector<uint8_t> header)
+    {
+        return Msg3DCall(ECM_SET_SCAN_INFO, ECC_SCAN_INFO, 0, 0, 0, header.data()).Result;
+    }
+
+    // The step that takes the changed header answered `taken`: refused, the
+    // engine keeps the header it had; taken, the preparation of `form` and
+    // the views answer.
+    uint32_t Taken(uint32_t taken, uint32_t form)
+    {
+        if (taken != ERR_OK) {
+            EXPECT_EQ(ScanInfo(), before_);
+            return taken;
+        }
+        return Show(form);
+    }
+
+    // The preparation of `form` (the after-load form answers 1 whatever it
+    // gave; the views then answer its code), every view sized and rendered,
+    // planes A to C read back: the first answer that is not 1, or 1.
+    uint32_t Show(uint32_t form)
+    {
+        const uint32_t prepared = Msg3DCall(ECM_PREPARE_RENDER, form).Result;
+        if (prepared != ERR_OK) {
+            return prepared;
+        }
+        for (const uint32_t plane : {ECC_PLANE_A, ECC_PLANE_B, ECC_PLANE_C, ECC_PLANE_3D}) {
+            const uint32_t sized = Msg3DCall(ECM_SET_VIEW_SIZE, plane, kViewSide, kViewSide).Result;
+            if (sized != ERR_OK) {
+                return sized;
+            }
+        }
+        for (const uint32_t execute :
+             {ECC_EXECUTE_A, ECC_EXECUTE_B, ECC_EXECUTE_C, ECC_EXECUTE_VIEW}) {
+            const uint32_t rendered = Msg3DCall(ECM_EXECUTE, execute).Result;
+            if (rendered != ERR_OK) {
+                return rendered;
+            }
+        }
+        constexpr size_t kPixels = static_cast<size_t>(kViewSide) * kViewSide;
+        for (const uint32_t image : {ECC_IMAGE_A, ECC_IMAGE_B, ECC_IMAGE_C}) {
+            std::vector<uint8_t> pixels(kPixels * 3, 0);
+            const uint32_t read =
+                Msg3DCall(ECM_GET_IMAGE, image, 0, 0, 0, nullptr, pixels.data()).Result;
+            if (read != ERR_OK) {
+                return read;
+            }
+            shown_ += static_cast<size_t>(std::count_if(pixels.begin(), pixels.begin() + kPixels,
+                                                        [](uint8_t pixel) { return pixel != 0; }));
+        }
+        return ERR_OK;
+    }
+
+    // The changed header set and saved over an old file: refused with the
+    // old file as it was, or saved to a file that a fresh engine loads and
+    // shows.
+    uint32_t SaveRoad(const std::vector<uint8_t>& changed)
+    {
+        const uint32_t taken = SetHeader(changed);
+        if (taken != ERR_OK) {
+            EXPECT_EQ(ScanInfo(), before_);
+            return taken;
+        }
+        const std::string path = folder_.File("saved.qdr");
+        const std::vector<uint8_t> old{'o', 'l', 'd'};
+        test::WriteWholeFile(path, old);
+        std::string text = path;
+        const uint32_t saved = Msg3DCall(ECM_FILE_SAVE, 0, SAVE_MODE_ALL, 0, 0, text.data()).Result;
+        if (saved != ERR_OK) {
+            EXPECT_EQ(test::ReadWholeFile(path), old);
+            return saved;
+        }
+        EXPECT_EQ(Msg3DCall(ECM_CREATE_ENGINE, 0).Result, ERR_OK);
+        const uint32_t loaded = Load(path);
+        return loaded != ERR_OK ? loaded : Show(ECC_PREPARE_AFTER_LOAD);
+    }
+
+    std::vector<uint8_t> before_;
+    size_t shown_ = 0;
+};
+
+// Each row on every road: refused with the row's code, the header as it was
+// (and an old file as it was), or taken, rendered, and planes A to C showing
+// voxels on at least a quarter as many pixels as the sound volume's planes do
+// (a radius moves the scan in the view: a line radius of -2 instead of 40
+// leaves about a third of the stored fan's pixels in its stored view).
+TEST_F(HeaderTableTest, EveryRowIsRefusedWithItsCodeOrShownOnEveryRoad)
+{
+    size_t shownRows = 0;
+    for (const test::HeaderTableRow& row : test::kHeaderTableRows) {
+        const TableVolume sound = VolumeOfRow(row.Volume, folder_);
+        const std::string soundPath = folder_.File("sound.qdr");
+        WriteTableQdr(soundPath, sound);
+        TableVolume changedVolume = sound;
+        PutDouble(changedVolume.Header, row.Offset,
+                  row.Apply(test::DoubleAt(sound.Header, row.Offset)));
+        const std::string changedPath = folder_.File("changed.qdr");
+        WriteTableQdr(changedPath, changedVolume);
+
+        ASSERT_EQ(RunRoad(TableRoad::Load, soundPath, sound.Header, soundPath), ERR_OK);
+        const size_t soundShown = shown_;
+        ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+        std::string shares;
+        for (const TableRoadName& road : kTableRoads) {
+            SCOPED_TRACE(std::string(row.Name) + ", " + road.Name);
+            EXPECT_EQ(RunRoad(road.Which, soundPath, changedVolume.Header, changedPath),
+                      row.Result);
+            ASSERT_EQ(Msg3DCall(ECM_RELEASE_ENGINE, 0).Result, ERR_OK);
+            if (row.Result == ERR_OK) {
+                EXPECT_GE(4 * shown_, soundShown);
+                shares +=
+                    " " + std::to_string(shown_ * 100 / std::max<size_t>(soundShown, 1)) + "%";
+            }
+        }
+        if (row.Result == ERR_OK) {
+            ++shownRows;
+            std::printf("%-48s shown pixels against the sound volume:%s\n", row.Name,
+                        shares.c_str());
+        }
+    }
+    std::printf("header table: %zu rows x %zu roads, %zu rows shown\n",
+                test::kHeaderTableRows.size(), kTableRoads.size(), shownRows);
 }
 
 }  // namespace

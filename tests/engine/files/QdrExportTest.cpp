@@ -12,6 +12,7 @@
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/VolumeFiles.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
+#include "tests/support/ByteBlocks.h"
 
 namespace quadrel {
 namespace {
@@ -31,7 +32,7 @@ void BuildDocument(VolumeDocument& document)
 {
     std::vector<uint8_t> header = test::NoiseBytes(SCAN_INFO_BLOCK_BYTES, 1);
     const std::vector<uint8_t> fields = test::CartesianHeader(5, 5, 5, 50.0);
-    for (const size_t offset : {0u, 8u, 32u, 248u, 256u, 264u, 11104u, 11144u}) {
+    for (const size_t offset : {0u, 8u, 16u, 32u, 248u, 256u, 264u, 11104u, 11144u, 11152u}) {
         std::copy_n(fields.begin() + offset, 8, header.begin() + offset);
     }
     test::FillDocument(document, header, test::PlainUserBlock(0.0, 2), 3);
@@ -169,6 +170,18 @@ TEST(QdrExportTest, RefusalsWriteNothing)
     EXPECT_EQ(VolumeFiles::Export(document, path.c_str(), 30, given.data(), user.data(),
                                   grey.data(), nullptr, nullptr),
               ERR_NULL_OBJECT);
+    // The header rule as a load holds the file: an acquisition header needs
+    // angle tables, which an exported file does not hold; a geometry code no
+    // renderer exists for is refused with its code.
+    const std::vector<uint8_t> fan = test::AcquisitionHeader(4, 3, 2, 50.0);
+    EXPECT_EQ(VolumeFiles::Export(document, path.c_str(), 30, fan.data(), user.data(),
+                                  grey.data(), nullptr, nullptr),
+              ERR_NULL_OBJECT);
+    std::vector<uint8_t> unknown = fan;
+    test::PutDouble(unknown, INFO_GEOMETRY_CODE, 5.0);
+    EXPECT_EQ(VolumeFiles::Export(document, path.c_str(), 30, unknown.data(), user.data(),
+                                  grey.data(), nullptr, nullptr),
+              ERR_UNKNOWN_GEOMETRY);
     EXPECT_TRUE(folder.Entries().empty());
     EXPECT_EQ(document.Slicing().SaveMode, SAVE_MODE_VOLUME);
 }

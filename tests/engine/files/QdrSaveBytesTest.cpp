@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/document/InfoBlock.h"
+#include "engine/document/RendererHeaderFields.h"
 #include "engine/document/VolumeDocument.h"
 #include "engine/files/VolumeFiles.h"
 #include "tests/engine/files/VolumeFileTestSupport.h"
@@ -29,9 +30,9 @@ std::vector<uint8_t> PatternedHeader(double dataCode)
     std::vector<uint8_t> header = test::NoiseBytes(SCAN_INFO_BLOCK_BYTES, 41);
     const std::vector<uint8_t> fields = test::CartesianHeader(kNx, kNy, kNz, dataCode);
     for (const size_t offset :
-         {size_t{INFO_GRID_FLAG}, size_t{INFO_DATA_CODE}, size_t{INFO_EXTENT_X},
-          size_t{INFO_EXTENT_Y}, size_t{INFO_EXTENT_Z}, size_t{INFO_SLICE_BYTES},
-          size_t{INFO_VOXEL_COUNT}}) {
+         {size_t{INFO_GRID_FLAG}, size_t{INFO_GEOMETRY_CODE}, size_t{INFO_DATA_CODE},
+          size_t{INFO_EXTENT_X}, size_t{INFO_EXTENT_Y}, size_t{INFO_EXTENT_Z},
+          size_t{INFO_SLICE_BYTES}, size_t{INFO_VOXEL_COUNT}, kHeaderAcquisitionCode}) {
         std::copy_n(fields.begin() + static_cast<ptrdiff_t>(offset), 8,
                     header.begin() + static_cast<ptrdiff_t>(offset));
     }

@@ -52,7 +52,8 @@ void WriteWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 // A Cartesian header for nx x ny x nz voxels of a data code.
 [[nodiscard]] std::vector<uint8_t> CartesianHeader(int32_t nx, int32_t ny, int32_t nz,
                                                    double dataCode);
-// An acquisition-grid header: samples per line, lines, frames.
+// An acquisition-grid header: samples per line, lines, frames; its Cartesian
+// extents are the same three numbers.
 [[nodiscard]] std::vector<uint8_t> AcquisitionHeader(int32_t samples, int32_t lines,
                                                      int32_t frames, double dataCode);
 // A user block that passes the load's checks unchanged (window 25 to 255,

@@ -9,9 +9,11 @@
 // plane image, 600 x 600 x 3 bytes, whichever is more: the VCT scene's
 // uploads read a plane's whole image from it). ECM_FILE_EXPORT and
 // ECM_FILE_SAVE write to one file of the run each (odd choice) or get no
-// path; whenever a save or an export answers 1, a fresh document must load
-// its file with 1 (neither writes a file the loader refuses). The other file messages
-// that name a path are left out so nothing else is written or read on disk.
+// path; whenever a save or an export answers 1, a fresh engine must load its
+// file, prepare it and render every view with 1 (neither writes a file that
+// cannot be shown). ECM_IMPORT_VOLUME (odd choice, sub-code 0x00) imports the
+// file the last save wrote. The other file messages that name a path are left
+// out so nothing else is written or read on disk.
 // ECM_SET_SCAN_INFO (odd choice) sends the volume's header with one size,
 // grid or code field replaced by a value taken from P1 and P2, so headers
 // that disagree with the voxels the engine holds are tried; ECM_SET_VOLUME
@@ -33,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/document/VolumeDocument.h"
+#include "engine/core/VolumeEngine.h"
+#include "engine/document/RendererHeaderFields.h"
 #include "engine/entry/MessageCatalogue.h"
-#include "engine/files/VolumeFiles.h"
 #include "quadrel/msg3d.h"
 #include "tools/volumegen/ByteWriter.h"
 #include "tools/volumegen/QdrFileWriter.h"
@@ -55,16 +57,19 @@ constexpr int32_t kMaxBufferRecords = static_cast<int32_t>(kBufferBytes / 16);
 // copies during the call. The contour slices are sent: every refusal comes before
 // a slice is drawn, and a stack holds at most SCENE_SLICE_STACK_MAX_BYTES (about
 // a second).
-constexpr std::array<uint32_t, 8> kLeftOut{
-    ECM_FILE_RESERVED_1, ECM_FILE_LOAD,      ECM_FILE_RESERVED_2, ECM_IMPORT_VOLUME,
-    ECM_SET_USER_INFO,   ECM_SET_USER2_INFO, ECM_SET_SLICE_TABLE, ECM_SCENE_SET_SOURCE_IMAGE};
+constexpr std::array<uint32_t, 7> kLeftOut{
+    ECM_FILE_RESERVED_1, ECM_FILE_LOAD,       ECM_FILE_RESERVED_2,       ECM_SET_USER_INFO,
+    ECM_SET_USER2_INFO,  ECM_SET_SLICE_TABLE, ECM_SCENE_SET_SOURCE_IMAGE};
 
-// The header fields ECM_SET_SCAN_INFO replaces, one per message.
-constexpr std::array<size_t, 13> kHeaderFields{
-    INFO_GRID_FLAG,  INFO_GEOMETRY_CODE,    INFO_SAMPLING_KIND, INFO_DATA_CODE,
-    INFO_EXTENT_X,   INFO_EXTENT_Y,         INFO_EXTENT_Z,      INFO_FRAME_COUNT,
-    INFO_LINE_COUNT, INFO_SAMPLES_PER_LINE, INFO_SLICE_BYTES,   INFO_VOXEL_COUNT,
-    INFO_VOXEL_SIZE};
+// The header fields ECM_SET_SCAN_INFO replaces, one per message: sizes,
+// codes, and the radii, slice offset and diagonal the renderers read.
+constexpr std::array<size_t, 17> kHeaderFields{
+    INFO_GRID_FLAG,          INFO_GEOMETRY_CODE,      INFO_SAMPLING_KIND,
+    INFO_DATA_CODE,          INFO_EXTENT_X,           INFO_EXTENT_Y,
+    INFO_EXTENT_Z,           INFO_FRAME_COUNT,        INFO_LINE_COUNT,
+    INFO_SAMPLES_PER_LINE,   INFO_SLICE_BYTES,        INFO_VOXEL_COUNT,
+    INFO_VOXEL_SIZE,         quadrel::kHeaderRadius0, quadrel::kHeaderRadius1,
+    quadrel::kHeaderSliceOffset, quadrel::kHeaderAcquisitionCode};
 // Voxels handed over beyond this size are not worth a fuzz input's time.
 constexpr double kMaxHandedVoxels = 16.0 * 1024 * 1024;
 
@@ -182,12 +187,22 @@ void RemoveSaveFile()
     std::remove(SaveFile().c_str());
 }
 
-// A file a save or an export answered 1 for loads into a fresh document with 1.
-void RequireLoadable(const std::string& path)
+// A file a save or an export answered 1 for is shown by a fresh engine: it
+// loads, prepares, and every view sizes and renders with 1.
+void RequireShown(const std::string& path)
 {
-    quadrel::VolumeDocument loaded;
-    if (quadrel::VolumeFiles::Load(loaded, path.c_str()) != ERR_OK) {
-        std::fprintf(stderr, "a saved file does not load: %s\n", path.c_str());
+    quadrel::VolumeEngine engine;
+    int32_t fileLoaded = 0;
+    bool shown = engine.Init() == ERR_OK && engine.LoadFile(path.c_str()) == ERR_OK &&
+                 engine.PrepareAfterLoad(fileLoaded) == ERR_OK;
+    for (int32_t plane = PLANE_A; plane <= PLANE_3D; ++plane) {
+        shown = shown && engine.SetViewSize(plane, 32, 32) == ERR_OK;
+    }
+    shown = shown && engine.ExecutePlaneA(true, 0) == ERR_OK &&
+            engine.ExecutePlaneB(true, 0) == ERR_OK && engine.ExecutePlaneC(true, 0) == ERR_OK &&
+            engine.RenderVolume(0, COLOR_SELECT_GREY) == ERR_OK;
+    if (!shown) {
+        std::fprintf(stderr, "a saved file cannot be shown: %s\n", path.c_str());
         std::abort();
     }
 }
@@ -304,15 +319,16 @@ void RunRecords(const uint8_t* data, size_t size, std::vector<uint8_t>& buffer,
         if (msg == ECM_FILE_EXPORT && ptr != nullptr) {
             ptr = ExportFile().data();
         }
-        if (msg == ECM_FILE_SAVE && ptr != nullptr) {
+        if ((msg == ECM_FILE_SAVE || (msg == ECM_IMPORT_VOLUME && cmd == ECC_IMPORT_OPEN)) &&
+            ptr != nullptr) {
             ptr = SaveFile().data();
         }
         const uint32_t result = Send(msg, cmd, p0, ReadI32(record + 12), ReadI32(record + 16), ptr);
         if (ptr != nullptr && result == ERR_OK) {
             if (msg == ECM_FILE_SAVE) {
-                RequireLoadable(SaveFile());
+                RequireShown(SaveFile());
             } else if (msg == ECM_FILE_EXPORT) {
-                RequireLoadable(ExportFile());
+                RequireShown(ExportFile());
             }
         }
         // A new or cleared document holds no header; a released engine none.

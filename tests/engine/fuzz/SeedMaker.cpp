@@ -50,7 +50,12 @@ std::vector<uint8_t> SavedQdr(const fs::path& folder, bool fan, double dataCode,
     VolumeDocument document;
     const std::vector<uint8_t> header =
         fan ? Block(SCAN_INFO_BLOCK_BYTES, {{INFO_GRID_FLAG, 1.0},
+                                            {INFO_GEOMETRY_CODE, 1.0},
+                                            {INFO_SAMPLING_KIND, 40.0},
                                             {INFO_DATA_CODE, dataCode},
+                                            {INFO_EXTENT_X, 6.0},
+                                            {INFO_EXTENT_Y, 4.0},
+                                            {INFO_EXTENT_Z, 4.0},
                                             {INFO_SAMPLES_PER_LINE, 3.0},
                                             {INFO_LINE_COUNT, 2.0},
                                             {INFO_FRAME_COUNT, 2.0},
@@ -111,9 +116,13 @@ std::vector<double> Ramp(size_t count, double first, double step)
     return values;
 }
 
-// A 4 x 3 x 2 scanner volume of a format version and scan mode.
+// A 4 x 3 x 2 scanner volume of a format version and scan mode. Its lines
+// fan about the perpendicular (scan mode 0) or lie 1.5 voxels apart side by
+// side (scan mode 1), so that every Cartesian extent is at least 1.
 ScannerFileWriter Scan(int16_t version, uint8_t scanMode)
 {
+    const std::vector<double> lines =
+        scanMode == 0 ? Ramp(3, std::numbers::pi / 2.0 - 0.3, 0.3) : Ramp(3, -1.5, 1.5);
     ScannerFileWriter file;
     file.TagI16(0x0001, 0x0100, version)
         .TagI16(0xC000, 1, 4)
@@ -126,7 +135,7 @@ ScannerFileWriter Scan(int16_t version, uint8_t scanMode)
         .TagF64(0xC200, 1, 10.0)
         .TagF64(0xC200, 2, 4.0)
         .TagF64s(0xC300, 1, Ramp(2, 1.3, 0.4))
-        .TagF64s(0xC300, 2, Ramp(3, std::numbers::pi / 2.0 - 0.3, 0.3))
+        .TagF64s(0xC300, 2, lines)
         .TagByte(0xC400, 1, scanMode)
         .Tag(0xD000, 1, Bytes(24, 1));
     return file;

@@ -173,9 +173,8 @@ TEST_F(CallerBuffersTest, VoxelsMayBeFreedOnceTheEngineLetsThemGo)
     const Case cases[] = {
         {"other voxels", LetGo::OtherVoxels, ERR_OK, ERR_OK, ERR_OK},
         {"a load", LetGo::Load, ERR_OK, ERR_OK, ERR_OK},
-        {"a clear", LetGo::Clear, ERR_BAD_SIZE, ERR_NULL_OBJECT, ERR_BAD_RENDER_MODE},
-        {"a release and a new engine", LetGo::Release, ERR_BAD_SIZE, ERR_NULL_OBJECT,
-         ERR_BAD_RENDER_MODE},
+        {"a clear", LetGo::Clear, ERR_BAD_SIZE, ERR_NULL_OBJECT, ERR_BAD_SIZE},
+        {"a release and a new engine", LetGo::Release, ERR_BAD_SIZE, ERR_NULL_OBJECT, ERR_BAD_SIZE},
     };
     const std::vector<uint8_t> header = CubeHeader();
     const std::vector<uint8_t> kept(kVoxelBytes, 77);

@@ -100,8 +100,8 @@ constexpr uint32_t kState = ERR_ALREADY_EXISTS;
 constexpr uint32_t kParameter = ERR_BAD_PARAMETER;
 constexpr uint32_t kNoSlices = ERR_NO_SLICE_DATA;
 constexpr uint32_t kCount = ERR_BAD_COUNT;
-// A millimetre figure of a volume without a voxel size (the created engine's
-// empty document).
+// A millimetre figure of a volume without a voxel size, and a header that
+// describes no volume (the created engine's empty document).
 constexpr uint32_t kNoSize = ERR_BAD_SIZE;
 
 // The number and its msg3d.h name; LISTED, ANY and OTHER say what kind of
@@ -121,7 +121,9 @@ constexpr bool kOther = true;
 const Row kRows[] = {
     // ---- Set-up, render pass and images ----
     {ANY(ECM_CREATE_ENGINE), 0x77, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
-    {LISTED(ECM_SET_SCAN_INFO), ECC_SCAN_INFO, kListed, 0, 0, 0, Input::Zeros, A(kOk), A(kOk)},
+    // A block of zeros describes no volume: refused as a load refuses it.
+    {LISTED(ECM_SET_SCAN_INFO), ECC_SCAN_INFO, kListed, 0, 0, 0, Input::Zeros, A(kNoSize),
+     A(kNoSize)},
     {LISTED(ECM_SET_SCAN_INFO), ECC_SCAN_INFO, kListed, 0, 0, 0, Input::None, A(kMissing),
      A(kMissing)},
     {OTHER(ECM_SET_SCAN_INFO), 0x10, kOther, 0, 0, 0, Input::Zeros, A(kUnknown), A(kUnknown)},
@@ -259,9 +261,10 @@ const Row kRows[] = {
     {ANY(ECM_SET_THRESHOLDS), 0x77, kListed, 10, 200, 0, Input::None, A(kMissing), A(kOk)},
 
     // ---- Volume files ----
-    // The empty document has no data code to save by.
-    {ANY(ECM_FILE_SAVE), 0x77, kListed, SAVE_MODE_VOLUME, 0, 0, Input::SaveFile,
-     A(ERR_BAD_RENDER_MODE), A(kOk)},
+    // The empty document's header describes no volume: the header rule
+    // refuses it as a load does.
+    {ANY(ECM_FILE_SAVE), 0x77, kListed, SAVE_MODE_VOLUME, 0, 0, Input::SaveFile, A(kNoSize),
+     A(kOk)},
     {ANY(ECM_FILE_SAVE), 0x77, kListed, SAVE_MODE_VOLUME, 0, 0, Input::None, A(kCannotOpen),
      A(kCannotOpen)},
     {ANY(ECM_FILE_RESERVED_1), 0x77, kListed, 0, 0, 0, Input::None, A(kOk), A(kOk)},
