@@ -62,6 +62,59 @@ int64_t FloodLabel(std::vector<int32_t>& labels, int32_t width, int32_t height, 
     return count;
 }
 
+// 1 where a pixel of the (2 radius + 1)^2 square about it, the square clipped to the image, is
+// 255 (marked) or is not (!marked), else 0: running counts along the rows, then down the
+// columns.
+std::vector<uint8_t> SquareHolds(std::span<const uint8_t> mask, int32_t width, int32_t height,
+                                 int32_t radius, bool marked)
+{
+    radius = std::max(radius, 0);
+    const auto stride = static_cast<size_t>(width);
+    const auto counts = [marked](uint8_t value) { return (value == kMark) == marked ? 1 : 0; };
+    std::vector<uint8_t> rows(PixelCount(width, height), 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* line = mask.data() + static_cast<size_t>(y) * stride;
+        uint8_t* out = rows.data() + static_cast<size_t>(y) * stride;
+        int32_t sum = 0;
+        for (int32_t x = 0; x < std::min(radius, width); ++x) {
+            sum += counts(line[x]);
+        }
+        for (int32_t x = 0; x < width; ++x) {
+            if (x + radius < width) {
+                sum += counts(line[x + radius]);
+            }
+            out[x] = sum > 0 ? 1 : 0;
+            if (x - radius >= 0) {
+                sum -= counts(line[x - radius]);
+            }
+        }
+    }
+    std::vector<uint8_t> holds(rows.size(), 0);
+    std::vector<int32_t> sums(stride, 0);
+    const auto addRow = [&](int32_t y, int32_t sign) {
+        const uint8_t* line = rows.data() + static_cast<size_t>(y) * stride;
+        for (size_t x = 0; x < stride; ++x) {
+            sums[x] += sign * line[x];
+        }
+    };
+    for (int32_t y = 0; y < std::min(radius, height); ++y) {
+        addRow(y, 1);
+    }
+    for (int32_t y = 0; y < height; ++y) {
+        if (y + radius < height) {
+            addRow(y + radius, 1);
+        }
+        uint8_t* out = holds.data() + static_cast<size_t>(y) * stride;
+        for (size_t x = 0; x < stride; ++x) {
+            out[x] = sums[x] > 0 ? 1 : 0;
+        }
+        if (y - radius >= 0) {
+            addRow(y - radius, -1);
+        }
+    }
+    return holds;
+}
+
 }  // namespace
 
 void FillMaskHoles(std::span<uint8_t> mask, int32_t width, int32_t height)
@@ -93,7 +146,7 @@ void FillMaskHoles(std::span<uint8_t> mask, int32_t width, int32_t height)
 }
 
 int64_t KeepRegionCrossingBand(std::span<uint8_t> mask, int32_t width, int32_t height,
-                               const AxisBand& band)
+                               const AxisBand& band, Crossing keep)
 {
     RequirePlane(mask.size(), width, height);
     const size_t size = PixelCount(width, height);
@@ -106,6 +159,7 @@ int64_t KeepRegionCrossingBand(std::span<uint8_t> mask, int32_t width, int32_t h
     int32_t label = 0;
     int32_t kept = 0;
     int64_t keptCount = 0;
+    int64_t crossingCount = 0;
     for (int32_t along = first; along <= last; ++along) {
         const int32_t x = alongX ? along : width / 2;
         const int32_t y = alongX ? height / 2 : along;
@@ -116,15 +170,48 @@ int64_t KeepRegionCrossingBand(std::span<uint8_t> mask, int32_t width, int32_t h
         }
         ++label;
         const int64_t count = FloodLabel(labels, width, height, at, label, isRegion);
+        crossingCount += count;
         if (count > keptCount) {
             keptCount = count;
             kept = label;
         }
     }
+    // Labels count only the regions that cross; every other pixel keeps label 0.
+    const bool every = keep == Crossing::Every;
     for (size_t at = 0; at < size; ++at) {
-        mask[at] = kept != 0 && labels[at] == kept ? kMark : 0;
+        mask[at] = labels[at] != 0 && (every || labels[at] == kept) ? kMark : 0;
     }
-    return keptCount;
+    return every ? crossingCount : keptCount;
+}
+
+std::vector<uint8_t> GrowMask(std::span<const uint8_t> mask, int32_t width, int32_t height,
+                              int32_t by)
+{
+    RequirePlane(mask.size(), width, height);
+    std::vector<uint8_t> grown = SquareHolds(mask, width, height, by, true);
+    std::transform(grown.begin(), grown.end(), grown.begin(),
+                   [](uint8_t near) { return near != 0 ? kMark : uint8_t{0}; });
+    return grown;
+}
+
+void CloseMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t radius)
+{
+    const std::vector<uint8_t> grown = GrowMask(mask, width, height, radius);
+    const std::vector<uint8_t> nearGap = SquareHolds(grown, width, height, radius, false);
+    for (size_t at = 0; at < grown.size(); ++at) {
+        mask[at] = nearGap[at] == 0 ? kMark : 0;
+    }
+}
+
+int64_t KeepStructureRegion(std::span<uint8_t> mask, int32_t width, int32_t height,
+                            const AxisBand& band)
+{
+    if (KeepRegionCrossingBand(mask, width, height, band, Crossing::Every) == 0) {
+        return 0;
+    }
+    CloseMask(mask, width, height, kTroughWidth / 2);
+    FillMaskHoles(mask, width, height);
+    return KeepRegionCrossingBand(mask, width, height, band, Crossing::Largest);
 }
 
 bool MaskTouchesBorder(std::span<const uint8_t> mask, int32_t width, int32_t height)

@@ -1,13 +1,14 @@
 // Algorithm types 4 and 5 from the algorithm table on the generated sections:
 // outlines on the ellipses' edges, type 4's outline engine tracing the image or
-// refusing it, type 5's refusal of a uniform image, missing images, and the other
-// types untouched.
+// refusing it, type 4 whatever the box holds across its axis, type 5's refusal of
+// a uniform image, missing images, and the other types untouched.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/exceptions/qexException.h"
@@ -122,14 +123,21 @@ TEST(AutoOutlineAlgorithms, MissingImagesAndOtherTypes)
         EXPECT_THROW(algorithm->Run(MeasureImage{0.0, 200, 200, image.data()}, points),
                      qex::qexInvalidArgument);
     }
-    // Type 4 reads the box's pair across its axis as well.
-    std::unique_ptr<MeasureAlgorithm> search = MakeMeasureAlgorithm(4);
-    search->Setup(BoxSetup(std::numeric_limits<double>::quiet_NaN(), 70.0, 150.0, 130.0));
-    std::vector<Point2D> out(40);
-    const std::vector<uint8_t> flat(40000, 50);
-    EXPECT_THROW(search->Run(MeasureImage{0.0, 200, 200, flat.data()}, out),
-                 qex::qexInvalidArgument);
+    // The box's pair across type 4's axis describes only the section it was drawn on, and one
+    // set-up serves every key angle: whatever it holds, even no number, the outline is the
+    // same.
     const std::vector<uint8_t> image = measure_test::BrightNoisyEllipse(50.0, 35.0);
+    const std::vector<Point2D> boxed = RunType(4, BoxSetup(50.0, 70.0, 150.0, 130.0), image);
+    for (const auto& [x0, x1] : {std::pair{std::numeric_limits<double>::quiet_NaN(), 150.0},
+                                 std::pair{90.0, 110.0}, std::pair{0.0, 4096.0}}) {
+        SCOPED_TRACE(::testing::Message() << "across " << x0 << ".." << x1);
+        const std::vector<Point2D> points = RunType(4, BoxSetup(x0, 70.0, x1, 130.0), image);
+        ASSERT_EQ(points.size(), boxed.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].x, boxed[i].x) << i;
+            EXPECT_EQ(points[i].y, boxed[i].y) << i;
+        }
+    }
     const MeasureSetup setup = BoxSetup(50.0, 70.0, 150.0, 130.0);
     for (const int32_t type : {1, 2, 3, 6, 7}) {
         SCOPED_TRACE(type);
