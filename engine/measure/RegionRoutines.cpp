@@ -203,6 +203,16 @@ void CloseMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t r
     }
 }
 
+void OpenMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t radius)
+{
+    RequirePlane(mask.size(), width, height);
+    std::vector<uint8_t> core = SquareHolds(mask, width, height, radius, false);
+    std::transform(core.begin(), core.end(), core.begin(),
+                   [](uint8_t nearGap) { return nearGap == 0 ? kMark : uint8_t{0}; });
+    const std::vector<uint8_t> opened = GrowMask(core, width, height, radius);
+    std::copy(opened.begin(), opened.end(), mask.begin());
+}
+
 int64_t KeepStructureRegion(std::span<uint8_t> mask, int32_t width, int32_t height,
                             const AxisBand& band)
 {
@@ -211,6 +221,7 @@ int64_t KeepStructureRegion(std::span<uint8_t> mask, int32_t width, int32_t heig
     }
     CloseMask(mask, width, height, kTroughWidth / 2);
     FillMaskHoles(mask, width, height);
+    OpenMask(mask, width, height, kSpurWidth / 2);
     return KeepRegionCrossingBand(mask, width, height, band, Crossing::Largest);
 }
 

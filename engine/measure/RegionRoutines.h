@@ -40,18 +40,25 @@ int64_t KeepRegionCrossingBand(std::span<uint8_t> mask, int32_t width, int32_t h
 // stays where every pixel of its square inside the image is 255). Gaps and notches narrower
 // than the square fill; outlines that bend less sharply keep their place.
 void CloseMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t radius);
+// Opens the mask with a (2 radius + 1)^2 square: shrunk by radius (as CloseMask shrinks), then
+// grown by it. Spurs and necks narrower than the square go; outlines that bend less sharply
+// keep their place.
+void OpenMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t radius);
 
 // Gaps and notches narrower than this (pixels) inside a structure are speckle troughs, not its
 // outside: wider than the troughs a box mean leaves in speckle of a grain up to about 5 pixels
 // (or in a texture of such blobs), narrower than the bays of the structures measured.
 inline constexpr int32_t kTroughWidth = 11;
+// Spurs narrower than this (pixels) on a structure are speckle of the ground that touched it
+// through a neck, not the structure: narrower than the narrowest structures measured.
+inline constexpr int32_t kSpurWidth = 7;
 
 // The structure's region in a first cut: every region crossing the band's centre line, closed
 // over gaps and notches narrower than kTroughWidth (speckle troughs inside the structure that
-// reach its edge), its holes filled, then the largest crossing region alone. Pieces of one
-// structure that a trough split join again; a neighbour, which never crosses the centre line,
-// is dropped before the closing and never joined. Answers the kept pixel count, 0 when none
-// crosses.
+// reach its edge), its holes filled, opened over spurs narrower than kSpurWidth, then the
+// largest crossing region alone. Pieces of one structure that a trough split join again; a
+// neighbour, which never crosses the centre line, is dropped before the closing and never
+// joined. Answers the kept pixel count, 0 when none crosses.
 int64_t KeepStructureRegion(std::span<uint8_t> mask, int32_t width, int32_t height,
                             const AxisBand& band);
 

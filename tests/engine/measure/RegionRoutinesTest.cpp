@@ -1,8 +1,9 @@
 // The mask routines of the contour search: hole filling (enclosed holes filled, a
 // notch open to the border kept), the choice of the largest (or every) region
-// crossing the centre line between the range's ends, growing and closing by a
-// square, and the structure's region: pieces a trough split joined, notches
-// narrower than the trough width closed, a neighbour never joined.
+// crossing the centre line between the range's ends, growing, closing and
+// opening by a square, and the structure's region: pieces a trough split joined,
+// notches narrower than the trough width closed, spurs taken off, a neighbour
+// never joined.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,16 @@ TEST(RegionRoutines, GrowsAndClosesBySquares)
     std::vector<uint8_t> edge = Mask([](int32_t x, int32_t) { return x < 6; });
     CloseMask(edge, kSide, kSide, 3);
     EXPECT_EQ(edge, Mask([](int32_t x, int32_t) { return x < 6; }));
+    // Opening by a 5 x 5 square takes a spur 3 wide off the square and the lone pixel away;
+    // the square stays, at the image's edge too.
+    std::vector<uint8_t> opened = Mask([](int32_t x, int32_t y) {
+        return (x >= 10 && x < 20 && y >= 10 && y < 20) ||
+               (x >= 20 && x < 30 && y >= 14 && y < 17) || (x == 30 && y == 30) || (x < 6 && y < 8);
+    });
+    OpenMask(opened, kSide, kSide, 2);
+    EXPECT_EQ(opened, Mask([](int32_t x, int32_t y) {
+                  return (x >= 10 && x < 20 && y >= 10 && y < 20) || (x < 6 && y < 8);
+              }));
 }
 
 TEST(RegionRoutines, TheStructuresRegionJoinsItsPiecesNotItsNeighbours)
@@ -176,6 +187,11 @@ TEST(RegionRoutines, TheStructuresRegionJoinsItsPiecesNotItsNeighbours)
          [&](int32_t x, int32_t y) { return block(x, y) && !(x >= 40 && y >= 30 && y < 38); },
          block, 1800},
         {"a bay wider than a trough stays", bay, bay, 1800 - 140},
+        {"a spur 4 wide, 15 long",
+         [&](int32_t x, int32_t y) {
+             return block(x, y) || (x >= 55 && x < 70 && y >= 40 && y < 44);
+         },
+         block, 1800},
         {"a neighbour 3 px beside, off the centre line",
          [&](int32_t x, int32_t y) {
              return block(x, y) || (x >= 58 && x < 75 && y >= 20 && y < 60);
