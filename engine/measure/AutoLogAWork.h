@@ -71,11 +71,10 @@ public:
     // pixels of both end points: TracedOutlineHolds; and on the source, the image as the
     // caller gave it, changing across it along at least kLeastChangingShare of its length and
     // bridged along at most kMostBridgedShare: OutlineContrast) and raises qexInvalidArgument
-    // after a debug-log record when it fails;
-    // splits at the pixel nearest the second end point, resamples each half to points / 2,
-    // sets the end points on the centre line, smooths (window 3) and orders each half as a
-    // nearest-neighbour walk. False when no inner boundary pixel exists (after a debug-log
-    // record) or the outline is too short.
+    // after a debug-log record when it fails; splits at the pixel nearest the second end
+    // point, resamples each half to points / 2, sets the end points on the centre line,
+    // smooths (window 3) and orders each half as a nearest-neighbour walk. False when no inner
+    // boundary pixel exists (after a debug-log record) or the outline is too short.
     [[nodiscard]] bool TraceLogAContour(std::span<const uint8_t> image,
                                         std::span<const uint8_t> source, const AutoLogAInput& input,
                                         std::vector<Point2D>& out);

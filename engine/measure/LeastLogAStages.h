@@ -4,11 +4,12 @@
 // than its ground:
 // - A: marks the structure the range lies on (MarkStructure: the levels from a box
 //   mean with the half-width of the axis and span, the ground about the region
-//   found, the mask from a 5 x 5 box mean); raises qexException when there is no
-//   structure to tell from its ground;
+//   found, the mask from the least box mean, 5 x 5 to 11 x 11, the speckle
+//   allows); raises qexException when there is no structure to tell from its
+//   ground;
 // - B: closes one-pixel gaps along the axis (a 0 between two 255s becomes 255);
 // - C: keeps the structure's region crossing the centre line between start and
-//   end, closed over speckle troughs and with its holes filled
+//   end, closed over speckle troughs, its holes filled, its spurs taken off
 //   (KeepStructureRegion): that region 255, the rest 0 (all 0 when none crosses).
 
 #include <cstdint>

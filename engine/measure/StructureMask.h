@@ -28,18 +28,19 @@ namespace quadrel {
 // 2. a first ground is the median of the pixels about the range (a span beyond its ends
 //    along the axis, a span to each side) that lie well off the inside level, on the side
 //    where most of them lie (too few: no structure);
-// 3. a first region is the largest one crossing the centre line within the range on a 5 x 5
+// 3. a first region is the largest one crossing the centre line within the range on that
 //    box mean, cut midway between the two;
 // 4. the ground is the ring about that region, from the smoothing's reach plus 2 to plus 10
-//    pixels out: the median of its upper and lower halves where that slope with depth leaves
-//    a plainly smaller spread, else its median; unless the inside and the ground differ by at
-//    least 8 grey levels and twice the ring's robust spread, on the first ground's side, no
-//    structure;
+//    pixels out: the line through the medians of its upper and lower halves where that slope
+//    with depth leaves a plainly smaller spread, else its median; unless the inside and the
+//    ground differ by at least 8 grey levels and twice the ring's robust spread, on the first
+//    ground's side, no structure;
 // 5. the structure is cut where a box mean lies on the inside's side of the level midway
-//    between the inside and the ground at its row (the ground may slope with depth): the
-//    least box mean from 5 x 5 up to 11 x 11 at which the ring's speckle stays 2.5 spreads
-//    clear of that level (and the core's 1.5), so that a neighbour a few pixels away stays
-//    apart where the speckle allows; none: no structure;
+//    between the inside and the ground at its row: the least box mean from 5 x 5 up to
+//    11 x 11 at which the ring's speckle stays 2.5 spreads clear of that level and the first
+//    region's core's 1.5 (the widest when the core's never does), so that a neighbour a few
+//    pixels away stays apart where the speckle allows; where the ring's never does, no
+//    structure;
 // 6. the cut's region crossing the range must keep off the image's border and within the
 //    ring's outer reach of the first region, else no structure; the image becomes the cut,
 //    255 on the inside's side and 0 elsewhere.
