@@ -46,16 +46,6 @@ void LineMeans(size_t count, const std::vector<int32_t>& indexes, size_t window,
 
 }  // namespace
 
-GreyPlane GreyPlane::Of(std::span<const uint8_t> image, int32_t width, int32_t height)
-{
-    if (width < 1 || height < 1 ||
-        image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
-        throw qex::qexInvalidArgument();
-    }
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    return {width, height, std::vector<float>(image.begin(), image.begin() + size)};
-}
-
 float GreyPlane::NearestValue(double x, double y) const
 {
     const auto clamped = [](double at, int32_t count) {
@@ -64,31 +54,38 @@ float GreyPlane::NearestValue(double x, double y) const
     return Value(clamped(x, width), clamped(y, height));
 }
 
-GreyPlane GreyPlane::BoxMean(int32_t half) const
+GreyPlane GreyPlane::BoxMean(std::span<const uint8_t> image, int32_t width, int32_t height,
+                             int32_t half)
 {
+    if (width < 1 || height < 1 ||
+        image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
+        throw qex::qexInvalidArgument();
+    }
     const double count = CheckDivisor(2.0 * half + 1.0);
     const std::vector<int32_t> across = MirroredIndexes(width, half);
     const std::vector<int32_t> down = MirroredIndexes(height, half);
     const auto window = static_cast<size_t>(2 * half + 1);
     const auto columns = static_cast<size_t>(width);
     const auto rows = static_cast<size_t>(height);
-    GreyPlane byRows{width, height, std::vector<float>(values.size())};
+    GreyPlane result{width, height, std::vector<float>(columns * rows)};
     for (size_t y = 0; y < rows; ++y) {
-        const float* line = values.data() + y * columns;
-        float* out = byRows.values.data() + y * columns;
+        const uint8_t* line = image.data() + y * columns;
+        float* out = result.values.data() + y * columns;
         LineMeans(
-            columns, across, window, count, [line](int32_t x) { return double{line[x]}; },
+            columns, across, window, count,
+            [line](int32_t x) { return static_cast<double>(line[x]); },
             [out](size_t x, float mean) { out[x] = mean; });
     }
-    GreyPlane result{width, height, std::vector<float>(values.size())};
+    // The columns of the row means, each read aside before its means overwrite it.
+    std::vector<float> column(rows);
     for (size_t x = 0; x < columns; ++x) {
-        const float* column = byRows.values.data() + x;
         float* out = result.values.data() + x;
+        for (size_t y = 0; y < rows; ++y) {
+            column[y] = out[y * columns];
+        }
         LineMeans(
             rows, down, window, count,
-            [column, columns](int32_t y) {
-                return double{column[static_cast<size_t>(y) * columns]};
-            },
+            [&column](int32_t y) { return double{column[static_cast<size_t>(y)]}; },
             [out, columns](size_t y, float mean) { out[y * columns] = mean; });
     }
     return result;

@@ -1,7 +1,7 @@
 #pragma once
-// A grey image as a plane of floats (width x height, row 0 on top) and its box
-// mean: the smoothing every estimate of the contour search is taken on, so
-// that speckle averages out before a level or an edge is read.
+// A plane of floats (width x height, row 0 on top): the box mean of a grey image,
+// the smoothing every estimate of the contour search is taken on, so that
+// speckle averages out before a level or an edge is read.
 
 #include <cstdint>
 #include <span>
@@ -14,10 +14,12 @@ struct GreyPlane {
     int32_t height = 0;
     std::vector<float> values;
 
-    // The first width x height bytes of the image as a plane; qexInvalidArgument for a side
-    // below 1 or an image shorter than that.
-    [[nodiscard]] static GreyPlane Of(std::span<const uint8_t> image, int32_t width,
-                                      int32_t height);
+    // The mean of the (2 half + 1)^2 pixels about each pixel of the first width x height bytes
+    // of the image, rows then columns, the image reflected at its ends (MirrorIndexEven); a
+    // running sum in doubles, so that it drifts by nothing. qexInvalidArgument for a side below
+    // 1 or an image shorter than that.
+    [[nodiscard]] static GreyPlane BoxMean(std::span<const uint8_t> image, int32_t width,
+                                           int32_t height, int32_t half);
 
     [[nodiscard]] float Value(int64_t x, int64_t y) const
     {
@@ -25,10 +27,6 @@ struct GreyPlane {
     }
     // The value of the pixel nearest (x, y), the point first clamped into the plane.
     [[nodiscard]] float NearestValue(double x, double y) const;
-    // The mean of the (2 half + 1)^2 pixels about each pixel, rows then columns, the plane
-    // reflected at its ends (MirrorIndexEven); a running sum in doubles, so that it drifts by
-    // nothing.
-    [[nodiscard]] GreyPlane BoxMean(int32_t half) const;
 };
 
 // The median of the values (the upper one of an even count); the values are reordered.

@@ -51,8 +51,7 @@ std::vector<float> AlongOutline(const std::vector<float>& values, size_t reach)
 OutlineContrast OutlineContrast::Of(std::span<const uint8_t> source, const LogAStageInput& input,
                                     std::span<const IntPoint2D> outline)
 {
-    const GreyPlane mean =
-        GreyPlane::Of(source, input.width, input.height).BoxMean(kProbeHalfWidth);
+    const GreyPlane mean = GreyPlane::BoxMean(source, input.width, input.height, kProbeHalfWidth);
     const size_t n = outline.size();
     const std::optional<double> inside = InsideLevel(mean, input);
     if (n < kShortestOutline || !inside) {

@@ -70,26 +70,31 @@ std::vector<uint8_t> SquareHolds(std::span<const uint8_t> mask, int32_t width, i
 {
     radius = std::max(radius, 0);
     const auto stride = static_cast<size_t>(width);
-    const auto counts = [marked](uint8_t value) { return (value == kMark) == marked ? 1 : 0; };
-    std::vector<uint8_t> rows(PixelCount(width, height), 0);
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* line = mask.data() + static_cast<size_t>(y) * stride;
-        uint8_t* out = rows.data() + static_cast<size_t>(y) * stride;
+    const size_t size = PixelCount(width, height);
+    // The mask's 255 as 1 and its other values as 0, or the other way round.
+    const uint8_t flip = marked ? 0 : 1;
+    std::vector<uint8_t> rows(size);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y) {
+        const uint8_t* line = mask.data() + y * stride;
+        uint8_t* out = rows.data() + y * stride;
+        const auto hit = [line, flip](int32_t x) {
+            return static_cast<int32_t>((line[x] == kMark ? 1 : 0) ^ flip);
+        };
         int32_t sum = 0;
         for (int32_t x = 0; x < std::min(radius, width); ++x) {
-            sum += counts(line[x]);
+            sum += hit(x);
         }
         for (int32_t x = 0; x < width; ++x) {
             if (x + radius < width) {
-                sum += counts(line[x + radius]);
+                sum += hit(x + radius);
             }
             out[x] = sum > 0 ? 1 : 0;
             if (x - radius >= 0) {
-                sum -= counts(line[x - radius]);
+                sum -= hit(x - radius);
             }
         }
     }
-    std::vector<uint8_t> holds(rows.size(), 0);
+    std::vector<uint8_t> holds(size);
     std::vector<int32_t> sums(stride, 0);
     const auto addRow = [&](int32_t y, int32_t sign) {
         const uint8_t* line = rows.data() + static_cast<size_t>(y) * stride;

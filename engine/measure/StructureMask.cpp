@@ -29,6 +29,9 @@ constexpr double kOffInsideSpreads = 3.0;
 constexpr double kLeastGroundShare = 0.1;
 // The least reach of the pixels about the range, for short ranges.
 constexpr int64_t kLeastReach = 12;
+// The levels and spreads are read on every second pixel (every second row and column about
+// the range): smoothed planes change little from pixel to pixel, and their medians as little.
+constexpr int64_t kSampleStep = 2;
 // A ground sloped with depth is taken where it leaves at most this share of the spread a flat
 // one leaves.
 constexpr double kSlopedSpreadShare = 0.8;
@@ -67,7 +70,8 @@ std::vector<float> InsideSamples(const GreyPlane& plane, const LogAStageInput& i
 }
 
 // The first ground: of the pixels about the range (a span beyond each end along the axis, a
-// span to each side of the centre line) those well off the inside level, on the side where
+// span to each side of the centre line; every second row and column) those well off the
+// inside level, on the side where
 // most of them lie; their median. Nothing when too few lie off the inside level.
 std::optional<double> FirstGround(const GreyPlane& smooth, const LogAStageInput& input,
                                   double inside, double margin)
@@ -83,9 +87,9 @@ std::optional<double> FirstGround(const GreyPlane& smooth, const LogAStageInput&
     std::vector<float> above;
     int64_t pixels = 0;
     for (int64_t along = std::max<int64_t>(first - reach, 0);
-         along <= std::min(last + reach, lines - 1); ++along) {
+         along <= std::min(last + reach, lines - 1); along += kSampleStep) {
         for (int64_t across = std::max<int64_t>(centre - reach, 0);
-             across <= std::min(centre + reach, length - 1); ++across) {
+             across <= std::min(centre + reach, length - 1); across += kSampleStep) {
             const float value = alongX ? smooth.Value(along, across) : smooth.Value(across, along);
             ++pixels;
             if (value <= inside - margin) {
@@ -183,11 +187,11 @@ std::pair<Ground, double> FitGround(const std::vector<RingSample>& ring)
     return {flat, flatSpread};
 }
 
-// The pixels (indexes) where the mask is (marked) or is not (!marked) 255.
+// Every kSampleStep-th pixel (index) where the mask is (marked) or is not (!marked) 255.
 std::vector<size_t> PixelsWhere(const std::vector<uint8_t>& mask, bool marked)
 {
     std::vector<size_t> pixels;
-    for (size_t i = 0; i < mask.size(); ++i) {
+    for (size_t i = 0; i < mask.size(); i += kSampleStep) {
         if ((mask[i] == kMark) == marked) {
             pixels.push_back(i);
         }
@@ -224,8 +228,9 @@ double InsideRow(const LogAStageInput& input)
                              : (static_cast<double>(input.start) + input.end) / 2.0;
 }
 
-// The first region and what lies about it: the region crossing the range on the smoothed
-// image cut midway to the first ground, the ring about it (from kRingGap beyond the
+// The first region and what lies about it (its ring and core as every second pixel): the
+// region crossing the range on the smoothed image cut midway to the first ground, the ring
+// about it (from kRingGap beyond the
 // smoothing's reach, kRingWidth wide), all within the ring's outer edge (its reach), and its
 // core (farther than the ring's inner edge from its outside).
 struct FirstRegion {
@@ -249,7 +254,7 @@ std::optional<FirstRegion> FindFirstRegion(const GreyPlane& smooth, const AxisBa
     const std::vector<uint8_t> near = GrowMask(region, width, height, half + kRingGap - 1);
     std::vector<uint8_t> reach = GrowMask(region, width, height, half + kRingGap + kRingWidth);
     std::vector<size_t> ring;
-    for (size_t i = 0; i < reach.size(); ++i) {
+    for (size_t i = 0; i < reach.size(); i += kSampleStep) {
         if (reach[i] == kMark && near[i] != kMark) {
             ring.push_back(i);
         }
@@ -268,11 +273,11 @@ std::optional<FirstRegion> FindFirstRegion(const GreyPlane& smooth, const AxisBa
 // into the structure nor troughs cut into it (the least of all keeps a neighbour a few pixels
 // away apart). Nothing when even the widest leaves the ground's speckle at the level: the
 // outline would follow speckle.
-std::optional<GreyPlane> CutPlane(const GreyPlane& grey, const FirstRegion& first,
-                                  const Ground& ground, double contrast)
+std::optional<GreyPlane> CutPlane(std::span<const uint8_t> image, int32_t width, int32_t height,
+                                  const FirstRegion& first, const Ground& ground, double contrast)
 {
     for (int32_t half = kSplitHalfWidth;; ++half) {
-        GreyPlane plane = grey.BoxMean(half);
+        GreyPlane plane = GreyPlane::BoxMean(image, width, height, half);
         std::vector<float> residuals = Residuals(RingOf(plane, first.ring), ground);
         const bool groundClear =
             contrast / 2.0 >= kGroundSeparation * RobustSpread(residuals, Median(residuals));
@@ -303,11 +308,10 @@ bool MarkStructure(const LogAStageInput& input, std::span<uint8_t> image)
 {
     const int32_t width = input.width;
     const int32_t height = input.height;
-    const GreyPlane grey = GreyPlane::Of(image, width, height);
     // The estimates come from the image smoothed by the axis and span, where speckle has
     // averaged out.
     const int32_t half = HalfWidth(input.axis, static_cast<int64_t>(input.end) - input.start);
-    const GreyPlane smooth = grey.BoxMean(half);
+    const GreyPlane smooth = GreyPlane::BoxMean(image, width, height, half);
     std::vector<float> insideSamples = InsideSamples(smooth, input);
     if (insideSamples.empty()) {
         return false;
@@ -334,7 +338,7 @@ bool MarkStructure(const LogAStageInput& input, std::span<uint8_t> image)
           (groundAtInside > inside) == darker)) {
         return false;
     }
-    const std::optional<GreyPlane> plane = CutPlane(grey, *first, ground, contrast);
+    const std::optional<GreyPlane> plane = CutPlane(image, width, height, *first, ground, contrast);
     if (!plane) {
         return false;
     }

@@ -1,5 +1,5 @@
 // The plane every estimate of the contour search is read on: the box mean
-// against a direct sum over the window reflected at the plane's ends, the
+// against a direct sum over the window reflected at the image's ends, the
 // nearest value clamped into the plane, the median (the upper of an even count)
 // and the robust spread (1.4826 times the median absolute deviation).
 
@@ -29,10 +29,9 @@ TEST(GreyPlane, BoxMeanIsTheMeanOfTheReflectedWindow)
                                         50, 60,  70,  80,  90,  //
                                         5,  100, 200, 255, 7,   //
                                         1,  2,   3,   4,   250};
-    const GreyPlane plane = GreyPlane::Of(bytes, 5, 4);
     for (const int32_t half : {1, 2, 4}) {
         SCOPED_TRACE(half);
-        const GreyPlane mean = plane.BoxMean(half);
+        const GreyPlane mean = GreyPlane::BoxMean(bytes, 5, 4, half);
         for (int64_t y = 0; y < 4; ++y) {
             for (int64_t x = 0; x < 5; ++x) {
                 double sum = 0.0;
@@ -47,10 +46,13 @@ TEST(GreyPlane, BoxMeanIsTheMeanOfTheReflectedWindow)
             }
         }
     }
+    // The mean of 1 x 1 is the image itself.
+    const GreyPlane plane = GreyPlane::BoxMean(bytes, 5, 4, 0);
     EXPECT_EQ(plane.NearestValue(-3.0, 1.4), 50.0F);
     EXPECT_EQ(plane.NearestValue(2.6, 9.0), 4.0F);
     const std::vector<uint8_t> shortBytes(19, 0);
-    EXPECT_THROW(static_cast<void>(GreyPlane::Of(shortBytes, 5, 4)), qex::qexInvalidArgument);
+    EXPECT_THROW(static_cast<void>(GreyPlane::BoxMean(shortBytes, 5, 4, 1)),
+                 qex::qexInvalidArgument);
 }
 
 TEST(GreyPlane, MedianAndRobustSpread)

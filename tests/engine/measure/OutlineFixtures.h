@@ -50,14 +50,26 @@ inline std::vector<uint8_t> DarkEllipseInNoisyRim(double a, double b)
     });
 }
 
+// The cosine and sine of the 3600 angles 2 pi k / 3600 an edge is sampled at, worked out once.
+inline const std::vector<std::pair<double, double>>& EdgeAngles()
+{
+    static const std::vector<std::pair<double, double>> angles = [] {
+        std::vector<std::pair<double, double>> table;
+        for (int k = 0; k < 3600; ++k) {
+            const double t = 2.0 * 3.141592653589793 * k / 3600.0;
+            table.emplace_back(std::cos(t), std::sin(t));
+        }
+        return table;
+    }();
+    return angles;
+}
+
 // The distance from a point to the edge of the ellipse about (cx, cy), by dense sampling.
 inline double DistanceToEllipse(const Point2D& p, double cx, double cy, double a, double b)
 {
     double best = 1e9;
-    for (int k = 0; k < 3600; ++k) {
-        const double t = 2.0 * 3.141592653589793 * k / 3600.0;
-        best = std::min(best,
-                        std::hypot(p.x - (cx + a * std::cos(t)), p.y - (cy + b * std::sin(t))));
+    for (const auto& [c, s] : EdgeAngles()) {
+        best = std::min(best, std::hypot(p.x - (cx + a * c), p.y - (cy + b * s)));
     }
     return best;
 }
@@ -122,13 +134,14 @@ struct TiltedEllipse {
     // The distance from p to the edge, by dense sampling of the edge.
     [[nodiscard]] double Distance(const Point2D& p) const
     {
+        const double ct = std::cos(tilt);
+        const double st = std::sin(tilt);
         double best = 1e9;
-        for (int k = 0; k < 3600; ++k) {
-            const double t = 2.0 * 3.141592653589793 * k / 3600.0;
-            const double u = a * std::cos(t);
-            const double v = b * std::sin(t);
-            best = std::min(best, std::hypot(p.x - (cx + u * std::cos(tilt) - v * std::sin(tilt)),
-                                             p.y - (cy + u * std::sin(tilt) + v * std::cos(tilt))));
+        for (const auto& [c, s] : EdgeAngles()) {
+            const double u = a * c;
+            const double v = b * s;
+            best = std::min(best,
+                            std::hypot(p.x - (cx + u * ct - v * st), p.y - (cy + u * st + v * ct)));
         }
         return best;
     }
@@ -254,24 +267,31 @@ struct FieldSection {
                 angles[at] = 2.0 * kPi * uniform();
             }
         }
-        if (grain > 0) {
-            Correlate(radii, angles);
-        }
         std::vector<uint8_t> image(pixels);
-        for (size_t at = 0; at < pixels; ++at) {
+        // A draw as its radius and the cosine of its angle.
+        const auto write = [&](size_t at, double radius, double cosine) {
             const double value = speckle == Speckle::Gaussian
-                                     ? echo[at] + sigma * radii[at] * std::cos(angles[at])
-                                     : echo[at] * radii[at] / std::sqrt(kPi / 2.0);
+                                     ? echo[at] + sigma * radius * cosine
+                                     : echo[at] * radius / std::sqrt(kPi / 2.0);
             image[at] = static_cast<uint8_t>(std::clamp(std::round(value), 0.0, 255.0));
+        };
+        if (grain > 0) {
+            Correlate(radii, angles, write);
+            return image;
+        }
+        for (size_t at = 0; at < pixels; ++at) {
+            write(at, radii[at], std::cos(angles[at]));
         }
         return image;
     }
 
 private:
     // The draws (radius, angle) as complex numbers, blurred over the grain and scaled back to
-    // a spread of 1 per part (a window's mean has 1 / window): a radius of the same
-    // distribution, correlated from pixel to pixel.
-    void Correlate(std::vector<double>& radii, std::vector<double>& angles) const
+    // a spread of 1 per part (a window's mean has 1 / window): write(at, radius, cosine) gets
+    // draws of the same distribution, correlated from pixel to pixel.
+    template <typename Write>
+    void Correlate(const std::vector<double>& radii, const std::vector<double>& angles,
+                   Write write) const
     {
         std::vector<double> real(radii.size());
         std::vector<double> imaginary(radii.size());
@@ -283,8 +303,8 @@ private:
         real = BoxBlurred(real, grain);
         imaginary = BoxBlurred(imaginary, grain);
         for (size_t at = 0; at < radii.size(); ++at) {
-            radii[at] = window * std::hypot(real[at], imaginary[at]);
-            angles[at] = std::atan2(imaginary[at], real[at]);
+            const double magnitude = std::hypot(real[at], imaginary[at]);
+            write(at, window * magnitude, magnitude > 0.0 ? real[at] / magnitude : 1.0);
         }
     }
 
