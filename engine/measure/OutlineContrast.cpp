@@ -1,5 +1,6 @@
 #include "engine/measure/OutlineContrast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -11,13 +12,9 @@ namespace quadrel {
 
 namespace {
 
-// The box mean the samples are read on: wider than speckle of a grain up to 5 pixels.
-constexpr int32_t kProbeHalfWidth = 3;
-// Inside and just outside, the windows stay clear of the outline; far outside, the window
-// reaches past a dark stripe or a gap up to about 5 pixels wide to what lies beyond.
-constexpr double kInsideReach = kProbeHalfWidth + 1.0;
-constexpr double kNearReach = kProbeHalfWidth + 1.0;
-constexpr double kFarReach = 12.0;
+// The half-width of the box mean the samples are read on: 7 x 7, wider than speckle of a grain
+// up to 5 pixels, on a structure that holds such windows; less on a smaller one.
+constexpr int32_t kWidestProbeHalfWidth = 3;
 // The outline's direction at a pixel: from the pixel this many before to this many after.
 constexpr size_t kTangentReach = 3;
 // Each sample is the mean of those at the outline pixels this many before to this many after,
@@ -51,13 +48,12 @@ std::vector<float> AlongOutline(const std::vector<float>& values, size_t reach)
 OutlineContrast OutlineContrast::Of(std::span<const uint8_t> source, const LogAStageInput& input,
                                     std::span<const IntPoint2D> outline)
 {
-    const GreyPlane mean = GreyPlane::BoxMean(source, input.width, input.height, kProbeHalfWidth);
     const size_t n = outline.size();
-    const std::optional<double> inside = InsideLevel(mean, input);
-    if (n < kShortestOutline || !inside) {
+    if (n < kShortestOutline) {
         return {};
     }
-    // The sign of the enclosed area says on which side of the walk the outside lies.
+    // The sign of the enclosed area says on which side of the walk the outside lies; the area
+    // over the walk's length, the structure's half-thickness, how wide the windows may be.
     double twiceArea = 0.0;
     for (size_t i = 0; i < n; ++i) {
         const IntPoint2D& a = outline[i];
@@ -65,6 +61,20 @@ OutlineContrast OutlineContrast::Of(std::span<const uint8_t> source, const LogAS
         twiceArea += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
     }
     const double outward = twiceArea > 0.0 ? 1.0 : -1.0;
+    const double halfThickness = std::abs(twiceArea) / static_cast<double>(n);
+    const auto probeHalfWidth = static_cast<int32_t>(
+        std::clamp(std::floor((halfThickness - 1.0) / 2.0), 1.0, double{kWidestProbeHalfWidth}));
+    // Inside and just outside, the windows stay clear of the outline; far outside, the window
+    // reaches past a dark stripe or a gap up to about 5 pixels wide (on the widest windows) to
+    // what lies beyond.
+    const double insideReach = probeHalfWidth + 1.0;
+    const double nearReach = probeHalfWidth + 1.0;
+    const double farReach = 4.0 * probeHalfWidth;
+    const GreyPlane mean = GreyPlane::BoxMean(source, input.width, input.height, probeHalfWidth);
+    const std::optional<double> inside = InsideLevel(mean, input);
+    if (!inside) {
+        return {};
+    }
     std::vector<float> insides(n);
     std::vector<float> nears(n);
     std::vector<float> fars(n);
@@ -77,9 +87,9 @@ OutlineContrast OutlineContrast::Of(std::span<const uint8_t> source, const LogAS
         const double nx = length > 0.0 ? outward * ty / length : 0.0;
         const double ny = length > 0.0 ? -outward * tx / length : 0.0;
         const IntPoint2D& p = outline[i];
-        insides[i] = mean.NearestValue(p.x - kInsideReach * nx, p.y - kInsideReach * ny);
-        nears[i] = mean.NearestValue(p.x + kNearReach * nx, p.y + kNearReach * ny);
-        fars[i] = mean.NearestValue(p.x + kFarReach * nx, p.y + kFarReach * ny);
+        insides[i] = mean.NearestValue(p.x - insideReach * nx, p.y - insideReach * ny);
+        nears[i] = mean.NearestValue(p.x + nearReach * nx, p.y + nearReach * ny);
+        fars[i] = mean.NearestValue(p.x + farReach * nx, p.y + farReach * ny);
     }
     insides = AlongOutline(insides, kAlongReach);
     nears = AlongOutline(nears, kAlongReach);
@@ -102,12 +112,17 @@ OutlineContrast OutlineContrast::Of(std::span<const uint8_t> source, const LogAS
     const double speckle = RobustSpread(steps, 0.0);
     const double change = std::max(kChangeShare * contrast, kNoiseFactor * speckle);
     const double towardInside = *inside > ground ? 1.0 : -1.0;
+    // How far the far samples lie from the inside level as a rule: a far sample well closer to
+    // it is the structure again (a bright rim about a dark structure puts its ground between
+    // the two, which does not count).
+    std::vector<float> farOrdered = fars;
+    const double farContrast = std::abs(*inside - Median(farOrdered));
     size_t changing = 0;
     size_t bridged = 0;
     for (size_t i = 0; i < n; ++i) {
         changing += std::abs(insides[i] - nears[i]) >= change ? 1 : 0;
         const bool returns = (fars[i] - nears[i]) * towardInside >= kChangeShare * contrast &&
-                             std::abs(fars[i] - *inside) <= kReturnShare * contrast;
+                             std::abs(fars[i] - *inside) <= kReturnShare * farContrast;
         bridged += returns ? 1 : 0;
     }
     const auto share = [n](size_t count) {

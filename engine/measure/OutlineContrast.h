@@ -27,10 +27,10 @@ struct OutlineContrast {
     // (InsideLevel on the same mean, from the input's axis and range) against the median of the
     // near samples. A pixel changes where inside and near differ by 0.4 of the contrast and by
     // 3 times the speckle left on the samples; it is bridged where the far sample lies 0.4 of
-    // the contrast past the near one toward the inside and within half the contrast of the
-    // inside level. An outline of fewer than 8 pixels, or a contrast below 8 grey levels, has
-    // neither share (both 0: nothing changes). qexInvalidArgument when the sizes do not
-    // describe the source.
+    // the contrast past the near one toward the inside and within half the far samples'
+    // median distance from the inside level. An outline of fewer than 8 pixels, or a contrast
+    // below 8 grey levels, has neither share (both 0: nothing changes). qexInvalidArgument
+    // when the sizes do not describe the source.
     [[nodiscard]] static OutlineContrast Of(std::span<const uint8_t> source,
                                             const LogAStageInput& input,
                                             std::span<const IntPoint2D> outline);

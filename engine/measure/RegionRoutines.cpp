@@ -10,6 +10,8 @@ namespace quadrel {
 namespace {
 
 constexpr uint8_t kMark = 255;
+// The share of the structure's region its opening must keep: spurs are a small part of it.
+constexpr double kLeastOpenedShare = 0.75;
 
 size_t PixelCount(int32_t width, int32_t height)
 {
@@ -226,8 +228,18 @@ int64_t KeepStructureRegion(std::span<uint8_t> mask, int32_t width, int32_t heig
     }
     CloseMask(mask, width, height, kTroughWidth / 2);
     FillMaskHoles(mask, width, height);
-    OpenMask(mask, width, height, kSpurWidth / 2);
-    return KeepRegionCrossingBand(mask, width, height, band, Crossing::Largest);
+    const int64_t closed = KeepRegionCrossingBand(mask, width, height, band, Crossing::Largest);
+    // Spurs are a small part of a structure; a structure narrower than the square would lose
+    // most of itself, and keeps its spurs instead.
+    std::vector<uint8_t> opened(
+        mask.begin(), mask.begin() + static_cast<std::ptrdiff_t>(PixelCount(width, height)));
+    OpenMask(opened, width, height, kSpurWidth / 2);
+    const int64_t kept = KeepRegionCrossingBand(opened, width, height, band, Crossing::Largest);
+    if (static_cast<double>(kept) < kLeastOpenedShare * static_cast<double>(closed)) {
+        return closed;
+    }
+    std::copy(opened.begin(), opened.end(), mask.begin());
+    return kept;
 }
 
 bool MaskTouchesBorder(std::span<const uint8_t> mask, int32_t width, int32_t height)

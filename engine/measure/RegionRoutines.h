@@ -50,13 +50,14 @@ void OpenMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t ra
 // (or in a texture of such blobs), narrower than the bays of the structures measured.
 inline constexpr int32_t kTroughWidth = 11;
 // Spurs narrower than this (pixels) on a structure are speckle of the ground that touched it
-// through a neck, not the structure: narrower than the narrowest structures measured.
+// through a neck, not the structure.
 inline constexpr int32_t kSpurWidth = 7;
 
 // The structure's region in a first cut: every region crossing the band's centre line, closed
 // over gaps and notches narrower than kTroughWidth (speckle troughs inside the structure that
-// reach its edge), its holes filled, opened over spurs narrower than kSpurWidth, then the
-// largest crossing region alone. Pieces of one structure that a trough split join again; a
+// reach its edge), its holes filled, then the largest crossing region alone, opened over spurs
+// narrower than kSpurWidth where that keeps three quarters of it (a structure narrower than
+// that keeps its spurs instead). Pieces of one structure that a trough split join again; a
 // neighbour, which never crosses the centre line, is dropped before the closing and never
 // joined. Answers the kept pixel count, 0 when none crosses.
 int64_t KeepStructureRegion(std::span<uint8_t> mask, int32_t width, int32_t height,

@@ -199,16 +199,6 @@ std::vector<size_t> PixelsWhere(const std::vector<uint8_t>& mask, bool marked)
     return pixels;
 }
 
-std::vector<float> ValuesAt(const GreyPlane& plane, const std::vector<size_t>& pixels)
-{
-    std::vector<float> values;
-    values.reserve(pixels.size());
-    for (const size_t i : pixels) {
-        values.push_back(plane.values[i]);
-    }
-    return values;
-}
-
 std::vector<RingSample> RingOf(const GreyPlane& plane, const std::vector<size_t>& pixels)
 {
     std::vector<RingSample> ring;
@@ -268,6 +258,26 @@ std::optional<FirstRegion> FindFirstRegion(const GreyPlane& smooth, const AxisBa
     return FirstRegion{std::move(reach), std::move(ring), PixelsWhere(outside, false)};
 }
 
+// The speckle left on a box mean of half-width half at the pixels: the robust spread of the
+// difference between each and the pixel one window to its right (their windows share no
+// pixel), over the square root of 2. What changes slowly (a ground that brightens with depth)
+// or only here and there (a rim about the structure, a reflector in part of the ring) moves
+// it little; 0 when no pixel has such a partner.
+double SpeckleOn(const GreyPlane& plane, const std::vector<size_t>& pixels, int32_t half)
+{
+    const auto step = static_cast<size_t>(2 * half + 1);
+    const auto width = static_cast<size_t>(plane.width);
+    std::vector<float> differences;
+    differences.reserve(pixels.size());
+    for (const size_t i : pixels) {
+        if (i % width + step < width) {
+            differences.push_back(
+                static_cast<float>((plane.values[i] - plane.values[i + step]) / std::sqrt(2.0)));
+        }
+    }
+    return differences.empty() ? 0.0 : RobustSpread(differences, 0.0);
+}
+
 // The plane the structure is cut on: the least smoothing at which the speckle of the ring and
 // of the first region's core stays clear of the midway level, so that neither the ground frays
 // into the structure nor troughs cut into it (the least of all keeps a neighbour a few pixels
@@ -279,11 +289,12 @@ std::optional<GreyPlane> CutPlane(std::span<const uint8_t> image, int32_t width,
     for (int32_t half = kSplitHalfWidth;; ++half) {
         GreyPlane plane = GreyPlane::BoxMean(image, width, height, half);
         std::vector<float> residuals = Residuals(RingOf(plane, first.ring), ground);
+        const double ringSpread = RobustSpread(residuals, Median(residuals));
         const bool groundClear =
-            contrast / 2.0 >= kGroundSeparation * RobustSpread(residuals, Median(residuals));
-        std::vector<float> core = ValuesAt(plane, first.core);
+            contrast / 2.0 >=
+            kGroundSeparation * std::min(ringSpread, SpeckleOn(plane, first.ring, half));
         const bool coreClear =
-            core.empty() || contrast / 2.0 >= kCoreSeparation * RobustSpread(core, Median(core));
+            contrast / 2.0 >= kCoreSeparation * SpeckleOn(plane, first.core, half);
         if (groundClear && (coreClear || half >= kWidestSplitHalfWidth)) {
             return plane;
         }

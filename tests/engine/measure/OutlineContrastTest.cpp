@@ -1,8 +1,9 @@
 // Whether a traced outline follows an edge: on a disc's own outline the image
-// changes all along it, clean or in speckle, and a neighbour 5 px away takes
-// little of it; on an outline the image does not change across, or one in
-// speckle alone, nothing changes; the piece of a disc up to a dark stripe
-// through it has a long stretch beyond which the disc returns.
+// changes all along it, clean or in speckle, small or in a bright rim, and a
+// neighbour 5 px away takes little of it; on an outline the image does not
+// change across, or one in speckle alone, nothing changes; the piece of a disc
+// up to a dark stripe through it has a long stretch beyond which the disc
+// returns.
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,23 @@ TEST(OutlineContrast, TellsAnEdgeFromNoneAndFromAStripeThroughTheStructure)
     striped.sigma = 10.0;
     striped.dropout = {106.0, 0.0, 112.0, 200.0, 5.0};
     const auto leftPiece = [](double x, double y) { return x < 106.0 && InDisc(x, y); };
+    // A dark disc in a bright rim 6 px wide on a ground between the two: beyond the rim the
+    // image turns back toward the disc's level, but not to it.
+    FieldSection rimmed;
+    rimmed.ground = 90.0;
+    rimmed.sigma = 8.0;
+    rimmed.shapes = {{{100.0, 100.0, 36.0, 36.0, 0.0}, 250.0}, {disc, 20.0}};
+    // A disc of radius 6 (its range 94..106) and an ellipse 3 px across and 10 px down (its
+    // range 90..110): the windows shrink to fit them.
+    const auto inSmall = [](double x, double y) { return std::hypot(x - 100.0, y - 100.0) < 6.0; };
+    FieldSection small;
+    small.sigma = 8.0;
+    small.shapes = {{{100.0, 100.0, 6.0, 6.0, 0.0}, 170.0}};
+    const auto inSlim = [](double x, double y) {
+        return std::hypot((x - 100.0) / 3.0, (y - 100.0) / 10.0) < 1.0;
+    };
+    FieldSection slim = small;
+    slim.shapes = {{{100.0, 100.0, 3.0, 10.0, 0.0}, 170.0}};
 
     // The search refuses an outline bridged along more than a fifth of it: a neighbour a few
     // pixels away stays below, a stripe through the structure above.
@@ -88,6 +106,7 @@ TEST(OutlineContrast, TellsAnEdgeFromNoneAndFromAStripeThroughTheStructure)
         std::function<bool(double, double)> region;
         double leastChanging, mostChanging;
         double leastBridged, mostBridged;
+        LogAStageInput range = DiscRange();
     };
     const Case cases[] = {
         {"a clean disc", clean, InDisc, 1.0, 1.0, 0.0, 0.0},
@@ -96,13 +115,17 @@ TEST(OutlineContrast, TellsAnEdgeFromNoneAndFromAStripeThroughTheStructure)
         {"a disc's outline on a uniform image", uniform, InDisc, 0.0, 0.0, 0.0, 0.0},
         {"a disc's outline in speckle alone", speckleOnly, InDisc, 0.0, 0.0, 0.0, 0.0},
         {"the piece of a disc up to a stripe through it", striped, leftPiece, 0.9, 1.0, 0.25, 0.5},
+        {"a dark disc in a bright rim", rimmed, InDisc, 0.95, 1.0, 0.0, 0.05},
+        {"a disc of radius 6", small, inSmall, 0.95, 1.0, 0.0, 0.05,
+         LogAStageInput{'Y', 94, 106, kFixtureSide, kFixtureSide, 5}},
+        {"an ellipse 3 px across", slim, inSlim, 0.9, 1.0, 0.0, 0.05,
+         LogAStageInput{'Y', 90, 110, kFixtureSide, kFixtureSide, 5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<IntPoint2D> outline = OutlineOf(c.region);
-        ASSERT_GT(outline.size(), 100u);
-        const OutlineContrast contrast =
-            OutlineContrast::Of(c.field.Image(4), DiscRange(), outline);
+        ASSERT_GT(outline.size(), 20u);
+        const OutlineContrast contrast = OutlineContrast::Of(c.field.Image(4), c.range, outline);
         std::printf("%-48s: changing %.3f, bridged %.3f\n", c.name, contrast.changing,
                     contrast.bridged);
         EXPECT_GE(contrast.changing, c.leastChanging);

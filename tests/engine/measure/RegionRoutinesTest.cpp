@@ -192,6 +192,14 @@ TEST(RegionRoutines, TheStructuresRegionJoinsItsPiecesNotItsNeighbours)
              return block(x, y) || (x >= 55 && x < 70 && y >= 40 && y < 44);
          },
          block, 1800},
+        {"a structure 5 wide keeps its spur: the opening would take it all",
+         [&](int32_t x, int32_t y) {
+             return (x >= 38 && x < 43 && y >= 10 && y < 70) || (x >= 43 && x < 50 && y == 40);
+         },
+         [&](int32_t x, int32_t y) {
+             return (x >= 38 && x < 43 && y >= 10 && y < 70) || (x >= 43 && x < 50 && y == 40);
+         },
+         5 * 60 + 7},
         {"a neighbour 3 px beside, off the centre line",
          [&](int32_t x, int32_t y) {
              return block(x, y) || (x >= 58 && x < 75 && y >= 20 && y < 60);
