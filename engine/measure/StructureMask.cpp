@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/exceptions/qexException.h"
 #include "engine/measure/RegionRoutines.h"
 
 namespace quadrel {
@@ -13,8 +12,8 @@ namespace quadrel {
 namespace {
 
 constexpr uint8_t kMark = 255;
-// The half-width of the box mean the mask is cut from: a gap of three pixels or more between
-// two structures stays below the level.
+// The least half-width of the box mean the mask is cut from: on it a gap of three pixels or
+// more between two structures stays below the level.
 constexpr int32_t kSplitHalfWidth = 2;
 // The ground's ring about the first region: from this far beyond the smoothing's reach (so
 // that no window of a ring pixel holds the structure) over this many pixels.
@@ -187,12 +186,12 @@ std::pair<Ground, double> FitGround(const std::vector<RingSample>& ring)
     return {flat, flatSpread};
 }
 
-// Every kSampleStep-th pixel (index) where the mask is (marked) or is not (!marked) 255.
-std::vector<size_t> PixelsWhere(const std::vector<uint8_t>& mask, bool marked)
+// Every kSampleStep-th pixel (index) where the mask is not 255.
+std::vector<size_t> PixelsOff(const std::vector<uint8_t>& mask)
 {
     std::vector<size_t> pixels;
     for (size_t i = 0; i < mask.size(); i += kSampleStep) {
-        if ((mask[i] == kMark) == marked) {
+        if (mask[i] != kMark) {
             pixels.push_back(i);
         }
     }
@@ -255,7 +254,7 @@ std::optional<FirstRegion> FindFirstRegion(const GreyPlane& smooth, const AxisBa
     std::transform(region.begin(), region.end(), region.begin(),
                    [](uint8_t value) { return value == kMark ? uint8_t{0} : kMark; });
     const std::vector<uint8_t> outside = GrowMask(region, width, height, half + kRingGap);
-    return FirstRegion{std::move(reach), std::move(ring), PixelsWhere(outside, false)};
+    return FirstRegion{std::move(reach), std::move(ring), PixelsOff(outside)};
 }
 
 // The speckle left on a box mean of half-width half at the pixels: the robust spread of the
