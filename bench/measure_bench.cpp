@@ -6,7 +6,8 @@
 // - RimDetector::Run and AutoBreastWork::Detect at 256 x 256 (254 x 254 for the
 //   outline, its largest source) against one labelling pass (FindRoot on every
 //   pixel, then ResolveLabels); goal at most 120x.
-// - RunAutoLogA at 200 x 200 against one box mean at stage A's half-width (7).
+// - RunAutoLogA at 200 x 200, and type 4 at one key angle on a textured lesion in speckle,
+//   against one box mean at stage A's half-width (7).
 // - ContourModel3D::RasteriseSlices of the longest stack ECM_SCENE_CONTOUR_SLICES
 //   draws, SCENE_SLICE_STACK_MAX_BYTES (200 slices of 200 x 200), from a sphere of
 //   1000 points per contour: the scene's share of the message's second.
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
@@ -30,9 +32,11 @@
 #include "engine/measure/ContourShell.h"
 #include "engine/measure/LeastBreastStages.h"
 #include "engine/measure/LeastLogAStages.h"
+#include "engine/measure/MakeMeasureAlgorithm.h"
 #include "engine/measure/MeasureManager.h"
 #include "engine/measure/RimDetector.h"
 #include "quadrel/msg3d.h"
+#include "tests/engine/measure/OutlineFixtures.h"
 
 namespace {
 
@@ -196,12 +200,38 @@ void AutoLogARun(benchmark::State& state)
     for (auto _ : state) {
         std::vector<uint8_t> image = source;
         quadrel::AutoLogAWork work(stages);
-        quadrel::AutoLogAInput input{'Y', 65, 135, 200, 200, image, 5, 40, 50, 150};
+        quadrel::AutoLogAInput input{'Y', 65, 135, 200, 200, image, 5, 40};
         std::vector<Point2D> points;
         benchmark::DoNotOptimize(quadrel::RunAutoLogA(work, input, points));
     }
 }
 BENCHMARK(AutoLogARun)->Unit(benchmark::kMillisecond);
+
+// Type 4 as the measurement runs it at one key angle (the search, and the outline engine when
+// it answers false) on a section as the field gives it: a textured bright lesion in speckle of
+// a grain of 3 pixels, where the cut's smoothing has to grow.
+void TypeFourKeyContour(benchmark::State& state)
+{
+    quadrel::measure_test::FieldSection field;
+    field.ground = 50.0;
+    field.shapes = {{{100.0, 100.0, 35.0, 40.0, 0.2}, 160.0, 0.0, 0.25}};
+    field.speckle = quadrel::measure_test::FieldSection::Speckle::Rayleigh;
+    field.grain = 1;
+    const std::vector<uint8_t> image = field.Image(7);
+    std::unique_ptr<quadrel::MeasureAlgorithm> algorithm = quadrel::MakeMeasureAlgorithm(4);
+    quadrel::MeasureSetup setup;
+    setup.BoxX0 = 64.0;
+    setup.BoxY0 = 60.0;
+    setup.BoxX1 = 136.0;
+    setup.BoxY1 = 139.0;
+    algorithm->Setup(setup);
+    std::vector<Point2D> points(40);
+    for (auto _ : state) {
+        algorithm->Run(quadrel::MeasureImage{0.0, 200, 200, image.data()}, points);
+        benchmark::DoNotOptimize(points.data());
+    }
+}
+BENCHMARK(TypeFourKeyContour)->Unit(benchmark::kMillisecond);
 
 // One box mean of 15 x 15 (half-width 7) over 200 x 200 floats, rows then columns,
 // clamped at the ends.
@@ -282,6 +312,8 @@ int main(int argc, char** argv)
                         "LabellingPass");
     reporter.PrintRatio("contour search / box mean at half-width 7", "AutoLogARun",
                         "BoxMean200");
+    reporter.PrintRatio("type 4 on a textured lesion in speckle / box mean at half-width 7",
+                        "TypeFourKeyContour", "BoxMean200");
     benchmark::Shutdown();
     return 0;
 }

@@ -64,11 +64,13 @@ void AutoBreastWork::Detect(BreastParams& params, std::vector<Point2D>& points)
 {
     const int32_t width = params.width;
     const int32_t height = params.height;
+    // A source larger than the working images (or a count or range the run cannot hold) is
+    // refused as every other outline the algorithm cannot find is: with its record.
     if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide ||
         params.points < 8 || params.points % 8 != 0 ||
         std::abs(static_cast<int64_t>(params.rangeStart)) > kFarthestRange ||
         std::abs(static_cast<int64_t>(params.rangeEnd)) > kFarthestRange) {
-        throw qex::qexInvalidArgument();
+        throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
     }
     if (params.source.size() < static_cast<size_t>(width) * static_cast<size_t>(height)) {
         throw qex::qexNullPoint();

@@ -41,10 +41,10 @@ public:
     // The stages are borrowed for the run.
     explicit AutoBreastWork(BreastStages& stages);
 
-    // Replaces points with the outline (params.points entries). Throws qexInvalidArgument
-    // for sides outside 1..254, a point count that is not a positive multiple of 8, a range
-    // end farther than 2^20 pixels, or no
-    // outline (after a debug-log record); qexNullPoint for a source shorter than its sides;
+    // Replaces points with the outline (params.points entries). Throws qexInvalidArgument,
+    // after a debug-log record, for sides outside 1..254, a point count that is not a positive
+    // multiple of 8, a range end farther than 2^20 pixels, or no outline; qexNullPoint for a
+    // source shorter than its sides;
     // qexException (empty message) when a stage or the rim detector fails. params keeps its
     // range on every path.
     void Detect(BreastParams& params, std::vector<Point2D>& points);

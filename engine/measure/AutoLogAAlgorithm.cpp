@@ -1,7 +1,6 @@
 #include "engine/measure/AutoLogAAlgorithm.h"
 
 #include <algorithm>
-#include <tuple>
 #include <vector>
 
 #include "engine/measure/AutoLogAWork.h"
@@ -36,7 +35,6 @@ void AutoLogAAlgorithm::Run(const MeasureImage& image, std::span<Point2D> points
     input.image = copy;
     input.scale = setup_.KeyStep / kScaleDivisor;
     input.points = range.points;
-    std::tie(input.acrossStart, input.acrossEnd) = ReadAcrossPair(setup_, range.axis);
     LeastLogAStages stages;
     AutoLogAWork work(stages);
     std::vector<Point2D> outline;

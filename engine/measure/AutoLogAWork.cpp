@@ -8,6 +8,7 @@
 #include "engine/exceptions/qexException.h"
 #include "engine/measure/ContourRoutines.h"
 #include "engine/measure/MeasureLog.h"
+#include "engine/measure/OutlineContrast.h"
 
 namespace quadrel {
 
@@ -20,9 +21,6 @@ constexpr size_t kSmoothingWindow = 3;
 // How far a traced outline may pass from a reference coordinate: step 5 moves its end points
 // there, and a longer move would no longer follow the structure.
 constexpr double kReach = 7.0;
-// How far a traced outline may run outside the reference box, on every side: farther, it
-// holds more than the boxed structure (a neighbour, a reflector, the ground).
-constexpr int64_t kBoxReach = 10;
 // The least area a traced outline encloses, as a share of the range's square: a trace that
 // runs up and down a thin leak encloses next to nothing.
 constexpr double kLeastAreaShare = 0.1;
@@ -110,8 +108,8 @@ void AutoLogAWork::InvertImage(std::span<uint8_t> image)
     }
 }
 
-bool AutoLogAWork::TraceLogAContour(std::span<const uint8_t> image, const AutoLogAInput& input,
-                                    std::vector<Point2D>& out)
+bool AutoLogAWork::TraceLogAContour(std::span<const uint8_t> image, std::span<const uint8_t> source,
+                                    const AutoLogAInput& input, std::vector<Point2D>& out)
 {
     const int32_t width = input.width;
     const int32_t height = input.height;
@@ -157,13 +155,16 @@ bool AutoLogAWork::TraceLogAContour(std::span<const uint8_t> image, const AutoLo
             outline = std::move(walk);
         }
     }
-    // An outline that is not closed, runs off the image, encloses next to nothing or misses a
-    // reference coordinate does not follow the structure: rather than answer it, the search
-    // fails here with its record.
+    // An outline that is not closed, runs off the image, encloses next to nothing, misses a
+    // reference coordinate or along which the image does not change does not follow the
+    // structure: rather than answer it, the search fails here with its record.
     const double span = static_cast<double>(input.end) - input.start;
-    const ReferenceBox bounds = input.StageInput().Box().Grown(kBoxReach);
     if (!TracedOutlineHolds(outline, width, height, first, second, kLeastAreaShare * span * span,
-                            kReach, bounds)) {
+                            kReach)) {
+        throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
+    }
+    const OutlineContrast contrast = OutlineContrast::Of(source, input.StageInput(), outline);
+    if (contrast.changing < kLeastChangingShare || contrast.bridged > kMostBridgedShare) {
         throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
     }
     std::vector<Point2D> points(static_cast<size_t>(input.points));
@@ -194,10 +195,12 @@ bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>&
         input.image.size() / static_cast<size_t>(width) < static_cast<size_t>(height)) {
         return false;
     }
+    // The image as the caller gave it: the content test and the driver's check read it.
+    std::vector<uint8_t> inputCopy;
     try {
         const size_t size = Index(0, height, width);
         const std::span<uint8_t> image = input.image.first(size);
-        const std::vector<uint8_t> inputCopy(image.begin(), image.end());
+        inputCopy.assign(image.begin(), image.end());
         const LogAStageInput stageInput = input.StageInput();
         work.stages_.Edge(stageInput, image);
         work.stages_.BoundaryLines(stageInput, image);
@@ -212,8 +215,9 @@ bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>&
         for (int32_t y = 0; y < std::min(input.end, height); ++y) {
             crossings += image[Index(AutoLogAWork::kCentre, y, width)] == 0 ? 1 : 0;
         }
-        // Where the description draws a circle about (100, 100) that ignores the image, the
-        // search answers false: the outline engine then traces the image or refuses it.
+        // A default circle about (100, 100) here would ignore the image and answer a shape the
+        // image does not hold: the search answers false, and the outline engine then traces
+        // the image or refuses it.
         if (crossings == 0 || static_cast<double>(bright) < limit) {
             return false;
         }
@@ -230,7 +234,7 @@ bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>&
     }
     // The driver runs past that handler: an outline it refuses leaves as its exception, so the
     // algorithm fails instead of answering another shape.
-    return work.TraceLogAContour(input.image, input, out);
+    return work.TraceLogAContour(input.image, inputCopy, input, out);
 }
 
 }  // namespace quadrel

@@ -3,7 +3,9 @@
 // image it finds the outline of the structure that spans the reference range
 // and returns p contour points in image pixels, answers false (the algorithm
 // then falls back to its outline engine) or refuses an outline that misses the
-// structure. The stages are borrowed; the work buffers are vectors of each run.
+// structure. Only the range along the axis bounds the answer: it is the one part
+// of the reference box that holds at every key angle. The stages are borrowed;
+// the work buffers are vectors of each run.
 
 #include <cstdint>
 #include <span>
@@ -29,21 +31,25 @@ struct AutoLogAInput {
     int32_t scale = 0;
     // Points per contour: a positive multiple of 8.
     int32_t points = 40;
-    // The reference box's pair across the axis (its y pair for 'X', its x pair for 'Y'): an
-    // outline that runs well outside the box is another structure's.
-    int32_t acrossStart = 0;
-    int32_t acrossEnd = 0;
 
     // What the stages get of it.
     [[nodiscard]] LogAStageInput StageInput() const
     {
-        return {axis, start, end, width, height, scale, acrossStart, acrossEnd};
+        return {axis, start, end, width, height, scale};
     }
 };
 
 class AutoLogAWork {
 public:
     static constexpr int32_t kCentre = 100;
+    // The least share of an outline across which the image must change (OutlineContrast): a
+    // structure's own outline changes nearly all along it; one that wanders through speckle
+    // does along far less.
+    static constexpr double kLeastChangingShare = 0.8;
+    // The largest share of an outline beyond which the structure may return past a gap: a
+    // neighbour a few pixels away faces a little of it; a stripe through the structure, or a
+    // trough that cut a piece off, takes a long stretch.
+    static constexpr double kMostBridgedShare = 0.2;
 
     explicit AutoLogAWork(LogAStages& stages);
 
@@ -62,14 +68,16 @@ public:
     // The driver on the finished boundary image (255 on boundaries): traces from the
     // boundary pixel nearest the first end point; checks the traced outline (closed, off the
     // image's border, enclosing at least a tenth of the range's square, passing within 7
-    // pixels of both end points, inside the reference box grown by 10 pixels:
-    // TracedOutlineHolds) and raises qexInvalidArgument after a
-    // debug-log record when it fails; splits at the pixel nearest the second end point,
-    // resamples each half to points / 2, sets the end points on the centre line, smooths
-    // (window 3) and orders each half as a nearest-neighbour walk. False when no inner
+    // pixels of both end points: TracedOutlineHolds; and on the source, the image as the
+    // caller gave it, changing across it along at least kLeastChangingShare of its length and
+    // bridged along at most kMostBridgedShare: OutlineContrast) and raises qexInvalidArgument
+    // after a debug-log record when it fails; splits at the pixel nearest the second end
+    // point, resamples each half to points / 2, sets the end points on the centre line,
+    // smooths (window 3) and orders each half as a nearest-neighbour walk. False when no inner
     // boundary pixel exists (after a debug-log record) or the outline is too short.
     [[nodiscard]] bool TraceLogAContour(std::span<const uint8_t> image,
-                                        const AutoLogAInput& input, std::vector<Point2D>& out);
+                                        std::span<const uint8_t> source, const AutoLogAInput& input,
+                                        std::vector<Point2D>& out);
 
 private:
     friend bool RunAutoLogA(AutoLogAWork& work, AutoLogAInput& input, std::vector<Point2D>& out);

@@ -24,14 +24,4 @@ AutoOutlineRange ReadAutoOutlineRange(const MeasureSetup& setup, const MeasureIm
             static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height)};
 }
 
-std::pair<int32_t, int32_t> ReadAcrossPair(const MeasureSetup& setup, char axis)
-{
-    const std::optional<int32_t> first = TruncToInt32(axis == 'X' ? setup.BoxY0 : setup.BoxX0);
-    const std::optional<int32_t> second = TruncToInt32(axis == 'X' ? setup.BoxY1 : setup.BoxX1);
-    if (!first || !second) {
-        throw qex::qexInvalidArgument();
-    }
-    return {*first, *second};
-}
-
 }  // namespace quadrel

@@ -2,12 +2,10 @@
 // What the two automatic outline algorithms read from their set-up and source
 // image: the axis letter ('X' for the first orientation code 131074, else 'Y'),
 // the reference range along it (the box's x pair for 'X', its y pair for 'Y',
-// truncated) and the number of points wanted; and what the contour search reads
-// besides: the box's other pair, across the axis.
+// truncated) and the number of points wanted.
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "engine/measure/MeasureImage.h"
 #include "engine/measure/MeasureSetup.h"
@@ -29,9 +27,5 @@ struct AutoOutlineRange {
 // range or the point count is no int32.
 [[nodiscard]] AutoOutlineRange ReadAutoOutlineRange(const MeasureSetup& setup,
                                                     const MeasureImage& image, size_t points);
-
-// The box's pair across the range's axis (its y pair for 'X', its x pair for 'Y'), truncated;
-// qexInvalidArgument when either is no int32.
-[[nodiscard]] std::pair<int32_t, int32_t> ReadAcrossPair(const MeasureSetup& setup, char axis);
 
 }  // namespace quadrel

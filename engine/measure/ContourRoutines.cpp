@@ -80,8 +80,7 @@ size_t NearestPointIndex(std::span<const IntPoint2D> outline, IntPoint2D target)
 }
 
 bool TracedOutlineHolds(std::span<const IntPoint2D> outline, int32_t width, int32_t height,
-                        IntPoint2D first, IntPoint2D second, double minArea, double reach,
-                        const ReferenceBox& bounds)
+                        IntPoint2D first, IntPoint2D second, double minArea, double reach)
 {
     constexpr size_t kShortestOutline = 8;
     if (outline.size() < kShortestOutline) {
@@ -93,7 +92,7 @@ bool TracedOutlineHolds(std::span<const IntPoint2D> outline, int32_t width, int3
         return false;
     }
     const bool inside = std::all_of(outline.begin(), outline.end(), [&](const IntPoint2D& p) {
-        return p.x > 0 && p.y > 0 && p.x < width - 1 && p.y < height - 1 && bounds.Holds(p.x, p.y);
+        return p.x > 0 && p.y > 0 && p.x < width - 1 && p.y < height - 1;
     });
     if (!inside) {
         return false;

@@ -8,7 +8,6 @@
 
 #include "engine/maths/IntPoint2D.h"
 #include "engine/maths/Point2D.h"
-#include "engine/measure/ReferenceBox.h"
 
 namespace quadrel {
 
@@ -35,9 +34,9 @@ void OrderHalfContour(std::span<Point2D> points);
 // The test a traced outline passes before it becomes a contour: it is closed (at least 8
 // pixels, the last beside the first), keeps off the image's first and last rows and columns,
 // encloses more than 0 and at least minArea square pixels (the polygon through the traced
-// pixels), passes within reach pixels of both first and second and lies inside bounds.
+// pixels) and passes within reach pixels of both first and second.
 [[nodiscard]] bool TracedOutlineHolds(std::span<const IntPoint2D> outline, int32_t width,
                                       int32_t height, IntPoint2D first, IntPoint2D second,
-                                      double minArea, double reach, const ReferenceBox& bounds);
+                                      double minArea, double reach);
 
 }  // namespace quadrel

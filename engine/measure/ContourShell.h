@@ -56,7 +56,7 @@ public:
     // qexEmpty ("It is empty parameter!") for an empty contour, an output of odd length or
     // below 8, a point that does not fit the surface frame, no canvas, no inner opening on
     // the centre line (161), a state other than 161 and 162, or a half shorter than 4
-    // points; output is then unspecified.
+    // points; output then holds no outline and is not to be read.
     bool Run(std::span<const Point2D> contour, std::span<Point2D> output, int32_t state);
 
     // The steps of Run, public for their tests.

@@ -7,12 +7,10 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/measure/ReferenceBox.h"
-
 namespace quadrel {
 
 // What the stages get: the axis letter ('X' or 'Y'), the reference range along it, the
-// image's sides, the scale word (key step / 6) and the reference box's pair across the axis.
+// image's sides and the scale word (key step / 6).
 struct LogAStageInput {
     char axis = 'Y';
     int32_t start = 0;
@@ -20,13 +18,6 @@ struct LogAStageInput {
     int32_t width = 0;
     int32_t height = 0;
     int32_t scale = 0;
-    int32_t acrossStart = 0;
-    int32_t acrossEnd = 0;
-
-    [[nodiscard]] ReferenceBox Box() const
-    {
-        return ReferenceBox::Of(axis, start, end, acrossStart, acrossEnd);
-    }
 };
 
 class LogAStages {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace quadrel {
 
@@ -20,12 +21,47 @@ struct AxisBand {
 // 255: the holes inside the regions are filled.
 void FillMaskHoles(std::span<uint8_t> mask, int32_t width, int32_t height);
 
-// Keeps the largest 4-connected region of 255 among those holding a pixel of the band's centre
-// line (the middle column width / 2 for 'Y', the middle row height / 2 for 'X') between start
-// and end (both included, clipped to the image); every other pixel becomes 0. Answers the
-// kept region's pixel count, 0 when no region crosses the line (the mask is then all 0).
+// Which of the regions crossing a band's centre line stay.
+enum class Crossing { Largest, Every };
+
+// Keeps the largest (or every) 4-connected region of 255 among those holding a pixel of the
+// band's centre line (the middle column width / 2 for 'Y', the middle row height / 2 for 'X')
+// between start and end (both included, clipped to the image); every other pixel becomes 0.
+// Answers the kept pixel count, 0 when no region crosses the line (the mask is then all 0).
 int64_t KeepRegionCrossingBand(std::span<uint8_t> mask, int32_t width, int32_t height,
-                               const AxisBand& band);
+                               const AxisBand& band, Crossing keep = Crossing::Largest);
+
+// The mask grown by `by` pixels on every side (a pixel becomes 255 when a 255 lies in the
+// (2 by + 1)^2 square about it): a new mask of width x height bytes.
+[[nodiscard]] std::vector<uint8_t> GrowMask(std::span<const uint8_t> mask, int32_t width,
+                                            int32_t height, int32_t by);
+
+// Closes the mask with a (2 radius + 1)^2 square: grown by radius, then shrunk by it (a pixel
+// stays where every pixel of its square inside the image is 255). Gaps and notches narrower
+// than the square fill; outlines that bend less sharply keep their place.
+void CloseMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t radius);
+// Opens the mask with a (2 radius + 1)^2 square: shrunk by radius (as CloseMask shrinks), then
+// grown by it. Spurs and necks narrower than the square go; outlines that bend less sharply
+// keep their place.
+void OpenMask(std::span<uint8_t> mask, int32_t width, int32_t height, int32_t radius);
+
+// Gaps and notches narrower than this (pixels) inside a structure are speckle troughs, not its
+// outside: wider than the troughs a box mean leaves in speckle of a grain up to about 5 pixels
+// (or in a texture of such blobs), narrower than the bays of the structures measured.
+inline constexpr int32_t kTroughWidth = 11;
+// Spurs narrower than this (pixels) on a structure are speckle of the ground that touched it
+// through a neck, not the structure.
+inline constexpr int32_t kSpurWidth = 7;
+
+// The structure's region in a first cut: every region crossing the band's centre line, closed
+// over gaps and notches narrower than kTroughWidth (speckle troughs inside the structure that
+// reach its edge), its holes filled, then the largest crossing region alone, opened over spurs
+// narrower than kSpurWidth where that keeps three quarters of it (a structure narrower than
+// that keeps its spurs instead). Pieces of one structure that a trough split join again; a
+// neighbour, which never crosses the centre line, is dropped before the closing and never
+// joined. Answers the kept pixel count, 0 when none crosses.
+int64_t KeepStructureRegion(std::span<uint8_t> mask, int32_t width, int32_t height,
+                            const AxisBand& band);
 
 // True when a 255 pixel of the mask lies in the first or last row or column.
 [[nodiscard]] bool MaskTouchesBorder(std::span<const uint8_t> mask, int32_t width, int32_t height);

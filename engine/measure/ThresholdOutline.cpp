@@ -18,20 +18,21 @@ void TraceThresholdOutline(AutoLogAWork& work, const AutoLogAInput& input,
     }
     const std::span<uint8_t> image =
         input.image.first(static_cast<size_t>(width) * static_cast<size_t>(height));
-    // An image without a structure in the box has no outline.
+    // The driver's check reads the image as it came.
+    const std::vector<uint8_t> source(image.begin(), image.end());
+    // An image without a structure on the range has no outline.
     if (!MarkStructure(input.StageInput(), image)) {
         throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
     }
     const AxisBand band{input.axis, input.start, input.end};
-    const bool found = KeepRegionCrossingBand(image, width, height, band) > 0;
-    FillMaskHoles(image, width, height);
+    const bool found = KeepStructureRegion(image, width, height, band) > 0;
     // A region cut by the image's edge has no outline of its own.
     if (!found || MaskTouchesBorder(image, width, height)) {
         throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
     }
     AutoLogAWork::MarkBoundaries(image, width, height);
     AutoLogAWork::InvertImage(image);
-    if (!work.TraceLogAContour(image, input, out)) {
+    if (!work.TraceLogAContour(image, source, input, out)) {
         throw qex::qexInvalidArgument(MEASURE_LOG_RECORD());
     }
 }

@@ -10,12 +10,13 @@
 
 namespace quadrel {
 
-// Marks the structure the reference box holds, brighter or darker than its ground
-// (MarkStructure), keeps the largest region crossing the centre line between start and end
-// with its holes filled, and hands its boundary to the work's driver (TraceLogAContour, with
-// its outline check). Raises qexInvalidArgument after one debug-log record when the box holds
-// no structure, no region crosses, the region touches the image's border or the driver finds
-// no outline. The image is overwritten.
+// Marks the structure the range lies on, brighter or darker than its ground (MarkStructure),
+// keeps its region crossing the centre line between start and end, closed over speckle
+// troughs and with its holes filled (KeepStructureRegion), and hands its boundary to the
+// work's driver (TraceLogAContour, with its outline check on the image as it came). Raises
+// qexInvalidArgument after one debug-log record when the range lies on no structure, no
+// region crosses, the region touches the image's border or the driver finds no outline. The
+// image is overwritten.
 void TraceThresholdOutline(AutoLogAWork& work, const AutoLogAInput& input,
                            std::vector<Point2D>& out);
 

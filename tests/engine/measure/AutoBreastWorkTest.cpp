@@ -251,7 +251,7 @@ TEST(AutoBreastWork, NoOutlineIsAnInvalidArgumentWithOneRecord)
     EXPECT_NE(log.Text().find("Filename=engine/measure/AutoBreastWork.cpp"), std::string::npos);
 }
 
-TEST(AutoBreastWork, RefusesSizesBeforeAnyWork)
+TEST(AutoBreastWork, RefusesSizesBeforeAnyWorkWithOneRecord)
 {
     struct Case {
         const char* name;
@@ -266,6 +266,7 @@ TEST(AutoBreastWork, RefusesSizesBeforeAnyWork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const measure_test::MeasureLogCapture log("breast-size-log");
         ScriptedStages stages;
         AutoBreastWork work(stages);
         const std::vector<uint8_t> source(c.bytes, 1);
@@ -276,9 +277,15 @@ TEST(AutoBreastWork, RefusesSizesBeforeAnyWork)
         params.source = source;
         std::vector<Point2D> points;
         if (c.nullPoint) {
+            // A source shorter than its sides is the caller's fault, not a refused image.
             EXPECT_THROW(work.Detect(params, points), qex::qexNullPoint);
+            EXPECT_EQ(log.Records(), 0u) << log.Text();
         } else {
+            // A refusal writes its record, as every outline the algorithm cannot give does.
             EXPECT_THROW(work.Detect(params, points), qex::qexInvalidArgument);
+            EXPECT_EQ(log.Records(), 1u) << log.Text();
+            EXPECT_NE(log.Text().find("Filename=engine/measure/AutoBreastWork.cpp"),
+                      std::string::npos);
         }
         EXPECT_TRUE(stages.calls.empty());
     }

@@ -1,13 +1,16 @@
 // Algorithm types 4 and 5 from the algorithm table on the generated sections:
 // outlines on the ellipses' edges, type 4's outline engine tracing the image or
-// refusing it, type 5's refusal of a uniform image, missing images, and the other
-// types untouched.
+// refusing it, type 4 whatever the box holds across its axis, type 5's refusal of
+// a uniform image, missing images, and the other types untouched.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/exceptions/qexException.h"
@@ -94,6 +97,58 @@ TEST(AutoOutlineAlgorithms, TypeFoursOutlineEngineTracesTheImageOrRefuses)
     EXPECT_EQ(log.Records(), 1u) << log.Text();
 }
 
+TEST(AutoOutlineAlgorithms, TypeFourFollowsSmallFolliclesInASmallSection)
+{
+    // 64 x 64 sections (the outline engine's, below the search's sides) with a dark follicle
+    // of 4 to 10 px half-axes about (32, 32) on a ground of 150 under noise of 10, bare or in a
+    // bright rim 3 px wide; the range where the centre column meets its edge.
+    constexpr int32_t kSmall = 64;
+    struct Case {
+        const char* name;
+        measure_test::TiltedEllipse follicle;
+        bool rim;
+    };
+    const Case cases[] = {
+        {"round, 10 px", {32.0, 32.0, 10.0, 10.0, 0.0}, false},
+        {"oval, 6 x 10 px, tilted", {32.0, 31.0, 6.0, 10.0, 0.4}, false},
+        {"round, 8 px, in a rim", {32.0, 32.0, 8.0, 8.0, 0.0}, true},
+        {"oval, 4 x 9 px, in a rim", {32.0, 33.0, 4.0, 9.0, -0.2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const measure_test::TiltedEllipse& e = c.follicle;
+        const measure_test::TiltedEllipse rim{e.cx, e.cy, e.a + 3.0, e.b + 3.0, e.tilt};
+        std::mt19937 noise(7);
+        std::vector<uint8_t> image(static_cast<size_t>(kSmall * kSmall));
+        for (int32_t y = 0; y < kSmall; ++y) {
+            for (int32_t x = 0; x < kSmall; ++x) {
+                const auto [u, v] = e.Local(x + 0.5, y + 0.5);
+                const auto [ru, rv] = rim.Local(x + 0.5, y + 0.5);
+                const double value = u * u + v * v < 1.0                ? 20.0
+                                     : c.rim && ru * ru + rv * rv < 1.0 ? 240.0
+                                                                        : 150.0;
+                // The sum of twelve uniform draws less 6: close to a unit normal draw.
+                double draw = -6.0;
+                for (int k = 0; k < 12; ++k) {
+                    draw += (noise() + 0.5) / 4294967296.0;
+                }
+                image[static_cast<size_t>(y * kSmall + x)] =
+                    static_cast<uint8_t>(std::clamp(std::round(value + 10.0 * draw), 0.0, 255.0));
+            }
+        }
+        const auto [top, bottom] = e.ColumnSpan(32.0);
+        std::unique_ptr<MeasureAlgorithm> algorithm = MakeMeasureAlgorithm(4);
+        algorithm->Setup(BoxSetup(e.cx - e.HalfWidth(), top, e.cx + e.HalfWidth(), bottom));
+        std::vector<Point2D> points(40);
+        algorithm->Run(MeasureImage{0.0, kSmall, kSmall, image.data()}, points);
+        double sum = 0.0;
+        for (const Point2D& p : points) {
+            sum += e.Distance(p);
+        }
+        EXPECT_LE(sum / static_cast<double>(points.size()), 1.5);
+    }
+}
+
 TEST(AutoOutlineAlgorithms, TypeFiveFollowsADarkEllipseAndRefusesAUniformImage)
 {
     const std::vector<uint8_t> image = measure_test::DarkEllipseInNoisyRim(60.0, 45.0);
@@ -122,14 +177,21 @@ TEST(AutoOutlineAlgorithms, MissingImagesAndOtherTypes)
         EXPECT_THROW(algorithm->Run(MeasureImage{0.0, 200, 200, image.data()}, points),
                      qex::qexInvalidArgument);
     }
-    // Type 4 reads the box's pair across its axis as well.
-    std::unique_ptr<MeasureAlgorithm> search = MakeMeasureAlgorithm(4);
-    search->Setup(BoxSetup(std::numeric_limits<double>::quiet_NaN(), 70.0, 150.0, 130.0));
-    std::vector<Point2D> out(40);
-    const std::vector<uint8_t> flat(40000, 50);
-    EXPECT_THROW(search->Run(MeasureImage{0.0, 200, 200, flat.data()}, out),
-                 qex::qexInvalidArgument);
+    // The box's pair across type 4's axis describes only the section it was drawn on, and one
+    // set-up serves every key angle: whatever it holds, even no number, the outline is the
+    // same.
     const std::vector<uint8_t> image = measure_test::BrightNoisyEllipse(50.0, 35.0);
+    const std::vector<Point2D> boxed = RunType(4, BoxSetup(50.0, 70.0, 150.0, 130.0), image);
+    for (const auto& [x0, x1] : {std::pair{std::numeric_limits<double>::quiet_NaN(), 150.0},
+                                 std::pair{90.0, 110.0}, std::pair{0.0, 4096.0}}) {
+        SCOPED_TRACE(::testing::Message() << "across " << x0 << ".." << x1);
+        const std::vector<Point2D> points = RunType(4, BoxSetup(x0, 70.0, x1, 130.0), image);
+        ASSERT_EQ(points.size(), boxed.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].x, boxed[i].x) << i;
+            EXPECT_EQ(points[i].y, boxed[i].y) << i;
+        }
+    }
     const MeasureSetup setup = BoxSetup(50.0, 70.0, 150.0, 130.0);
     for (const int32_t type : {1, 2, 3, 6, 7}) {
         SCOPED_TRACE(type);

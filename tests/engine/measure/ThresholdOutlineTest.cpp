@@ -57,8 +57,6 @@ TEST(ThresholdOutline, TracesTheStructureOrRefusesWithOneRecord)
         input.height = kFixtureSide;
         input.image = image;
         input.points = 40;
-        input.acrossStart = static_cast<int32_t>(c.ellipse.cx - c.ellipse.HalfWidth());
-        input.acrossEnd = static_cast<int32_t>(c.ellipse.cx + c.ellipse.HalfWidth());
         LeastLogAStages stages;
         AutoLogAWork work(stages);
         std::vector<Point2D> points;
